@@ -1,0 +1,49 @@
+// The cartridge slot: iNES loading, the board factory, and the functions
+// through which the CPU and the PPU reach the board.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mapper.h"
+
+namespace Cartridge {
+
+extern std::unique_ptr<Mapper> mapper;
+extern std::string gameName;
+
+// Checks an iNES image and creates its board. On success the board becomes
+// current. On failure `reason` says why, and the current board is released
+// only when the image itself was sound but its board is not supported.
+bool LoadImage(std::vector<uint8_t> image, std::string& reason);
+// Reads a ROM file and loads it (defined with the file code, outside the core).
+bool LoadROM(const char* romPath);
+// Why the last LoadImage failed, for whoever shows it.
+const std::string& LastError();
+
+// The board for an iNES mapper number, or null when it is not supported.
+std::unique_ptr<Mapper> CreateBoard(int number, std::vector<uint8_t> image);
+bool IsSupportedBoard(int number);
+
+void ExtractGameName(const char* romPath);
+inline std::string GetGameName() { return gameName; }
+inline Mapper* GetMapper() { return mapper.get(); }
+
+inline uint8_t ReadPRG(uint16_t address) { return mapper->read8(address); }
+inline uint8_t WritePRG(uint16_t address, uint8_t val) { return mapper->write8(address, val); }
+inline uint8_t ReadCHR(uint16_t address) { return mapper->chr_read8(address); }
+inline uint8_t WriteCHR(uint16_t address, uint8_t val) { return mapper->chr_write8(address, val); }
+inline uint8_t ReadExtraRAM(uint16_t address) { return mapper->ReadExtraRAM(address); }
+inline uint8_t WriteExtraRAM(uint16_t address, uint8_t val) { return mapper->WriteExtraRAM(address, val); }
+inline void SignalScanline() { mapper->SignalScanline(); }
+inline void SignalCPU() {
+    if (mapper->usesCpuSignal) mapper->SignalCPU();
+}
+
+// Save-state files (defined with the file code, outside the core).
+bool CreateSaveState(int32_t slot);
+bool LoadSaveState(int32_t slot);
+
+}  // namespace Cartridge

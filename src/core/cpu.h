@@ -1,0 +1,151 @@
+// The 6502-family processor: registers, memory map, stack, interrupt lines,
+// cycle accounting, the frame driver and the machine snapshot.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "mapper.h"
+#include "ppu.h"
+
+namespace CPU {
+
+enum Flags { C = 0, Z = 1, I = 2, D = 3, V = 4, N = 5 };
+
+// The status register as six one-byte flags (each 0 or 1). Bit 4 exists only
+// on the stack; bit 5 always reads as 1.
+struct ProcessorFlag {
+    bool flag[6] = {};
+
+    bool& operator[](int i) { return flag[i]; }
+    bool operator[](int i) const { return flag[i]; }
+    uint8_t get() const {
+        return uint8_t(flag[C] | flag[Z] << 1 | flag[I] << 2 | flag[D] << 3 | 0x20 | flag[V] << 6 |
+                       flag[N] << 7);
+    }
+    void set(uint8_t p) {
+        flag[C] = p & 0x01;
+        flag[Z] = p & 0x02;
+        flag[I] = p & 0x04;
+        flag[D] = p & 0x08;
+        flag[V] = p & 0x40;
+        flag[N] = p & 0x80;
+    }
+};
+
+enum CPU_MEMMAP { MEM_NONE = 0, MEM_RAM = 1, MEM_PPU = 2, MEM_APU_IO = 3, MEM_CARTRIDGE = 4 };
+enum InteruptType { NMI = 0, RESET = 1, IRQ = 2, BRK = 3 };
+
+inline constexpr uint16_t interuptVector[4] = {0xFFFA, 0xFFFC, 0xFFFE, 0xFFFE};
+inline constexpr double kFrameCycles = 29781.0;
+
+extern uint8_t A, X, Y, SP;
+extern uint16_t PC;
+extern ProcessorFlag PF;
+extern uint8_t ram[2048];
+extern int32_t cpuCycle;
+extern int32_t waitCycles;
+extern double timingCycle;
+extern double emulatorSpeed;
+extern bool nmiFlag, irqFlag, nmiCycled, irqCycled;
+
+// Cost of one counted cycle in frame budget units (1 / emulatorSpeed).
+extern double cycleCost;
+
+// Counted bus access: one cycle each.
+inline void Tick() {
+    waitCycles += 1;
+    timingCycle -= cycleCost;
+}
+uint8_t ReadMemory(uint16_t addr);
+uint8_t WriteMemory(uint16_t addr, uint8_t val);
+inline uint8_t read8(uint16_t addr) {
+    Tick();
+    return ReadMemory(addr);
+}
+inline uint8_t write8(uint16_t addr, uint8_t val) {
+    Tick();
+    return WriteMemory(addr, val);
+}
+inline uint8_t dummyRead8(uint16_t addr) { return ReadMemory(addr); }
+inline uint16_t read16(uint16_t addr) {
+    uint8_t lo = read8(addr);
+    return uint16_t(lo | read8(uint16_t(addr + 1)) << 8);
+}
+inline uint16_t directRead16(uint16_t addrLo, uint16_t addrHi) {
+    uint8_t lo = read8(addrLo);
+    return uint16_t(lo | read8(addrHi) << 8);
+}
+
+CPU_MEMMAP GetMapLoc(uint16_t addr);
+uint8_t ReadAPU_IO(uint16_t addr);
+uint8_t WriteAPU_IO(uint16_t addr, uint8_t val);
+void DMA_OAM(uint16_t base);
+
+inline uint8_t Push(uint8_t val) {
+    uint8_t r = write8(uint16_t(0x100 + SP), val);
+    SP = uint8_t(SP - 1);
+    return r;
+}
+inline uint8_t Pop() {
+    SP = uint8_t(SP + 1);
+    return read8(uint16_t(0x100 + SP));
+}
+
+inline void Update_NZ(uint8_t val) {
+    PF[N] = val & 0x80;
+    PF[Z] = val == 0;
+}
+
+inline void Set_NMI() { nmiFlag = nmiCycled = true; }
+inline void Clear_NMI() { nmiFlag = false; }
+inline void Set_IRQ() { irqFlag = irqCycled = true; }
+inline void Clear_IRQ() { irqFlag = false; }
+void Interupt(InteruptType kind);
+
+// One CPU cycle: the next whole instruction, or one cycle of waiting.
+void Execute();
+// Runs the instruction whose opcode has just been fetched (instructions.cpp).
+void Decode(uint8_t opcode);
+
+// Speed-scaled cycles spent so far in the current frame: the APU time stamp.
+inline int32_t elapsed() { return int32_t(kFrameCycles - timingCycle); }
+
+void PowerOn();
+void RunFrame();
+void AdjustSpeed(double newSpeed);
+// The message AdjustSpeed shows, e.g. "SPEED: x1.50".
+void SpeedMessage(double speed, char* out, size_t size);
+
+// Called before every instruction while set (the runner's trace).
+using TraceHook = void (*)();
+extern TraceHook traceHook;
+
+// The whole machine in one flat block: a file format (little-endian).
+struct SaveData {
+    uint8_t ram[2048];
+    uint8_t A, X, Y, SP;
+    uint16_t PC;
+    uint8_t PF[6];
+    int32_t cpuCycle;
+    int32_t waitCycles;
+    uint8_t gap0[4];
+    double timingCycle;
+    uint8_t nmiFlag, irqFlag, nmiCycled, irqCycled;
+    MAPPER::SaveData mapperData;
+    PPU::SaveData ppuData;
+    uint8_t gap1[4];
+
+    SaveData();
+    SaveData(const uint8_t* nRam, uint8_t nA, uint8_t nX, uint8_t nY, uint8_t nSP, uint16_t nPC,
+             const ProcessorFlag& nPF);
+    void SetCPUData(int32_t nCycle, int32_t nWaitCycles, double nTimingCycle, bool nNmiFlag,
+                    bool nIrqFlag, bool nNmiCycled, bool nIrqCycled);
+    void SetPPUData(const PPU::SaveData& grabbedData) { ppuData = grabbedData; }
+    void SetMapperData(const MAPPER::SaveData& grabbedData) { mapperData = grabbedData; }
+};
+
+SaveData GrabSaveData();
+void LoadSaveData(const SaveData& saveData);
+
+}  // namespace CPU

@@ -1,0 +1,150 @@
+// The cartridge board base class, its save block, and the boards without
+// interrupts or latches (0, 2, 3, 7, 11, 66).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace MAPPER {
+
+// The board's part of a machine snapshot: a file format (little-endian).
+struct SaveData {
+    uint8_t regs[64];
+    uint8_t prgRam[8192];
+    uint8_t chrRam[8192];
+    uint32_t prgMap[4];
+    uint32_t chrMap[8];
+    uint8_t extraRam[4096];
+
+    SaveData();
+    SaveData(const uint8_t* prgRamSrc, const uint8_t* chrRamSrc, bool hasChrRam,
+             const uint32_t* prgMapSrc, const uint32_t* chrMapSrc);
+};
+
+}  // namespace MAPPER
+
+class Mapper {
+public:
+    // Takes the whole iNES image, header included. The image must already have
+    // been checked (Cartridge does): PRG ROM present and every declared byte
+    // inside the image.
+    explicit Mapper(std::vector<uint8_t> image);
+    virtual ~Mapper() = default;
+    Mapper(const Mapper&) = delete;
+    Mapper& operator=(const Mapper&) = delete;
+
+    virtual uint8_t read8(uint16_t address);
+    virtual uint8_t write8(uint16_t address, uint8_t val);
+    virtual uint8_t chr_read8(uint16_t address) {
+        return chr[chrMap[(address >> 10) & 7] + (address & 0x3FF)];
+    }
+    virtual uint8_t chr_write8(uint16_t address, uint8_t val);
+    virtual void SignalScanline() {}
+    virtual void SignalCPU() {}
+    virtual uint8_t ReadExtraRAM(uint16_t address);
+    virtual uint8_t WriteExtraRAM(uint16_t address, uint8_t val);
+    virtual MAPPER::SaveData GrabSaveData();
+    virtual void LoadSaveData(const MAPPER::SaveData& data);
+
+    // True when the board needs SignalCPU every cycle; the frame loop skips
+    // the call for boards that do nothing there.
+    bool usesCpuSignal = false;
+
+    void MapPRG(int32_t pageSize, int32_t slot, int32_t bank);
+    void MapCHR(int32_t pageSize, int32_t slot, int32_t bank);
+
+    uint32_t prgMap[4] = {};
+    uint32_t chrMap[8] = {};
+    std::vector<uint8_t> rom;
+    uint8_t* prg = nullptr;
+    uint8_t* chr = nullptr;
+    std::vector<uint8_t> prgRam;
+    std::vector<uint8_t> chrRamBuffer;
+    uint32_t prgSize = 0;
+    uint32_t chrSize = 0;
+    uint32_t prgRamSize = 0;
+    bool largePrgRom = false;
+    bool hasChrRam = false;
+
+protected:
+    // CHR writes of boards 1-3, 7, 11, 66 and the others: straight into CHR
+    // memory at the PPU address, without the slot table.
+    uint8_t CommonChrWrite(uint16_t address, uint8_t val) {
+        chr[address & 0x1FFF] = val;
+        return val;
+    }
+    uint8_t ReadPrgRom(uint16_t address) const {
+        return prg[prgMap[(address - 0x8000) >> 13] + (address & 0x1FFF)];
+    }
+    bool headerVertical() const { return rom[6] & 1; }
+};
+
+class Mapper0 : public Mapper {
+public:
+    explicit Mapper0(std::vector<uint8_t> image);
+};
+
+class Mapper2 : public Mapper {
+public:
+    explicit Mapper2(std::vector<uint8_t> image);
+    uint8_t write8(uint16_t address, uint8_t val) override;
+    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
+    MAPPER::SaveData GrabSaveData() override;
+    void LoadSaveData(const MAPPER::SaveData& data) override;
+    uint8_t bank = 0;
+    bool verticalMirroring = false;
+
+private:
+    void SetBanks();
+};
+
+class Mapper3 : public Mapper {
+public:
+    explicit Mapper3(std::vector<uint8_t> image);
+    uint8_t write8(uint16_t address, uint8_t val) override;
+    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
+    MAPPER::SaveData GrabSaveData() override;
+    void LoadSaveData(const MAPPER::SaveData& data) override;
+    uint8_t chrBank = 0;
+    bool verticalMirroring = false;
+
+private:
+    void SetBanks();
+};
+
+class Mapper7 : public Mapper {
+public:
+    explicit Mapper7(std::vector<uint8_t> image);
+    uint8_t write8(uint16_t address, uint8_t val) override;
+    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
+    uint8_t reg = 0;
+
+private:
+    void SetBanks();
+};
+
+class Mapper11 : public Mapper {
+public:
+    explicit Mapper11(std::vector<uint8_t> image);
+    uint8_t write8(uint16_t address, uint8_t val) override;
+    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
+    MAPPER::SaveData GrabSaveData() override;
+    void LoadSaveData(const MAPPER::SaveData& data) override;
+    uint8_t reg = 0;
+
+private:
+    void SetBanks();
+};
+
+class Mapper66 : public Mapper {
+public:
+    explicit Mapper66(std::vector<uint8_t> image);
+    uint8_t write8(uint16_t address, uint8_t val) override;
+    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
+    MAPPER::SaveData GrabSaveData() override;
+    void LoadSaveData(const MAPPER::SaveData& data) override;
+    uint8_t reg = 0;
+
+private:
+    void SetBanks();
+};

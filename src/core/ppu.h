@@ -1,0 +1,152 @@
+// The picture processor: registers, video memory, the dot pipeline, sprites
+// and pixel output, and its block of the machine snapshot.
+#pragma once
+
+#include <cstdint>
+
+namespace PPU {
+
+enum Mirroring : int32_t { SINGLE_LOWER = 0, SINGLE_UPPER = 1, VERTICAL = 2, HORIZONTAL = 3 };
+enum PPU_MEMMAP { UNMAPPED = 0, PATTERN_TABLE = 1, NAME_TABLE = 2, PALETTE_RAM = 3 };
+enum PPU_CTRL : uint8_t {
+    CTRL_NAMETABLE = 0x03,
+    CTRL_INCREMENT = 0x04,
+    CTRL_SPRITE_TABLE = 0x08,
+    CTRL_BG_TABLE = 0x10,
+    CTRL_SPRITE_SIZE = 0x20,
+    CTRL_NMI = 0x80,
+};
+enum PPU_MASK : uint8_t {
+    MASK_GREYSCALE = 0x01,
+    MASK_BG_LEFT = 0x02,
+    MASK_SPRITE_LEFT = 0x04,
+    MASK_SHOW_BG = 0x08,
+    MASK_SHOW_SPRITES = 0x10,
+};
+enum PPU_STATUS : uint8_t { STATUS_OVERFLOW = 0x20, STATUS_SPRITE0 = 0x40, STATUS_VBLANK = 0x80 };
+enum SPR_ATTR : uint8_t { ATTR_PALETTE = 0x03, ATTR_BEHIND = 0x20, ATTR_FLIP_H = 0x40, ATTR_FLIP_V = 0x80 };
+enum Scanline { SCAN_NONE = 0, SCAN_VISIBLE = 1, SCAN_POST_RENDER = 2, SCAN_VBLANK = 3, SCAN_PRE_RENDER = 4 };
+
+// The VRAM address / scroll word ("v" and "t"): 15 meaningful bits.
+//   bits 0-4 coarse X, 5-9 coarse Y, 10-11 nametable, 12-14 fine Y.
+struct PPU_ADDRESS {
+    uint32_t addr = 0;
+
+    uint32_t coarseX() const { return addr & 0x1F; }
+    uint32_t coarseY() const { return (addr >> 5) & 0x1F; }
+    uint32_t nameTableSelect() const { return (addr >> 10) & 3; }
+    uint32_t fineY() const { return (addr >> 12) & 7; }
+    void setCoarseX(uint32_t v) { addr = (addr & ~0x001Fu) | (v & 0x1F); }
+    void setCoarseY(uint32_t v) { addr = (addr & ~0x03E0u) | (v & 0x1F) << 5; }
+    void setNameTableSelect(uint32_t v) { addr = (addr & ~0x0C00u) | (v & 3) << 10; }
+    void setFineY(uint32_t v) { addr = (addr & ~0x7000u) | (v & 7) << 12; }
+    void setLow(uint32_t v) { addr = (addr & 0x7F00) | (v & 0xFF); }
+    void setHigh(uint32_t v) { addr = (addr & 0x00FF) | (v & 0x7F) << 8; }
+};
+
+// One sprite slot, 7 bytes, as stored in the snapshot.
+struct Sprite {
+    uint8_t y, x, tile, index, attr, dataLow, dataHigh;
+};
+static_assert(sizeof(Sprite) == 7);
+
+// The PPU's block of the machine snapshot: a file format (little-endian).
+struct SaveData {
+    int32_t mirrorMode;
+    uint8_t ciRAM[2048];
+    uint8_t cgRAM[32];
+    uint8_t oamMem[256];
+    Sprite oam[16];
+    Sprite secOAM[16];
+    uint8_t ctrl, mask, status, reserved0;
+    int32_t scanline;
+    int32_t ppuCycle;
+    uint8_t isEvenFrame;
+    uint8_t reserved1[3];
+    uint32_t vRamAddr;
+    uint32_t tempAddr;
+    uint8_t fineX, oamAddress, nameTable, attrTable, bgLow, bgHigh, attrShiftLow, attrShiftHigh;
+    uint16_t bgShiftLow, bgShiftHigh;
+    uint8_t attrLatchLow, attrLatchHigh;
+    uint16_t renderAddress;
+    uint8_t memRes, memBuffer, memLatch, reserved2;
+};
+
+// Registers and memory.
+extern uint8_t ctrl, mask, status, oamAddress;
+extern uint8_t oamMem[256];
+extern PPU_ADDRESS vRamAddr, tempAddr;
+extern uint8_t fineX;
+extern uint8_t ciRAM[2048];
+extern uint8_t cgRAM[32];
+extern int32_t mirrorMode;
+extern bool ciRAMDisabled;
+
+// Pipeline.
+extern int32_t scanline, ppuCycle;
+extern bool isEvenFrame;
+extern uint8_t nameTable, attrTable, bgLow, bgHigh;
+extern uint16_t bgShiftLow, bgShiftHigh;
+extern uint8_t attrShiftLow, attrShiftHigh;
+extern bool attrLatchLow, attrLatchHigh;
+extern uint32_t pixelBuffer[256 * 240];
+
+// Sprites.
+extern Sprite secOAM[16];
+extern Sprite oam[16];
+
+// Debug switches (not saved).
+extern bool bDebugHighlightSprites, bDebugDisableBackground, bDebugDisableSpriteOffsetX,
+    bDebugDisableSpriteOffsetY, bDebugFillSprites, bDebugRandomizeColor;
+extern bool bDebugNametableViewer, bDebugPatternTableViewer;
+extern int32_t debugCounter;
+
+// CPU side.
+uint8_t WriteMemory(uint16_t address, uint8_t val);
+uint8_t ReadMemory(uint16_t address);
+
+// The 14-bit video bus.
+uint8_t read8(uint16_t address);
+void write8(uint16_t address, uint8_t val);
+PPU_MEMMAP GetMapLoc(uint16_t address);
+uint16_t GetNameTable(uint16_t address);
+uint8_t ReadNameTable(uint16_t address);
+uint8_t GetPalette(uint16_t address);
+uint8_t DebugReadMemory(uint16_t address);
+
+// Cartridge side.
+void SetMirrorMode(int32_t newMode);
+void DisableCIRAM(bool toDisable);
+
+// Pipeline.
+void Execute();
+void Reset();
+inline int32_t GetCycle() { return ppuCycle; }
+inline int32_t GetScanline() { return scanline >= 1 && scanline <= 260 ? scanline : 0; }
+inline bool EitherRendering() { return mask & (MASK_SHOW_BG | MASK_SHOW_SPRITES); }
+inline bool IsRendering() { return EitherRendering(); }
+Scanline GetScanlineType();
+SaveData GrabSaveData();
+void LoadSaveData(const SaveData& loadedData);
+
+// Sprites and pixels (sprites.cpp).
+void ClearOAM();
+void EvaluateSprites();
+void GrabSpritePixels();
+void ProcessPixel();
+inline int32_t SpriteHeight() { return ctrl & CTRL_SPRITE_SIZE ? 16 : 8; }
+// Rebuilds the current line's sprite pixels from oam (after a snapshot load).
+void RebuildSpriteLine();
+
+bool ToggleHighlightSprites();
+bool ToggleDisableBackground();
+bool ToggleDisableSpriteOffset();
+bool ToggleFillSprites();
+bool ToggleRandomizeColor();
+
+// Viewers.
+void ToggleNametableViewer(bool toView);
+void TogglePatternTableViewer(bool toView);
+void DrawDebugFrame();
+
+}  // namespace PPU
