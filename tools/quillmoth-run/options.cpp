@@ -44,6 +44,7 @@ const char* Usage() {
            "  --palette N         colour set 0-7\n"
            "  --bench             print emulation speed\n"
            "  --hash              print a 64-bit hash of the last picture\n"
+           "  --screen-text       print the first nametable as text (tiles read as ASCII)\n"
            "  --ram FILE          the 2 KB of CPU RAM after the last frame\n"
            "  --save-at N FILE    after frame N, write a save-state file\n"
            "  --load FILE         after power-on, load a save-state file\n"
@@ -87,6 +88,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.bench = true;
         } else if (arg == "--hash") {
             o.hash = true;
+        } else if (arg == "--screen-text") {
+            o.screenText = true;
         } else if (arg == "--ram") {
             if (!value(o.ram)) return error = "--ram needs a file", false;
         } else if (arg == "--save-at") {

@@ -100,6 +100,21 @@ std::string ReadTestText() {
     return text;
 }
 
+// Test programs that report on screen draw ASCII with tile number = character.
+std::string ScreenText() {
+    std::string text;
+    for (int row = 0; row < 30; row++) {
+        std::string line;
+        for (int col = 0; col < 32; col++) {
+            const uint8_t tile = PPU::ciRAM[PPU::GetNameTable(uint16_t(0x2000 + row * 32 + col))];
+            line.push_back(tile >= 0x20 && tile < 0x7F ? char(tile) : ' ');
+        }
+        line.erase(line.find_last_not_of(' ') + 1);
+        if (!line.empty()) text += line + "\n";
+    }
+    return text;
+}
+
 }  // namespace
 
 int Run(const Options& o) {
@@ -171,6 +186,7 @@ int Run(const Options& o) {
     if (!o.ram.empty() && !WriteFile(o.ram, CPU::ram, sizeof CPU::ram)) {
         std::fprintf(stderr, "quillmoth-run: cannot write %s\n", o.ram.c_str());
     }
+    if (o.screenText) std::printf("%s", ScreenText().c_str());
     if (o.hash) std::printf("%016llx\n", static_cast<unsigned long long>(PictureHash()));
     if (o.bench) {
         std::printf("frames %u seconds %.3f fps %.1f\n", framesRun, seconds, seconds > 0 ? framesRun / seconds : 0.0);

@@ -32,6 +32,7 @@ struct Options {
     int palette = 0;
     bool bench = false;
     bool hash = false;
+    bool screenText = false;
     std::string ram;
     int saveAt = -1;
     std::string saveFile;
