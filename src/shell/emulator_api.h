@@ -1,0 +1,62 @@
+// What the shell calls in the emulator layer and the console, in one place.
+//
+// Until the emulator layer's headers are in the tree, the functions are
+// declared here and emulator_standin.cpp provides a small stand-in for them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/apu.h"
+#include "core/cpu.h"
+#include "core/palette.h"
+#include "core/ppu.h"
+
+struct SDL_Renderer;
+
+namespace Emulator {
+void Setup(SDL_Renderer* renderer);
+bool RunGame(const char* romPath);
+bool IsLoaded();
+bool IsPaused();
+void Update();
+bool ToExit();
+void ShutDown();
+std::string GetEmulatorTitle();
+void RenderScreen(SDL_Renderer* renderer, SDL_Renderer* ntRenderer, SDL_Renderer* ptRenderer);
+void DebugInitialize(SDL_Renderer* renderer, int32_t windowType);
+bool ToggleScreenFilter();
+bool IsNonIntegerScalingAllowed();
+bool ToggleDrawScanlines();
+bool ToggleAllowNonIntegerScaling();
+void Save();
+void Load();
+void Reset();
+void PlayerPause();
+void Eject();
+void AdjustVolume(bool louder);
+void ShowMessage(std::string text);
+}  // namespace Emulator
+
+namespace APU {
+bool ToggleMuteAudio();
+bool ToggleOneChannel(int32_t channel);
+}  // namespace APU
+
+namespace Joypad {
+enum RecordMode : int32_t { RECORD_NONE = 0, RECORD_KEYBOARD = 1, RECORD_JOYPAD = 2 };
+void SetupConfig();
+void InitJoysticks();
+bool ProcessPlayerInput(const uint8_t* state);
+void SetRecordMode(RecordMode mode, int32_t player);
+bool IsRecordingInput();
+std::string GetCurrentRecording();
+void AssignPlayerInput(const uint8_t* state);
+void DefaultAll();
+void SaveConfig();
+}  // namespace Joypad
+
+namespace Dev {
+void RunDevClock();
+bool ToggleDisplayFPS();
+}  // namespace Dev
