@@ -160,7 +160,7 @@ meadow:
     jmp put
 soil:
     jsr random
-    cmp #40
+    cmp #20
     lda #TILE_SOIL
     bcs put
     lda #TILE_SOIL_STONE

@@ -34,16 +34,26 @@ COLOUR_WHITE    = $30
     lda #>NAMETABLE_LEFT
     sta ptr + 1
     jsr set_vram_address
-    ldy #SCREEN_ROWS
+    ; Rows with words stay starless: a star there would take the words'
+    ; palette, or read as a stray mark beside them.
+    ldy #0
 sky_row:
     ldx #32
 sky_tile:
     jsr random
     jsr star_tile
+    pha
+    lda starless_rows, y
+    beq :+
+    pla
+    lda #TILE_BLANK
+    pha
+:   pla
     sta PPUDATA
     dex
     bne sky_tile
-    dey
+    iny
+    cpy #SCREEN_ROWS
     bne sky_row
     ; The attribute table follows the 960 tiles directly.
     ldx #0
@@ -192,6 +202,11 @@ done:
 .endproc
 
 .segment "RODATA"
+
+; 1 for the rows of the banner and of the lines of text.
+starless_rows:
+    .byte 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 1, 0, 0, 0
+    .byte 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0
 
 title_texts:
     .word NAMETABLE_LEFT + 12 * 32 + 8
