@@ -27,36 +27,6 @@ tile_at TILE_STAR_SPARKLE
 tile_at TILE_STAR_PAIR
     tile "........", ".1......", "........", "........", "........", "......1.", "........", "........"
 
-; ---- title banner: 16 quadrant blocks (bit 0 top-left, 1 top-right, ----
-; ---- 2 bottom-left, 3 bottom-right); each block is 4x4 with a lit top ---
-; ---- edge in colour 3 and a shaded bottom row in colour 2 ----------------
-.repeat 16, q
-    tile_at BANNER_TILES + q
-    ; each half-row of the tile is four pixels of the left block then four
-    ; of the right block; rows 0 and 4 are lit, rows 3 and 7 shaded
-    _tl .set (q & 1) <> 0
-    _tr .set (q & 2) <> 0
-    _bl .set (q & 4) <> 0
-    _br .set (q & 8) <> 0
-    ; plane 0 (colours 1 and 3), plane 1 (colours 2 and 3)
-    .byte (_tl * $F0) | (_tr * $0F)     ; lit:    colour 3
-    .byte (_tl * $F0) | (_tr * $0F)     ; body:   colour 1
-    .byte (_tl * $F0) | (_tr * $0F)
-    .byte 0                             ; shade:  colour 2
-    .byte (_bl * $F0) | (_br * $0F)
-    .byte (_bl * $F0) | (_br * $0F)
-    .byte (_bl * $F0) | (_br * $0F)
-    .byte 0
-    .byte (_tl * $F0) | (_tr * $0F)
-    .byte 0
-    .byte 0
-    .byte (_tl * $F0) | (_tr * $0F)
-    .byte (_bl * $F0) | (_br * $0F)
-    .byte 0
-    .byte 0
-    .byte (_bl * $F0) | (_br * $0F)
-.endrepeat
-
 ; ---- text font: 5x7 letters with a drop shadow (tiles.inc), at the ------
 ; ---- tile numbers of their ASCII codes so strings need no translation ----
 tile_at ' '
@@ -134,6 +104,35 @@ tile_at TILE_SOIL
     tile "22222222", "22222222", "22222222", "22222222", "22222222", "22222122", "22222222", "22222222"
 tile_at TILE_SOIL_STONE
     tile "22222222", "22222222", "22222222", "22221122", "22211112", "22222222", "22222222", "22222222"
+
+; ---- title banner: quadrant tiles, each 2x2 blocks of 4x4 pixels (bit 0 --
+; ---- top left, 1 top right, 2 bottom left, 3 bottom right), solid. -------
+; ---- Four sets of 16, one per tile row of the banner, colour the letters --
+; ---- from pale at the top to deep gold at the bottom. ------------------------
+.macro banner_set set, top_colour, bottom_colour
+    .repeat 16, q
+        tile_at BANNER_TILES + (set) * 16 + q
+        _top .set ((q & 1) * $F0) | (((q >> 1) & 1) * $0F)
+        _bot .set (((q >> 2) & 1) * $F0) | (((q >> 3) & 1) * $0F)
+        .repeat 4
+            .byte _top * ((top_colour) & 1)
+        .endrepeat
+        .repeat 4
+            .byte _bot * ((bottom_colour) & 1)
+        .endrepeat
+        .repeat 4
+            .byte _top * ((top_colour) >> 1)
+        .endrepeat
+        .repeat 4
+            .byte _bot * ((bottom_colour) >> 1)
+        .endrepeat
+    .endrepeat
+.endmacro
+
+    banner_set 0, 3, 3      ; colour 3: pale gold
+    banner_set 1, 3, 1      ; colour 1: gold
+    banner_set 2, 1, 2      ; colour 2: amber
+    banner_set 3, 2, 2
 
 ; ================================================ sprite table ($1000) ===
     .res $1000 - (* - chr_start)

@@ -29,7 +29,7 @@ TILE_STAR_DOT       = $01
 TILE_STAR_PLUS      = $02
 TILE_STAR_SPARKLE   = $03
 TILE_STAR_PAIR      = $04
-BANNER_TILES        = $10   ; 16 quadrant tiles of the title banner
+BANNER_TILES        = $80   ; 4 x 16 quadrant tiles of the title banner
 ; the text font sits at the ASCII codes of its characters, $20-$5A
 TILE_HILL           = $60
 TILE_HILL_BUSH      = $61

@@ -237,7 +237,7 @@ title_palette:
     .byte COLOUR_NIGHT, $30, $0F, $0F   ; sky: stars
     .byte COLOUR_NIGHT, $30, $0F, $0F   ; PRESS START (blinks)
     .byte COLOUR_NIGHT, $21, $0F, $0F   ; help lines
-    .byte COLOUR_NIGHT, $28, $17, $38   ; banner: face, shade, lit edge
+    .byte COLOUR_NIGHT, $28, $27, $38   ; banner: gold, amber, pale gold
     .byte COLOUR_NIGHT, $30, $3A, $1A   ; moth: body, wings, wing edges
     .byte COLOUR_NIGHT, $38, $28, $30   ; moon: face, craters, lit limb
     .byte COLOUR_NIGHT, $30, $3A, $1A
@@ -259,13 +259,13 @@ eight_y:
 
 ; The banner in half-tile blocks (tiles.inc), 56 x 8 blocks = 28 x 4 tiles.
 banner:
-    banner_row "..###..#...#..###..#.....#.....#...#..###..#####.#...#..", \
+    banner_row 0, "..###..#...#..###..#.....#.....#...#..###..#####.#...#..", \
                ".#...#.#...#...#...#.....#.....##.##.#...#...#...#...#.."
-    banner_row ".#...#.#...#...#...#.....#.....#.#.#.#...#...#...#...#..", \
+    banner_row 1, ".#...#.#...#...#...#.....#.....#.#.#.#...#...#...#...#..", \
                ".#...#.#...#...#...#.....#.....#.#.#.#...#...#...#####.."
-    banner_row ".#.#.#.#...#...#...#.....#.....#...#.#...#...#...#...#..", \
+    banner_row 2, ".#.#.#.#...#...#...#.....#.....#...#.#...#...#...#...#..", \
                ".#..#..#...#...#...#.....#.....#...#.#...#...#...#...#.."
-    banner_row "..##.#..###...###..#####.#####.#...#..###....#...#...#..", \
+    banner_row 3, "..##.#..###...###..#####.#####.#...#..###....#...#...#..", \
                "........................................................"
 
 .segment "CODE"
