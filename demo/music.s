@@ -121,7 +121,7 @@ harmony:
 bass:
     bass_bar N_A, 3, N_E, 4 ; A2 and E3 as heard
     bass_bar N_F, 3, N_C, 4
-    bass_bar N_C, 3, N_G, 3
+    bass_bar N_C, 4, N_G, 3
     bass_bar N_G, 3, N_D, 4
     bass_bar N_A, 3, N_E, 4
     bass_bar N_F, 3, N_C, 4
