@@ -161,9 +161,13 @@ meadow:
 soil:
     jsr random
     cmp #20
+    bcc :+
+    cmp #84
     lda #TILE_SOIL
     bcs put
-    lda #TILE_SOIL_STONE
+    lda #TILE_SOIL_SPECK
+    jmp put
+:   lda #TILE_SOIL_STONE
 put:
     sta PPUDATA
     inc row

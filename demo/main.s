@@ -41,7 +41,8 @@ TILE_TREE_FOOT      = $66
 TILE_GRASS          = $70
 TILE_GRASS_FLOWER   = $71
 TILE_SOIL           = $72
-TILE_SOIL_STONE     = $73
+TILE_SOIL_SPECK     = $73
+TILE_SOIL_STONE     = $74
 
 ; ---- sprite tiles (pattern table $1000), each a 2x2 group ----------------
 SPR_MOTH_OPEN       = $00
