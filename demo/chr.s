@@ -145,7 +145,8 @@ sprite_start:
     .res (n) * 16 - (* - sprite_start)
 .endmacro
 
-; The moth, seen from above: colour 1 body and feelers, 2 and 3 wings.
+; The moth, a luna moth seen from above: colour 1 body and feelers, 2 and
+; 3 wings, with the long tails of its hind wings.
 sprite_at SPR_MOTH_OPEN
     tile16 "...1........1...", \
            "....1......1....", \
@@ -160,9 +161,9 @@ sprite_at SPR_MOTH_OPEN
            "..332231132233..", \
            "...3223113223...", \
            "....32311323....", \
-           ".....331133.....", \
-           ".......11.......", \
-           "................"
+           "....3.3113.3....", \
+           "...3...11...3...", \
+           "...3........3..."
 
 sprite_at SPR_MOTH_CLOSED
     tile16 "...1........1...", \
@@ -178,9 +179,9 @@ sprite_at SPR_MOTH_CLOSED
            "....32211223....", \
            ".....321123.....", \
            "......3113......", \
-           ".......11.......", \
-           ".......11.......", \
-           "................"
+           ".....3.11.3.....", \
+           "....3..11..3....", \
+           "....3......3...."
 
 ; The moon: colour 1 face, 2 craters and shade, 3 the lit limb.
 sprite_at SPR_MOON

@@ -301,23 +301,22 @@ read_once:
     rts
 .endproc
 
-; random: next pseudo-random byte in A (16-bit linear feedback shift
-; register, polynomial $0039, eight steps a call). Keeps X and Y.
+; random: next pseudo-random byte in A. A 16-bit linear feedback shift
+; register (polynomial $0039, maximal length) stepped twice: cheap enough
+; to call for every tile of the world, and random enough for stars and
+; flowers. Keeps X and Y.
 .proc random
-    txa
-    pha
-    ldx #8
     lda seed
+    asl a
+    rol seed + 1
+    bcc :+
+    eor #$39
 :   asl a
     rol seed + 1
     bcc :+
     eor #$39
-:   dex
-    bne :--
-    sta seed
-    pla
-    tax
-    lda seed
+:   sta seed
+    eor seed + 1
     rts
 .endproc
 
