@@ -1,7 +1,7 @@
 // What the shell calls in the emulator layer and the console, in one place.
 //
-// Until the emulator layer's headers are in the tree, the functions are
-// declared here and emulator_standin.cpp provides a small stand-in for them.
+// When the emulator layer is not in the tree, the functions are declared
+// here and emulator_standin.cpp provides a small stand-in for them.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,13 @@
 #include "core/palette.h"
 #include "core/ppu.h"
 
+#if !defined(QUILLMOTH_EMULATOR_STANDIN)
+#include "emulator/dev.h"
+#include "emulator/emulator.h"
+#include "emulator/joypad_input.h"
+#else
 struct SDL_Renderer;
+union SDL_Event;
 
 namespace Emulator {
 void Setup(SDL_Renderer* renderer);
@@ -35,19 +41,20 @@ void Reset();
 void PlayerPause();
 void Eject();
 void AdjustVolume(bool louder);
-void ShowMessage(std::string text);
+void ShowMessage(const std::string& text);
 }  // namespace Emulator
 
 namespace APU {
 bool ToggleMuteAudio();
-bool ToggleOneChannel(int32_t channel);
+bool ToggleOneChannel(int channel);
 }  // namespace APU
 
 namespace Joypad {
 enum RecordMode : int32_t { RECORD_NONE = 0, RECORD_KEYBOARD = 1, RECORD_JOYPAD = 2 };
 void SetupConfig();
 void InitJoysticks();
-bool ProcessPlayerInput(const uint8_t* state);
+uint8_t ProcessPlayerInput(const uint8_t* state);
+void HandleJoystickEvent(const SDL_Event& event);
 void SetRecordMode(RecordMode mode, int32_t player);
 bool IsRecordingInput();
 std::string GetCurrentRecording();
@@ -60,3 +67,4 @@ namespace Dev {
 void RunDevClock();
 bool ToggleDisplayFPS();
 }  // namespace Dev
+#endif

@@ -97,7 +97,7 @@ void Reset() {
 void PlayerPause() { paused = !paused; }
 void Eject() { loaded = false; }
 void AdjustVolume(bool) {}
-void ShowMessage(std::string) {}
+void ShowMessage(const std::string&) {}
 }  // namespace Emulator
 
 namespace APU {
@@ -105,7 +105,7 @@ __attribute__((weak)) bool ToggleMuteAudio() {
     static bool muted = false;
     return muted = !muted;
 }
-__attribute__((weak)) bool ToggleOneChannel(int32_t channel) {
+__attribute__((weak)) bool ToggleOneChannel(int channel) {
     static bool off[5] = {};
     if (channel < 0 || channel > 4) return false;
     return off[channel] = !off[channel];
@@ -115,7 +115,8 @@ __attribute__((weak)) bool ToggleOneChannel(int32_t channel) {
 namespace Joypad {
 void SetupConfig() {}
 void InitJoysticks() {}
-bool ProcessPlayerInput(const uint8_t* state) {
+void HandleJoystickEvent(const SDL_Event&) {}
+uint8_t ProcessPlayerInput(const uint8_t* state) {
     auto pressed = [&](SDL_Scancode k) { return state[k] && !previousKeys[k]; };
     uint8_t bits = 0;
     const SDL_Scancode keys[8] = {SDL_SCANCODE_X, SDL_SCANCODE_Z, SDL_SCANCODE_RSHIFT, SDL_SCANCODE_RETURN,
@@ -130,7 +131,7 @@ bool ProcessPlayerInput(const uint8_t* state) {
     if (pressed(SDL_SCANCODE_P) && Emulator::IsLoaded()) Emulator::PlayerPause();
     if (pressed(SDL_SCANCODE_F2) && Emulator::IsLoaded()) Emulator::Reset();
     std::memcpy(previousKeys, state, sizeof previousKeys);
-    return true;
+    return bits;
 }
 void SetRecordMode(RecordMode, int32_t) {}
 bool IsRecordingInput() { return false; }

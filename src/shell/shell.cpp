@@ -225,6 +225,7 @@ int ProcessWindowEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         Platform::UI::ProcessEvent(e, mainScreen.id);
+        Joypad::HandleJoystickEvent(e);
         switch (e.type) {
             case SDL_QUIT:
                 CloseEmulator();
