@@ -172,7 +172,7 @@ std::string OpenDialog() {
     request.initialFolder = lastFolder.empty() ? Platform::HomeFolder() : lastFolder;
 
     Platform::DialogHost host;
-    host.pumpEvents = [] {
+    host.pumpEvents = [](bool& escape) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             const bool quit = e.type == SDL_QUIT ||
@@ -185,6 +185,8 @@ std::string OpenDialog() {
             }
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) AdjustGameWindow();
             if (e.type == SDL_DROPFILE) SDL_free(e.drop.file);
+            if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_ESCAPE && e.key.windowID == mainScreen.id)
+                escape = true;
             Platform::UI::ProcessEvent(e, mainScreen.id);
         }
         return true;

@@ -116,7 +116,8 @@ std::string ShowOpenDialog(const OpenDialogRequest& request, const DialogHost& h
     bool first = true;
     while (!done) {
         const Uint64 start = SDL_GetTicks64();
-        if (!host.pumpEvents()) break;
+        bool escape = false;
+        if (!host.pumpEvents(escape)) break;
         UI::BeginFrame();
         if (host.drawBehind) host.drawBehind();
         if (first) ImGui::OpenPopup(popupId.c_str());
@@ -144,7 +145,7 @@ std::string ShowOpenDialog(const OpenDialogRequest& request, const DialogHost& h
             std::string enter;
             for (size_t i = 0; i < b.entries.size(); ++i) {
                 const FolderEntry& e = b.entries[i];
-                const std::string label = (e.isFolder ? "[" + e.name + "]" : e.name) + "##" + std::to_string(i);
+                const std::string label = (e.isFolder ? e.name + "/" : e.name) + "##" + std::to_string(i);
                 if (ImGui::Selectable(label.c_str(), b.selected == int(i), ImGuiSelectableFlags_AllowDoubleClick)) {
                     b.selected = int(i);
                     if (!e.isFolder) b.fileName = e.name;
@@ -188,7 +189,7 @@ std::string ShowOpenDialog(const OpenDialogRequest& request, const DialogHost& h
             ImGui::SameLine(ImGui::GetWindowWidth() - 180.0f * d);
             const bool open = ImGui::Button("Open", ImVec2(80.0f * d, 0));
             ImGui::SameLine();
-            const bool cancel = ImGui::Button("Cancel", ImVec2(80.0f * d, 0)) || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape));
+            const bool cancel = ImGui::Button("Cancel", ImVec2(80.0f * d, 0)) || escape;
             if ((open || typedEnter) && !done) {
                 if (b.fileName.empty() && b.selected >= 0 && b.entries[size_t(b.selected)].isFolder) {
                     b.Enter(b.entries[size_t(b.selected)].name, request.filters);

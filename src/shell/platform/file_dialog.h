@@ -42,7 +42,8 @@ struct OpenDialogRequest {
 struct DialogHost {
     // Drains window events into the controls; false when the program is asked
     // to close (the dialog is then cancelled and the request left for the host).
-    std::function<bool()> pumpEvents;
+    // Sets `escape` when Escape was pressed in the main window.
+    std::function<bool(bool& escape)> pumpEvents;
     // Draws what stands behind the dialog (inside the controls' frame).
     std::function<void()> drawBehind;
     // Presents the window.
