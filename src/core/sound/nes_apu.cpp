@@ -187,6 +187,16 @@ int Nes_Apu::osc_length(int osc) const {
     return 0;
 }
 
+int Nes_Apu::osc_envelope(int osc) const {
+    switch (osc) {
+        case 0:
+        case 1: return pulse_[osc].env.Output();
+        case 2: return tri_.linear;
+        case 3: return noise_.env.Output();
+    }
+    return 0;
+}
+
 // ---- Registers -------------------------------------------------------------
 
 void Nes_Apu::LoadLength(Length& len, int osc, int32_t time, int data) {

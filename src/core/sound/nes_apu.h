@@ -50,10 +50,13 @@ public:
     void end_frame(int32_t time);
 
     // Inspection: a channel's current output level (0..15, DMC 0..127) as
-    // the mixer sees it, its timer period register, its length counter.
+    // the mixer sees it, its timer period in clocks of its own timer, its
+    // length counter (DMC: bytes left), its envelope volume (triangle: the
+    // linear counter).
     int osc_level(int osc) const;
     int osc_period(int osc) const;
     int osc_length(int osc) const;
+    int osc_envelope(int osc) const;
 
 private:
     struct Envelope {
