@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <ostream>
 #include <vector>
 
 #include "core/sound/nes_apu.h"
@@ -108,6 +109,7 @@ struct LengthRace {
     int32_t at;            // clocks after the $4017 write
     int expectedLength;    // just after the length clock
 };
+void PrintTo(const LengthRace& c, std::ostream* os) { *os << c.what; }
 
 class LengthRaceTest : public ApuTest, public ::testing::WithParamInterface<LengthRace> {};
 
@@ -149,6 +151,7 @@ struct SequencerCase {
     int32_t at;     // time of the write
     std::vector<int32_t> quarters, halves, irqs;  // absolute clocks, up to 60000
 };
+void PrintTo(const SequencerCase& c, std::ostream* os) { *os << c.what; }
 
 class SequencerTest : public ApuTest, public ::testing::WithParamInterface<SequencerCase> {};
 
@@ -257,6 +260,7 @@ struct EnvelopeCase {
     int value;
     std::vector<int> outputs;  // after the first frame clocks
 };
+void PrintTo(const EnvelopeCase& c, std::ostream* os) { *os << c.what; }
 
 class EnvelopeTest : public ApuTest, public ::testing::WithParamInterface<EnvelopeCase> {};
 
@@ -323,6 +327,7 @@ struct SweepCase {
     int afterClock;  // period after one half frame
     bool muted;
 };
+void PrintTo(const SweepCase& c, std::ostream* os) { *os << c.what; }
 
 class SweepTest : public ApuTest, public ::testing::WithParamInterface<SweepCase> {};
 

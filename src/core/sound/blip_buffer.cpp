@@ -15,9 +15,11 @@
 // from about 69 kHz up by more than 100 dB, so with 16 taps aliases land more
 // than 100 dB down while the audible band stays flat. The Kaiser window gives
 // the best stop-band for a given length and its beta sets the trade between
-// transition width and attenuation directly. Step times are resolved to 1/512
-// of a sample (the timing error is then below 11 ns, under -90 dB for the
-// highest audible harmonics).
+// transition width and attenuation directly. The table holds the response at
+// 513 positions across a sample and add_delta interpolates linearly between
+// the two nearest, so step times keep their exact sub-sample position: with
+// rounding to 1/512 of a sample alone, the timing error (up to 10 ns) showed
+// as spurs near -70 dB on tones above 10 kHz.
 //
 // The output stage models the console's: first-order high-passes at 90 Hz and
 // 440 Hz and a first-order low-pass at 14 kHz, as single-pole recursions.
@@ -58,7 +60,7 @@ double Impulse(double x) {
 }
 
 struct KernelTable {
-    float rows[Blip_Buffer::kPhases][Blip_Buffer::kTaps];
+    float rows[Blip_Buffer::kPhases + 1][Blip_Buffer::kTaps];
 
     KernelTable() {
         constexpr int taps = Blip_Buffer::kTaps;
@@ -79,7 +81,7 @@ struct KernelTable {
         for (double& v : step) v /= acc;  // S runs from exactly 0 to 1
         // Row p is a step at t = p / phases within the sample; tap k is sample
         // n = k - (taps / 2 - 1), whose increment is S(n - t) - S(n - 1 - t).
-        for (int p = 0; p < phases; ++p) {
+        for (int p = 0; p <= phases; ++p) {
             double sum = 0.0;
             int peak = 0;
             for (int k = 0; k < taps; ++k) {
@@ -102,19 +104,15 @@ const KernelTable& Table() {
     return table;
 }
 
-// Coefficient of a first-order recursion with corner `hz` at `rate`.
-double HighPassCoef(double hz, double rate) {
-    double rc = 1.0 / (2 * kPi * hz);
-    return rc / (rc + 1.0 / rate);
-}
-double LowPassCoef(double hz, double rate) {
-    double rc = 1.0 / (2 * kPi * hz);
-    return (1.0 / rate) / (rc + 1.0 / rate);
-}
+// Coefficients of the first-order recursions with corner `hz` at `rate`,
+// pole placed where the analogue RC filter's pole maps (exp(-2 pi f / rate)),
+// so the corners stay where they are meant to be even at 14 kHz.
+double HighPassCoef(double hz, double rate) { return std::exp(-2 * kPi * hz / rate); }
+double LowPassCoef(double hz, double rate) { return 1.0 - std::exp(-2 * kPi * hz / rate); }
 
 }  // namespace
 
-const float* Blip_Buffer::Kernel(unsigned phase) { return Table().rows[phase & (kPhases - 1)]; }
+const float* Blip_Buffer::Kernel(unsigned phase) { return Table().rows[std::min(phase, unsigned(kPhases))]; }
 
 Blip_Buffer::Blip_Buffer() { Table(); }
 

@@ -41,11 +41,17 @@ public:
         uint64_t pos = offset_ + uint64_t(uint32_t(time)) * factor_;
         size_t index = size_t(pos >> kFracBits);
         if (index + kTaps > buf_.size()) return;
-        unsigned phase = unsigned((pos >> (kFracBits - kPhaseBits)) & (kPhases - 1));
-        const float* k = Kernel(phase);
         if (index + kTaps > used_) used_ = index + kTaps;
+        // Between two table rows the response is interpolated linearly.
+        uint32_t frac = uint32_t(pos);
+        unsigned phase = frac >> (kFracBits - kPhaseBits);
+        float weight = float(frac & ((1u << (kFracBits - kPhaseBits)) - 1)) *
+                       (1.0f / float(1u << (kFracBits - kPhaseBits)));
+        const float* a = Kernel(phase);
+        const float* b = Kernel(phase + 1);
+        const float dw = delta * weight;
         float* out = &buf_[index];
-        for (int i = 0; i < kTaps; ++i) out[i] += delta * k[i];
+        for (int i = 0; i < kTaps; ++i) out[i] += delta * a[i] + dw * (b[i] - a[i]);
     }
 
     // Ends the frame at `time`: the samples up to it become readable and the
@@ -61,8 +67,9 @@ public:
     // discarded and the sound continues without a jump.
     void clear(bool entireBuffer = true);
 
-    // Step response table: for each of kPhases sub-sample positions the
-    // kTaps sample increments of a unit step (each row sums to 1).
+    // Step response table: for each of kPhases + 1 sub-sample positions
+    // (0, 1/kPhases, ..., 1) the kTaps sample increments of a unit step
+    // (each row sums to 1).
     static const float* Kernel(unsigned phase);
 
 private:

@@ -23,6 +23,9 @@ constexpr double kFullScale = 32767.0;
 // After power-on and reset the frame sequencer runs as if $4017 had been
 // written with $00 ten clocks before the first instruction.
 constexpr int32_t kResetSequenceTime = -10;
+// A volume change ramps the present level over 64 steps of 128 clocks (4.6 ms).
+constexpr int kVolumeRampSteps = 64;
+constexpr int32_t kVolumeRampSpacing = 128;
 
 constexpr uint8_t kLengthTable[32] = {10, 254, 20, 2,  40, 4,  80, 6,  160, 8,  60,
                                       10, 14,  12, 26, 14, 12, 16, 24, 18,  48, 20,
@@ -151,7 +154,12 @@ void Nes_Apu::reset(bool /*pal: NTSC only*/, int initialDmcLevel) {
 
 void Nes_Apu::volume(double v) {
     if (!(v >= 0)) v = 0;  // also NaN
-    if (out_ && lastMix_ != 0.0f) out_->add_delta(time_, float(lastMix_ * (v - volume_) * kFullScale));
+    // The level already in the buffer moves to the new volume in a short
+    // ramp rather than one step, which would be heard as a pop.
+    if (out_ && lastMix_ != 0.0f) {
+        const float step = float(lastMix_ * (v - volume_) * kFullScale / kVolumeRampSteps);
+        for (int i = 0; i < kVolumeRampSteps; ++i) out_->add_delta(time_ + i * kVolumeRampSpacing, step);
+    }
     volume_ = v;
 }
 
