@@ -297,13 +297,15 @@ void Nes_Apu::write_register(int32_t time, unsigned address, int data) {
             if (!(d & 0x02)) pulse_[1].len.counter = 0;
             if (!(d & 0x04)) tri_.len.counter = 0;
             if (!(d & 0x08)) noise_.len.counter = 0;
+            // The write clears the DMC flag; a sample restarted here may
+            // raise it again at once (a one-byte sample ends with its fetch).
+            dmcIrq_ = false;
             if (!(d & 0x10)) {
                 dmc_.bytesLeft = 0;
             } else if (dmc_.bytesLeft == 0) {
                 DmcRestart();
                 DmcFill();
             }
-            dmcIrq_ = false;
             break;
         case 0x4017:
             inhibit_ = d & 0x40;
