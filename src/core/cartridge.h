@@ -14,10 +14,14 @@ namespace Cartridge {
 extern std::unique_ptr<Mapper> mapper;
 extern std::string gameName;
 
-// Checks an iNES image and creates its board. On success the board becomes
-// current. On failure `reason` says why, and the current board is released
-// only when the image itself was sound but its board is not supported.
-bool LoadImage(std::vector<uint8_t> image, std::string& reason);
+// Checks an iNES image and creates its board; romPath gives the game name.
+// On success the board becomes current. A damaged image (no signature, no
+// PRG ROM, shorter than its header says) changes nothing; a sound image for
+// an unsupported board releases the current one. `reason` says why it failed.
+bool LoadImage(std::vector<uint8_t> image, const char* romPath, std::string& reason);
+// Why an image cannot be loaded, or empty when it can be handed to a board.
+std::string CheckImage(const std::vector<uint8_t>& image);
+int MapperNumber(const std::vector<uint8_t>& image);
 // Reads a ROM file and loads it (defined with the file code, outside the core).
 bool LoadROM(const char* romPath);
 // Why the last LoadImage failed, for whoever shows it.

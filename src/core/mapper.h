@@ -82,6 +82,10 @@ protected:
 class Mapper0 : public Mapper {
 public:
     explicit Mapper0(std::vector<uint8_t> image);
+    // A board with CHR RAM keeps what the game writes there; CHR ROM ignores writes.
+    uint8_t chr_write8(uint16_t address, uint8_t val) override {
+        return hasChrRam ? CommonChrWrite(address, val) : val;
+    }
 };
 
 class Mapper2 : public Mapper {

@@ -1,0 +1,147 @@
+#include "cpu.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "apu.h"
+#include "cartridge.h"
+#include "host.h"
+#include "joypad.h"
+#include "ppu.h"
+
+namespace CPU {
+
+uint8_t A, X, Y, SP;
+uint16_t PC;
+ProcessorFlag PF;
+uint8_t ram[2048];
+int32_t cpuCycle;
+int32_t waitCycles;
+double timingCycle;
+double emulatorSpeed = 1.0;
+double cycleCost = 1.0;
+bool nmiFlag, irqFlag, nmiCycled, irqCycled;
+TraceHook traceHook = nullptr;
+
+CPU_MEMMAP GetMapLoc(uint16_t addr) {
+    if (addr < 0x2000) return MEM_RAM;
+    if (addr < 0x4000) return MEM_PPU;
+    if (addr < 0x4020) return MEM_APU_IO;
+    return MEM_CARTRIDGE;
+}
+
+uint8_t ReadMemory(uint16_t addr) {
+    if (addr < 0x2000) return ram[addr & 0x7FF];
+    if (addr < 0x4000) return PPU::ReadMemory(addr);
+    if (addr < 0x4020) return ReadAPU_IO(addr);
+    return Cartridge::ReadPRG(addr);
+}
+
+uint8_t WriteMemory(uint16_t addr, uint8_t val) {
+    if (addr < 0x2000) return ram[addr & 0x7FF] = val;
+    if (addr < 0x4000) return PPU::WriteMemory(addr, val);
+    if (addr < 0x4020) return WriteAPU_IO(addr, val);
+    return Cartridge::WritePRG(addr, val);
+}
+
+uint8_t ReadAPU_IO(uint16_t addr) {
+    switch (addr) {
+        case 0x4015: return APU::read8(elapsed());
+        case 0x4016: return Joypad::GetInput(0);
+        case 0x4017: return Joypad::GetInput(1);
+        default: return 0;
+    }
+}
+
+uint8_t WriteAPU_IO(uint16_t addr, uint8_t val) {
+    switch (addr) {
+        case 0x4014: DMA_OAM(uint16_t(val << 8)); break;
+        case 0x4016: Joypad::ToggleStrobe(val & 1); break;
+        default: APU::write8(elapsed(), addr, val); break;
+    }
+    return val;
+}
+
+void DMA_OAM(uint16_t base) {
+    Tick();
+    if (cpuCycle & 1) Tick();
+    for (int i = 0; i < 256; i++) write8(0x2014, read8(uint16_t(base + i)));
+}
+
+void Interupt(InteruptType kind) {
+    if (PF[I] && kind != NMI && kind != BRK) return;
+    Tick();
+    if (kind != BRK) Tick();
+    if (kind == BRK) {
+        read8(PC);
+        PC++;
+    }
+    Push(uint8_t(PC >> 8));
+    Push(uint8_t(PC));
+    uint8_t p = PF.get();
+    Push(kind == BRK ? uint8_t(p | 0x10) : uint8_t(p & ~0x10));
+    PC = read16(interuptVector[kind]);
+    PF[I] = true;
+    if (kind == NMI) {
+        Clear_NMI();
+        for (int i = 0; i < 7; i++) Tick();
+    }
+}
+
+void Execute() {
+    cpuCycle++;
+    if (waitCycles > 1) {
+        waitCycles--;
+        return;
+    }
+    nmiCycled = irqCycled = false;
+    waitCycles = 0;
+    if (traceHook) traceHook();
+    uint8_t opcode = read8(PC);
+    PC++;
+    Decode(opcode);
+}
+
+void PowerOn() {
+    A = X = Y = 0;
+    SP = 0xFD;
+    PF.set(0x34);
+    std::memset(ram, 0, sizeof ram);
+    nmiFlag = irqFlag = false;
+    waitCycles = 0;
+    cpuCycle = 0;
+    timingCycle = 0.0;
+    PC = read16(interuptVector[RESET]);
+}
+
+void RunFrame() {
+    timingCycle += kFrameCycles;
+    while (timingCycle > 0) {
+        PPU::Execute();
+        PPU::Execute();
+        PPU::Execute();
+        Execute();
+        Cartridge::SignalCPU();
+        if (nmiFlag && !nmiCycled) Interupt(NMI);
+        if (irqFlag && !irqCycled) Interupt(IRQ);
+    }
+    APU::RunFrame(elapsed());
+}
+
+void SpeedMessage(double speed, char* out, size_t size) {
+    char number[64];
+    std::snprintf(number, sizeof number, "%f", speed);
+    // Keep two digits after the decimal point, as the menu's speeds need.
+    if (char* point = std::strchr(number, '.'); point && std::strlen(point) > 3) point[3] = '\0';
+    std::snprintf(out, size, "SPEED: x%s", number);
+}
+
+void AdjustSpeed(double newSpeed) {
+    emulatorSpeed = newSpeed;
+    cycleCost = 1.0 / newSpeed;
+    char text[96];
+    SpeedMessage(newSpeed, text, sizeof text);
+    Host::ShowMessage(text);
+}
+
+}  // namespace CPU

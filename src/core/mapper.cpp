@@ -1,0 +1,234 @@
+#include "mapper.h"
+
+#include <cstring>
+
+#include "ppu.h"
+
+namespace MAPPER {
+
+SaveData::SaveData() { std::memset(regs, 0, sizeof regs); }
+
+SaveData::SaveData(const uint8_t* prgRamSrc, const uint8_t* chrRamSrc, bool hasChrRam,
+                   const uint32_t* prgMapSrc, const uint32_t* chrMapSrc) {
+    std::memset(static_cast<void*>(this), 0, sizeof *this);
+    if (hasChrRam) std::memcpy(chrRam, chrRamSrc, sizeof chrRam);
+    std::memcpy(prgRam, prgRamSrc, sizeof prgRam);
+    std::memcpy(prgMap, prgMapSrc, sizeof prgMap);
+    std::memcpy(chrMap, chrMapSrc, sizeof chrMap);
+}
+
+}  // namespace MAPPER
+
+// ---- base ------------------------------------------------------------------
+
+Mapper::Mapper(std::vector<uint8_t> image) : rom(std::move(image)) {
+    prgSize = uint32_t(rom[4]) * 16384;
+    chrSize = uint32_t(rom[5]) * 8192;
+    prgRamSize = rom[8] ? uint32_t(rom[8]) * 8192 : 8192;
+    PPU::SetMirrorMode(headerVertical() ? PPU::VERTICAL : PPU::HORIZONTAL);
+    prg = rom.data() + 16;
+    prgRam.assign(prgRamSize, 0);
+    if (chrSize > 0) {
+        chr = rom.data() + 16 + prgSize;
+    } else {
+        hasChrRam = true;
+        chrSize = 8192;
+        chrRamBuffer.assign(8192, 0);
+        chr = chrRamBuffer.data();
+    }
+}
+
+uint8_t Mapper::read8(uint16_t address) {
+    if (address >= 0x8000) return ReadPrgRom(address);
+    if (address >= 0x6000) return prgRam[address - 0x6000];
+    return 0;
+}
+
+uint8_t Mapper::write8(uint16_t, uint8_t val) { return val; }
+uint8_t Mapper::chr_write8(uint16_t, uint8_t val) { return val; }
+uint8_t Mapper::ReadExtraRAM(uint16_t) { return 0; }
+uint8_t Mapper::WriteExtraRAM(uint16_t, uint8_t) { return 0; }
+
+MAPPER::SaveData Mapper::GrabSaveData() {
+    return MAPPER::SaveData(prgRam.data(), chr, hasChrRam, prgMap, chrMap);
+}
+
+void Mapper::LoadSaveData(const MAPPER::SaveData& data) {
+    if (hasChrRam) std::memcpy(chr, data.chrRam, sizeof data.chrRam);
+    std::memcpy(prgRam.data(), data.prgRam, sizeof data.prgRam);
+    // Slot offsets from a snapshot are reduced into the memories they point
+    // at, so a damaged record can never send a read outside them.
+    for (int i = 0; i < 4; i++) prgMap[i] = (data.prgMap[i] % prgSize) & ~0x1FFFu;
+    for (int i = 0; i < 8; i++) chrMap[i] = (data.chrMap[i] % chrSize) & ~0x3FFu;
+}
+
+void Mapper::MapPRG(int32_t pageSize, int32_t slot, int32_t bank) {
+    if (bank < 0) bank += int32_t(prgSize / uint32_t(pageSize * 1024));
+    for (int i = 0; i < pageSize / 8; i++) {
+        int index = (pageSize / 8) * slot + i;
+        if (index < 0 || index > 3) continue;
+        prgMap[index] = (uint32_t(pageSize) * 1024u * uint32_t(bank) + uint32_t(i) * 8192u) % prgSize;
+    }
+}
+
+void Mapper::MapCHR(int32_t pageSize, int32_t slot, int32_t bank) {
+    if (bank < 0) bank += int32_t(chrSize / uint32_t(pageSize * 1024));
+    for (int i = 0; i < pageSize; i++) {
+        int index = pageSize * slot + i;
+        if (index < 0 || index > 7) continue;
+        chrMap[index] = (uint32_t(pageSize) * 1024u * uint32_t(bank) + uint32_t(i) * 1024u) % chrSize;
+    }
+}
+
+// ---- board 0 ---------------------------------------------------------------
+
+Mapper0::Mapper0(std::vector<uint8_t> image) : Mapper(std::move(image)) {
+    MapPRG(32, 0, 0);
+    MapCHR(8, 0, 0);
+}
+
+// ---- board 2: switchable 16 KB at $8000, last bank fixed at $C000 -----------
+
+Mapper2::Mapper2(std::vector<uint8_t> image) : Mapper(std::move(image)) {
+    verticalMirroring = headerVertical();
+    PPU::SetMirrorMode(verticalMirroring ? PPU::VERTICAL : PPU::HORIZONTAL);
+    SetBanks();
+}
+
+void Mapper2::SetBanks() {
+    MapPRG(16, 0, bank & 0x0F);
+    MapPRG(16, 1, -1);
+    MapCHR(8, 0, 0);
+}
+
+uint8_t Mapper2::write8(uint16_t address, uint8_t val) {
+    if (address >= 0x8000) {
+        bank = val & 7;
+        SetBanks();
+    }
+    return val;
+}
+
+MAPPER::SaveData Mapper2::GrabSaveData() {
+    MAPPER::SaveData data = Mapper::GrabSaveData();
+    data.regs[0] = bank;
+    data.regs[1] = verticalMirroring;
+    return data;
+}
+
+void Mapper2::LoadSaveData(const MAPPER::SaveData& data) {
+    Mapper::LoadSaveData(data);
+    bank = data.regs[0];
+    verticalMirroring = data.regs[1] != 0;
+    SetBanks();
+}
+
+// ---- board 3: 8 KB CHR switching ---------------------------------------------
+
+Mapper3::Mapper3(std::vector<uint8_t> image) : Mapper(std::move(image)) {
+    verticalMirroring = headerVertical();
+    MapPRG(16, 0, 0);
+    MapPRG(16, 1, 1);
+    PPU::SetMirrorMode(verticalMirroring ? PPU::VERTICAL : PPU::HORIZONTAL);
+    SetBanks();
+}
+
+void Mapper3::SetBanks() { MapCHR(8, 0, chrBank); }
+
+uint8_t Mapper3::write8(uint16_t address, uint8_t val) {
+    if (address >= 0x8000) {
+        chrBank = val;
+        SetBanks();
+    }
+    return val;
+}
+
+MAPPER::SaveData Mapper3::GrabSaveData() {
+    MAPPER::SaveData data = Mapper::GrabSaveData();
+    data.regs[0] = chrBank;
+    data.regs[1] = verticalMirroring;
+    return data;
+}
+
+void Mapper3::LoadSaveData(const MAPPER::SaveData& data) {
+    Mapper::LoadSaveData(data);
+    chrBank = data.regs[0];
+    verticalMirroring = data.regs[1] != 0;
+    SetBanks();
+}
+
+// ---- board 7: 32 KB PRG switching, single-screen nametables ----------------
+
+Mapper7::Mapper7(std::vector<uint8_t> image) : Mapper(std::move(image)) { SetBanks(); }
+
+void Mapper7::SetBanks() {
+    MapPRG(32, 0, reg & 7);
+    MapCHR(8, 0, 0);
+    PPU::SetMirrorMode(reg & 0x10 ? PPU::SINGLE_UPPER : PPU::SINGLE_LOWER);
+}
+
+uint8_t Mapper7::write8(uint16_t address, uint8_t val) {
+    if (address >= 0x8000) {
+        reg = val;
+        SetBanks();
+    }
+    return val;
+}
+
+// ---- board 11: 32 KB PRG and 8 KB CHR in one register ------------------------
+
+Mapper11::Mapper11(std::vector<uint8_t> image) : Mapper(std::move(image)) { SetBanks(); }
+
+void Mapper11::SetBanks() {
+    MapPRG(32, 0, reg & 3);
+    MapCHR(8, 0, reg >> 4);
+}
+
+uint8_t Mapper11::write8(uint16_t address, uint8_t val) {
+    if (address >= 0x8000) {
+        reg = val;
+        SetBanks();
+    }
+    return val;
+}
+
+MAPPER::SaveData Mapper11::GrabSaveData() {
+    MAPPER::SaveData data = Mapper::GrabSaveData();
+    data.regs[0] = reg;
+    return data;
+}
+
+void Mapper11::LoadSaveData(const MAPPER::SaveData& data) {
+    Mapper::LoadSaveData(data);
+    reg = data.regs[0];
+    SetBanks();
+}
+
+// ---- board 66: 32 KB PRG in bits 4-5, 8 KB CHR in bits 0-1 -----------------
+
+Mapper66::Mapper66(std::vector<uint8_t> image) : Mapper(std::move(image)) { SetBanks(); }
+
+void Mapper66::SetBanks() {
+    MapPRG(32, 0, reg >> 4);
+    MapCHR(8, 0, reg & 3);
+}
+
+uint8_t Mapper66::write8(uint16_t address, uint8_t val) {
+    if (address >= 0x8000) {
+        reg = val & 0x33;
+        SetBanks();
+    }
+    return val;
+}
+
+MAPPER::SaveData Mapper66::GrabSaveData() {
+    MAPPER::SaveData data = Mapper::GrabSaveData();
+    data.regs[0] = reg;
+    return data;
+}
+
+void Mapper66::LoadSaveData(const MAPPER::SaveData& data) {
+    Mapper::LoadSaveData(data);
+    reg = data.regs[0];
+    SetBanks();
+}

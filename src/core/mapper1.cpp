@@ -1,0 +1,90 @@
+#include "mapper1.h"
+
+#include "ppu.h"
+
+Mapper1::Mapper1(std::vector<uint8_t> image) : Mapper(std::move(image)) {
+    largePrgRom = prgSize > 262144;
+    SetBanks();
+}
+
+void Mapper1::SetBanks() {
+    // Boards with more than 256 KB of PRG use bit 4 of the first CHR register
+    // to pick the upper half, in the fixed-last-bank mode only.
+    const int outer = (largePrgRom && (chrBank0 & 0x10)) ? 16 : 0;
+    const int bank = prgBank & 0x0F;
+    switch ((control >> 2) & 3) {
+        case 0:
+        case 1: MapPRG(32, 0, bank >> 1); break;
+        case 2:
+            MapPRG(16, 0, 0);
+            MapPRG(16, 1, bank);
+            break;
+        case 3:
+            MapPRG(16, 0, bank + outer);
+            MapPRG(16, 1, outer + 15);
+            break;
+    }
+    if ((control & 0x10) && !largePrgRom) {
+        MapCHR(4, 0, chrBank0);
+        MapCHR(4, 1, chrBank1);
+    } else {
+        MapCHR(8, 0, chrBank0 >> 1);
+    }
+    PPU::SetMirrorMode(control & 3);
+}
+
+// PRG RAM that is switched off reads as nothing (0), like any unanswered address.
+uint8_t Mapper1::read8(uint16_t address) {
+    if (address >= 0x8000) return ReadPrgRom(address);
+    if (address >= 0x6000 && prgRamEnabled()) return prgRam[address - 0x6000];
+    return 0;
+}
+
+uint8_t Mapper1::write8(uint16_t address, uint8_t val) {
+    if (address < 0x8000) {
+        if (prgRamEnabled() && address >= 0x6000) prgRam[address - 0x6000] = val;
+        return val;
+    }
+    if (val & 0x80) {
+        control |= 0x0C;
+        shiftCount = 0;
+        shiftRegister = 0;
+        SetBanks();
+        return val;
+    }
+    shiftRegister = uint8_t((shiftRegister >> 1) | (val & 1) << 4);
+    if (++shiftCount >= 5) {
+        switch ((address >> 13) & 3) {
+            case 0: control = shiftRegister; break;
+            case 1: chrBank0 = shiftRegister; break;
+            case 2: chrBank1 = shiftRegister; break;
+            case 3: prgBank = shiftRegister; break;
+        }
+        shiftCount = 0;
+        shiftRegister = 0;
+        SetBanks();
+    }
+    return val;
+}
+
+MAPPER::SaveData Mapper1::GrabSaveData() {
+    MAPPER::SaveData data = Mapper::GrabSaveData();
+    data.regs[0] = control;
+    data.regs[1] = prgBank;
+    data.regs[2] = chrBank0;
+    data.regs[3] = chrBank1;
+    data.regs[4] = shiftRegister;
+    data.regs[5] = shiftCount;
+    return data;
+}
+
+void Mapper1::LoadSaveData(const MAPPER::SaveData& data) {
+    Mapper::LoadSaveData(data);
+    control = data.regs[0];
+    prgBank = data.regs[1];
+    chrBank0 = data.regs[2];
+    chrBank1 = data.regs[3];
+    shiftRegister = data.regs[4];
+    shiftCount = data.regs[5];
+    SetBanks();
+}

@@ -1,0 +1,25 @@
+// Board 1: the serially programmed board (five one-bit writes per register).
+#pragma once
+
+#include "mapper.h"
+
+class Mapper1 : public Mapper {
+public:
+    explicit Mapper1(std::vector<uint8_t> image);
+    uint8_t read8(uint16_t address) override;
+    uint8_t write8(uint16_t address, uint8_t val) override;
+    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
+    MAPPER::SaveData GrabSaveData() override;
+    void LoadSaveData(const MAPPER::SaveData& data) override;
+
+    uint8_t control = 0x0C;  // bits 0-1 mirroring, 2-3 PRG mode, 4 CHR mode
+    uint8_t prgBank = 0;     // bits 0-3 bank, bit 4 PRG RAM disabled
+    uint8_t chrBank0 = 0;
+    uint8_t chrBank1 = 0;
+    uint8_t shiftRegister = 0;
+    uint8_t shiftCount = 0;
+
+private:
+    void SetBanks();
+    bool prgRamEnabled() const { return !(prgBank & 0x10); }
+};

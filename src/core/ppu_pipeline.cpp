@@ -1,0 +1,199 @@
+// The PPU dot clock: 262 lines of 341 dots, background fetches and shifters,
+// scroll updates, vertical blank, the board's scanline signal and the frame
+// hand-over.
+#include <cstring>
+
+#include "cartridge.h"
+#include "cpu.h"
+#include "host.h"
+#include "ppu.h"
+#include "viewer.h"
+
+namespace PPU {
+
+int32_t scanline, ppuCycle;
+bool isEvenFrame;
+uint16_t renderAddress;
+uint8_t nameTable, attrTable, bgLow, bgHigh;
+uint16_t bgShiftLow, bgShiftHigh;
+uint8_t attrShiftLow, attrShiftHigh;
+bool attrLatchLow, attrLatchHigh;
+uint32_t pixelBuffer[256 * 240];
+
+Scanline GetScanlineType() {
+    if (scanline == -1) return SCAN_PRE_RENDER;
+    if (scanline >= 0 && scanline <= 239) return SCAN_VISIBLE;
+    if (scanline == 240) return SCAN_POST_RENDER;
+    if (scanline >= 241 && scanline <= 260) return SCAN_VBLANK;
+    return SCAN_NONE;
+}
+
+namespace {
+
+// ---- fetch addresses -------------------------------------------------------
+
+inline uint16_t NameTableAddress() { return uint16_t(0x2000 | (vRamAddr.addr & 0x0FFF)); }
+inline uint16_t AttrTableAddress() {
+    return uint16_t(0x23C0 | vRamAddr.nameTableSelect() << 10 | (vRamAddr.coarseY() / 4) << 3 |
+                    vRamAddr.coarseX() / 4);
+}
+inline uint16_t BitMapAddress() {
+    return uint16_t((ctrl & CTRL_BG_TABLE ? 0x1000 : 0) + nameTable * 16 + vRamAddr.fineY());
+}
+
+inline void ReloadShift() {
+    bgShiftLow = uint16_t((bgShiftLow & 0xFF00) | bgLow);
+    bgShiftHigh = uint16_t((bgShiftHigh & 0xFF00) | bgHigh);
+    attrLatchLow = attrTable & 1;
+    attrLatchHigh = attrTable & 2;
+}
+
+// ---- scroll updates (only while rendering) ---------------------------------
+
+inline void HorScroll() {
+    if (!EitherRendering()) return;
+    if (vRamAddr.coarseX() == 31) {
+        vRamAddr.setCoarseX(0);
+        vRamAddr.addr ^= 0x0400;
+    } else {
+        vRamAddr.addr += 1;
+    }
+}
+
+inline void VertScroll() {
+    if (!EitherRendering()) return;
+    if (vRamAddr.fineY() < 7) {
+        vRamAddr.addr += 0x1000;
+        return;
+    }
+    vRamAddr.setFineY(0);
+    uint32_t y = vRamAddr.coarseY();
+    if (y == 31) {
+        y = 0;
+    } else if (y == 29) {
+        y = 0;
+        vRamAddr.addr ^= 0x0800;
+    } else {
+        y++;
+    }
+    vRamAddr.setCoarseY(y);
+}
+
+inline void HorUpdate() {
+    if (EitherRendering()) vRamAddr.addr = (vRamAddr.addr & ~0x041Fu) | (tempAddr.addr & 0x041F);
+}
+
+inline void VertUpdate() {
+    if (EitherRendering()) vRamAddr.addr = (vRamAddr.addr & ~0x7BE0u) | (tempAddr.addr & 0x7BE0);
+}
+
+// ---- the eight-dot tile fetch ----------------------------------------------
+
+inline void FetchStep(int step) {
+    switch (step) {
+        case 1:
+            renderAddress = NameTableAddress();
+            ReloadShift();
+            break;
+        case 2: nameTable = read8(renderAddress); break;
+        case 3: renderAddress = AttrTableAddress(); break;
+        case 4:
+            attrTable = read8(renderAddress);
+            if (vRamAddr.coarseY() & 2) attrTable >>= 4;
+            if (vRamAddr.coarseX() & 2) attrTable >>= 2;
+            break;
+        case 5: renderAddress = BitMapAddress(); break;
+        case 6: bgLow = read8(renderAddress); break;
+        case 7: renderAddress = uint16_t(renderAddress + 8); break;
+        case 0:
+            bgHigh = read8(renderAddress);
+            HorScroll();
+            break;
+    }
+}
+
+inline void CheckEndCycle(bool preRender) {
+    bool skip = !isEvenFrame && EitherRendering() && preRender;
+    if (ppuCycle >= 340 - (skip ? 1 : 0)) {
+        if (skip) {
+            ppuCycle++;  // the odd frame's pre-render line drops its last dot
+        } else {
+            nameTable = read8(renderAddress);
+        }
+    }
+}
+
+void VisibleScanline(bool preRender) {
+    const int d = ppuCycle;
+    if ((d >= 2 && d <= 255) || (d >= 322 && d <= 337)) {
+        ProcessPixel();
+        FetchStep(d & 7);
+        return;
+    }
+    switch (d) {
+        case 1:
+            ClearOAM();
+            if (preRender) status &= uint8_t(~(STATUS_OVERFLOW | STATUS_SPRITE0 | STATUS_VBLANK));
+            renderAddress = NameTableAddress();
+            break;
+        case 256:
+            ProcessPixel();
+            bgHigh = read8(renderAddress);
+            VertScroll();
+            break;
+        case 257:
+            EvaluateSprites();
+            ProcessPixel();
+            ReloadShift();
+            HorUpdate();
+            break;
+        case 321:
+            GrabSpritePixels();
+            renderAddress = NameTableAddress();
+            break;
+        case 338: nameTable = read8(renderAddress); break;
+        case 339: renderAddress = NameTableAddress(); break;
+        default:
+            if (preRender && d >= 280 && d <= 304) VertUpdate();
+            break;
+    }
+    CheckEndCycle(preRender);
+    if (d == 260 && EitherRendering()) Cartridge::SignalScanline();
+}
+
+}  // namespace
+
+void Execute() {
+    if (scanline >= -1 && scanline <= 239) {
+        VisibleScanline(scanline == -1);
+    } else if (scanline == 241) {
+        if (ppuCycle == 1) {
+            status |= STATUS_VBLANK;
+            if (ctrl & CTRL_NMI) CPU::Set_NMI();
+        }
+    } else if (scanline == 240 && ppuCycle == 0) {
+        DrawDebugFrame();
+        Host::NewFrame(pixelBuffer);
+    }
+    if (++ppuCycle > 340) {
+        ppuCycle = 0;
+        scanline++;
+    }
+    if (scanline >= 261) {
+        scanline = -1;
+        isEvenFrame = !isEvenFrame;
+    }
+}
+
+void Reset() {
+    isEvenFrame = true;
+    scanline = -1;
+    ppuCycle = 0;
+    ctrl = mask = status = 0;
+    std::memset(ciRAM, 0xFF, sizeof ciRAM);
+    std::memset(oamMem, 0, sizeof oamMem);
+    std::memset(pixelBuffer, 0x48, sizeof pixelBuffer);
+    Viewer::Reset();
+}
+
+}  // namespace PPU

@@ -1,0 +1,14 @@
+#include <cstdio>
+#include <string>
+
+#include "runner.h"
+
+int main(int argc, char** argv) {
+    Runner::Options options;
+    std::string error;
+    if (!Runner::ParseOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "quillmoth-run: %s\n%s", error.c_str(), Runner::Usage());
+        return Runner::EXIT_USAGE;
+    }
+    return Runner::Run(options);
+}

@@ -1,0 +1,113 @@
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+
+#include "runner.h"
+
+namespace Runner {
+namespace {
+
+bool ParseInt(const std::string& text, int base, long min, long max, int& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(text.c_str(), &end, base);
+    if (errno || *end || v < min || v > max) return false;
+    out = int(v);
+    return true;
+}
+
+bool ParseFrameList(const std::string& text, std::vector<int>& out) {
+    std::stringstream list(text);
+    std::string item;
+    while (std::getline(list, item, ',')) {
+        int frame;
+        if (!ParseInt(item, 10, 0, 100000000, frame)) return false;
+        out.push_back(frame);
+    }
+    return !out.empty();
+}
+
+}  // namespace
+
+const char* Usage() {
+    return "usage: quillmoth-run [options] ROM\n"
+           "  --frames N          frames to run (default 60; with --test the limit, default 3600)\n"
+           "  --png FILE          picture of the last frame as PNG\n"
+           "  --dump LIST PREFIX  pictures of the listed frames (comma-separated)\n"
+           "  --wav FILE          all audio of the run as a 96000 Hz mono WAV\n"
+           "  --input FILE        player 1 script: lines 'FRAME BUTTONS' (hex byte)\n"
+           "  --test              run until a result appears at $6000\n"
+           "  --trace FILE        one line per instruction\n"
+           "  --pc ADDR           start at hex ADDR after power-on\n"
+           "  --speed X           speed factor (0.25 to 2.0 in the menus)\n"
+           "  --palette N         colour set 0-7\n"
+           "  --bench             print emulation speed\n"
+           "  --hash              print a 64-bit hash of the last picture\n"
+           "  --screen-text       print the first nametable as text (tiles read as ASCII)\n"
+           "  --ram FILE          the 2 KB of CPU RAM after the last frame\n"
+           "  --save-at N FILE    after frame N, write a save-state file\n"
+           "  --load FILE         after power-on, load a save-state file\n"
+           "exit codes: 0 done or passed, 1 test failed, 2 no result, 3 bad ROM,\n"
+           "            4 bad save state, 64 wrong usage\n";
+}
+
+bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
+    for (int i = 1; i < argc; i++) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v, w;
+        if (arg == "--frames") {
+            if (!value(v) || !ParseInt(v, 10, 0, 100000000, o.frames)) return error = "--frames needs a count", false;
+        } else if (arg == "--png") {
+            if (!value(o.png)) return error = "--png needs a file", false;
+        } else if (arg == "--dump") {
+            if (!value(v) || !value(o.dumpPrefix) || !ParseFrameList(v, o.dumpFrames))
+                return error = "--dump needs a frame list and a prefix", false;
+        } else if (arg == "--wav") {
+            if (!value(o.wav)) return error = "--wav needs a file", false;
+        } else if (arg == "--input") {
+            if (!value(o.inputScript)) return error = "--input needs a file", false;
+        } else if (arg == "--test") {
+            o.test = true;
+        } else if (arg == "--trace") {
+            if (!value(o.trace)) return error = "--trace needs a file", false;
+        } else if (arg == "--pc") {
+            if (!value(v) || !ParseInt(v, 16, 0, 0xFFFF, o.startPC)) return error = "--pc needs a hex address", false;
+        } else if (arg == "--speed") {
+            char* end = nullptr;
+            if (!value(v) || (o.speed = std::strtod(v.c_str(), &end), *end) || !(o.speed > 0 && o.speed <= 16))
+                return error = "--speed needs a factor above 0", false;
+        } else if (arg == "--palette") {
+            if (!value(v) || !ParseInt(v, 10, 0, 7, o.palette)) return error = "--palette needs 0-7", false;
+        } else if (arg == "--bench") {
+            o.bench = true;
+        } else if (arg == "--hash") {
+            o.hash = true;
+        } else if (arg == "--screen-text") {
+            o.screenText = true;
+        } else if (arg == "--ram") {
+            if (!value(o.ram)) return error = "--ram needs a file", false;
+        } else if (arg == "--save-at") {
+            if (!value(v) || !value(o.saveFile) || !ParseInt(v, 10, 0, 100000000, o.saveAt))
+                return error = "--save-at needs a frame and a file", false;
+        } else if (arg == "--load") {
+            if (!value(o.loadFile)) return error = "--load needs a file", false;
+        } else if (arg.rfind("--", 0) == 0) {
+            return error = "unknown option " + arg, false;
+        } else if (o.rom.empty() && i == argc - 1) {
+            o.rom = arg;
+        } else {
+            return error = "the ROM comes last, after the options", false;
+        }
+    }
+    if (o.rom.empty()) return error = "no ROM given", false;
+    if (o.frames < 0) o.frames = o.test ? 3600 : 60;
+    return true;
+}
+
+}  // namespace Runner

@@ -1,0 +1,207 @@
+#include "runner.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "core/apu.h"
+#include "core/cartridge.h"
+#include "core/cpu.h"
+#include "core/host.h"
+#include "core/joypad.h"
+#include "core/palette.h"
+#include "core/ppu.h"
+#include "emulator/png.h"
+#include "trace.h"
+
+namespace Runner {
+namespace {
+
+uint32_t lastPicture[256 * 240];
+uint32_t framesRun = 0;
+
+void OnNewFrame(const uint32_t* pixels) { std::memcpy(lastPicture, pixels, sizeof lastPicture); }
+uint32_t OnFrameCount() { return framesRun; }
+
+void PowerOn() {
+    CPU::PowerOn();
+    PPU::Reset();
+    APU::Reset();
+}
+
+// Player 1's script: frame -> buttons, each held from that frame on.
+bool ReadInputScript(const std::string& path, std::map<int, uint8_t>& script, std::string& error) {
+    std::ifstream in(path);
+    if (!in) return error = "cannot read the input script " + path, false;
+    std::string line;
+    int lineNumber = 0;
+    while (std::getline(in, line)) {
+        lineNumber++;
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        long frame;
+        std::string buttons;
+        char* end = nullptr;
+        if (!(fields >> frame >> buttons) || frame < 0) {
+            return error = path + ":" + std::to_string(lineNumber) + ": expected 'FRAME BUTTONS'", false;
+        }
+        unsigned long value = std::strtoul(buttons.c_str(), &end, 16);
+        if (*end || value > 0xFF) {
+            return error = path + ":" + std::to_string(lineNumber) + ": buttons must be a hex byte", false;
+        }
+        script[int(frame)] = uint8_t(value);
+    }
+    return true;
+}
+
+uint64_t PictureHash() {
+    uint64_t h = 14695981039346656037ull;
+    for (uint32_t word : lastPicture) {
+        for (int b = 0; b < 4; b++) {
+            h ^= (word >> (8 * b)) & 0xFF;
+            h *= 1099511628211ull;
+        }
+    }
+    return h;
+}
+
+bool WriteFile(const std::string& path, const void* data, size_t size) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(data, 1, size, f) == size;
+    return std::fclose(f) == 0 && ok;
+}
+
+// The $6000 protocol of the test programs: status, signature, text.
+enum class TestState { NONE, RUNNING, WANTS_RESET, DONE };
+
+TestState ReadTestState() {
+    if (CPU::ReadMemory(0x6001) != 0xDE || CPU::ReadMemory(0x6002) != 0xB0 || CPU::ReadMemory(0x6003) != 0x61)
+        return TestState::NONE;
+    const uint8_t status = CPU::ReadMemory(0x6000);
+    if (status == 0x80) return TestState::RUNNING;
+    if (status == 0x81) return TestState::WANTS_RESET;
+    if (status < 0x80) return TestState::DONE;
+    return TestState::NONE;
+}
+
+std::string ReadTestText() {
+    std::string text;
+    for (uint16_t a = 0x6004; a < 0x8000; a++) {
+        const uint8_t c = CPU::ReadMemory(a);
+        if (!c) break;
+        text.push_back(char(c));
+    }
+    return text;
+}
+
+// Test programs that report on screen draw ASCII with tile number = character.
+std::string ScreenText() {
+    std::string text;
+    for (int row = 0; row < 30; row++) {
+        std::string line;
+        for (int col = 0; col < 32; col++) {
+            const uint8_t tile = PPU::ciRAM[PPU::GetNameTable(uint16_t(0x2000 + row * 32 + col))];
+            line.push_back(tile >= 0x20 && tile < 0x7F ? char(tile) : ' ');
+        }
+        line.erase(line.find_last_not_of(' ') + 1);
+        if (!line.empty()) text += line + "\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+int Run(const Options& o) {
+    std::map<int, uint8_t> script;
+    std::string error;
+    if (!o.inputScript.empty() && !ReadInputScript(o.inputScript, script, error)) {
+        std::fprintf(stderr, "quillmoth-run: %s\n", error.c_str());
+        return EXIT_USAGE;
+    }
+
+    Host::newFrame = OnNewFrame;
+    Host::frameCount = OnFrameCount;
+    Palette::GeneratePalette();
+    Palette::SetPalette(Palette::Colorspace(o.palette));
+    APU::Init();
+    if (o.speed != 1.0) CPU::AdjustSpeed(o.speed);
+
+    if (!Cartridge::LoadROM(o.rom.c_str())) {
+        const std::string& why = Cartridge::LastError();
+        std::fprintf(stderr, "quillmoth-run: cannot load %s: %s\n", o.rom.c_str(),
+                     why.empty() ? "the file cannot be read" : why.c_str());
+        return EXIT_BAD_ROM;
+    }
+    PowerOn();
+    std::memcpy(lastPicture, PPU::pixelBuffer, sizeof lastPicture);
+    if (o.startPC >= 0) CPU::PC = uint16_t(o.startPC);
+
+    std::unique_ptr<FILE, int (*)(FILE*)> traceFile(nullptr, std::fclose);
+    if (!o.trace.empty()) {
+        traceFile.reset(std::fopen(o.trace.c_str(), "w"));
+        if (!traceFile) {
+            std::fprintf(stderr, "quillmoth-run: cannot write %s\n", o.trace.c_str());
+            return EXIT_USAGE;
+        }
+        Trace::Start(traceFile.get());
+    }
+
+    const std::set<int> dumps(o.dumpFrames.begin(), o.dumpFrames.end());
+    int resetCountdown = -1;
+    bool testDone = false;
+    double seconds = 0;
+    for (framesRun = 0; framesRun < uint32_t(o.frames);) {
+        if (auto it = script.upper_bound(int(framesRun)); it != script.begin()) Joypad::input[0] = std::prev(it)->second;
+        const auto start = std::chrono::steady_clock::now();
+        CPU::RunFrame();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        framesRun++;
+        if (dumps.count(int(framesRun))) {
+            char name[16];
+            std::snprintf(name, sizeof name, "%06u.png", framesRun);
+            Png::Write(o.dumpPrefix + name, lastPicture, 256, 240);
+        }
+        if (o.test) {
+            const TestState state = ReadTestState();
+            if (state == TestState::DONE) {
+                testDone = true;
+                break;
+            }
+            // A program that asks for a reset gets one a few frames later, as a user would press it.
+            if (state == TestState::WANTS_RESET && resetCountdown < 0) resetCountdown = 10;
+            if (resetCountdown >= 0 && resetCountdown-- == 0) PowerOn();
+        }
+    }
+    Trace::Start(nullptr);
+
+    if (!o.png.empty() && !Png::Write(o.png, lastPicture, 256, 240)) {
+        std::fprintf(stderr, "quillmoth-run: cannot write %s\n", o.png.c_str());
+    }
+    if (!o.ram.empty() && !WriteFile(o.ram, CPU::ram, sizeof CPU::ram)) {
+        std::fprintf(stderr, "quillmoth-run: cannot write %s\n", o.ram.c_str());
+    }
+    if (o.screenText) std::printf("%s", ScreenText().c_str());
+    if (o.hash) std::printf("%016llx\n", static_cast<unsigned long long>(PictureHash()));
+    if (o.bench) {
+        std::printf("frames %u seconds %.3f fps %.1f\n", framesRun, seconds, seconds > 0 ? framesRun / seconds : 0.0);
+    }
+    if (o.test) {
+        if (!testDone) {
+            std::printf("no result after %u frames\n", framesRun);
+            return EXIT_NO_RESULT;
+        }
+        const uint8_t status = CPU::ReadMemory(0x6000);
+        std::printf("%s", ReadTestText().c_str());
+        std::printf("\nstatus %u\n", status);
+        return status == 0 ? EXIT_DONE : EXIT_TEST_FAILED;
+    }
+    return EXIT_DONE;
+}
+
+}  // namespace Runner

@@ -1,0 +1,49 @@
+// The headless runner: the console driven frame by frame without a window.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Runner {
+
+enum ExitCode {
+    EXIT_DONE = 0,
+    EXIT_TEST_FAILED = 1,
+    EXIT_NO_RESULT = 2,
+    EXIT_BAD_ROM = 3,
+    EXIT_BAD_STATE = 4,
+    EXIT_USAGE = 64,
+};
+
+struct Options {
+    std::string rom;
+    int frames = -1;  // -1: the default for the mode
+    std::string png;
+    std::vector<int> dumpFrames;
+    std::string dumpPrefix;
+    std::string wav;
+    std::string inputScript;
+    bool test = false;
+    std::string trace;
+    int startPC = -1;
+    double speed = 1.0;
+    int palette = 0;
+    bool bench = false;
+    bool hash = false;
+    bool screenText = false;
+    std::string ram;
+    int saveAt = -1;
+    std::string saveFile;
+    std::string loadFile;
+};
+
+// Parses the command line; on failure returns false with the reason in error.
+bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
+const char* Usage();
+
+// Runs the console as the options say and returns the process exit code.
+int Run(const Options& options);
+
+}  // namespace Runner
