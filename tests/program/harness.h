@@ -14,6 +14,7 @@
 #include "emulator/dev.h"
 #include "emulator/emulator.h"
 #include "emulator/joypad_input.h"
+#include "emulator/resources.h"
 #include "unit/helpers.h"
 
 namespace program {
