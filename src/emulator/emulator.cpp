@@ -1,0 +1,189 @@
+#include "emulator/emulator.h"
+
+#include <sys/stat.h>
+
+#include <type_traits>
+
+#include "core/apu.h"
+#include "core/cartridge.h"
+#include "core/cpu.h"
+#include "core/host.h"
+#include "core/palette.h"
+#include "core/ppu.h"
+#include "emulator/dev.h"
+#include "emulator/files_config.h"
+#include "emulator/joypad_input.h"
+#include "emulator/resources.h"
+
+#if __has_include("emulator/sound_queue.h")
+#include "emulator/sound_queue.h"
+#define QUILLMOTH_HAVE_SOUND_QUEUE 1
+#endif
+
+namespace Emulator {
+
+bool romLoaded = false;
+bool displayError = false;
+bool emulatorPlayerPaused = false;
+bool emulatorRewindPaused = false;
+bool emulatorExit = false;
+int32_t emulatorFrameCount = 0;
+std::string saveFolderPath;
+std::string configFolderPath;
+std::string resourcesFolderPath;
+
+namespace {
+
+const char* const kVersion = "2.5";
+
+#ifdef QUILLMOTH_HAVE_SOUND_QUEUE
+Sound_Queue* soundQueue = nullptr;
+
+// Opens the audio device: 96000 samples a second, one channel. The queue
+// reports failure either as false or as an error text.
+template <class Queue>
+bool QueueStarted(Queue& queue) {
+    using Result = decltype(queue.init(APU::kSampleRate, 1));
+    if constexpr (std::is_void_v<Result>) {
+        queue.init(APU::kSampleRate, 1);
+        return true;
+    } else if constexpr (std::is_same_v<Result, bool>) {
+        return queue.init(APU::kSampleRate, 1);
+    } else if constexpr (std::is_pointer_v<Result>) {
+        return queue.init(APU::kSampleRate, 1) == nullptr;
+    } else {
+        return queue.init(APU::kSampleRate, 1) == 0;
+    }
+}
+
+void QueueSamples(const int16_t* samples, unsigned count) {
+    if (soundQueue) soundQueue->write(samples, int(count));
+}
+#endif
+
+void HostMessage(const char* text) { ShowMessage(text); }
+uint32_t HostFrameCount() { return uint32_t(emulatorFrameCount); }
+
+bool FileExists(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+}  // namespace
+
+void Setup(SDL_Renderer* renderer) {
+    Host::newFrame = NewFrame;
+    Host::newDebugFrame = NewDebugFrame;
+    Host::showMessage = HostMessage;
+    Host::frameCount = HostFrameCount;
+
+    SetDirectories();
+    Initialize(renderer);
+    LoadResources(renderer);
+    Joypad::InitJoysticks();
+    Palette::GeneratePalette();
+    APU::Init();
+#ifdef QUILLMOTH_HAVE_SOUND_QUEUE
+    if (!soundQueue) {
+        soundQueue = new Sound_Queue;
+        if (!QueueStarted(*soundQueue)) {
+            delete soundQueue;
+            soundQueue = nullptr;
+        }
+    }
+    Host::outputSamples = QueueSamples;
+#endif
+    SetupText();
+    GetMessage()->renderer = renderer;
+    Dev::SetupText(renderer);
+}
+
+void SetDirectories() {
+    Files::CheckDirectory(saveFolderPath, "/Savestates/");
+    Files::CheckDirectory(configFolderPath, "/Config/");
+    Files::CheckDirectory(resourcesFolderPath, "/Resources/");
+    // Started from another folder: use the resources installed with the program.
+    if (!FileExists(resourcesFolderPath + "Sans.ttf")) {
+        std::string beside = Files::GetProgramFolder();
+        if (!beside.empty() && FileExists(beside + "Resources/Sans.ttf")) resourcesFolderPath = beside + "Resources/";
+    }
+}
+
+std::string GetSavePath() { return saveFolderPath; }
+std::string GetConfigPath() { return configFolderPath; }
+std::string GetResourcesPath() { return resourcesFolderPath; }
+
+bool RunGame(const char* romPath) {
+    bool loaded = Cartridge::LoadROM(romPath);
+    if (loaded) {
+        PowerOn();
+    } else {
+        displayError = true;
+        romLoaded = false;
+    }
+    return loaded;
+}
+
+void PowerOn() {
+    displayError = false;
+    emulatorPlayerPaused = false;
+    emulatorRewindPaused = false;
+    romLoaded = true;
+    Reset();
+}
+
+void Reset() {
+    CPU::PowerOn();
+    PPU::Reset();
+    APU::Reset();
+    ResetRewind();
+}
+
+void Eject() {
+    if (!romLoaded) return;
+    ShowMessage("EJECTED");
+    romLoaded = false;
+}
+
+void PlayerPause() {
+    emulatorPlayerPaused = !emulatorPlayerPaused;
+    if (emulatorPlayerPaused) ShowMessage("PAUSED");
+}
+
+void RewindPause(bool paused) { emulatorRewindPaused = paused; }
+bool IsPaused() { return emulatorPlayerPaused || emulatorRewindPaused; }
+bool IsPlayerPaused() { return emulatorPlayerPaused; }
+void SetLoaded(bool loaded) { romLoaded = loaded; }
+bool IsLoaded() { return romLoaded; }
+void ShutDown() { emulatorExit = true; }
+bool ToExit() { return emulatorExit; }
+
+void Save() {
+    if (Cartridge::CreateSaveState(0)) ShowMessage("SAVED");
+}
+
+void Load() {
+    if (Cartridge::LoadSaveState(0)) ShowMessage("LOADED");
+}
+
+void Update() {
+    UpdateFrameCount();
+    if (IsLoaded()) UpdateRewind();
+}
+
+void UpdateFrameCount() { emulatorFrameCount++; }
+
+int32_t GetFrameCount(int32_t slice) {
+    if (slice == 0) slice = 1;
+    return emulatorFrameCount / slice;
+}
+
+void AdjustVolume(bool louder) {
+    APU::AdjustVolume(louder ? 0.1f : -0.1f);
+    ShowMessage(APU::PrintVolume());
+}
+
+std::string GetVersionNumber() { return kVersion; }
+std::string GetEmulatorTitle() { return std::string("Quillmoth") + "  " + GetVersionNumber(); }
+
+}  // namespace Emulator
