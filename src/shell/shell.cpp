@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "emulator/resources.h"
 #include "shell/emulator_api.h"
 #include "shell/layout.h"
 #include "shell/pacer.h"
@@ -302,6 +303,7 @@ int Run(const StartOptions& options) {
     SpawnMainWindow();
     // menu_OnLoad: the window is shown.
     Emulator::Setup(mainScreen.renderer);
+    Files::LoadWindowIcon(mainScreen.window);
     DetectMonitors();
     Joypad::SetupConfig();
     if (!options.romPath.empty()) OpenROMPath(options.romPath);

@@ -208,10 +208,14 @@ void DrawToolStrip(ToolStrip& strip, float width) {
         if (item.HasDropDown()) {
             const ImVec2 below(ImGui::GetItemRectMin().x, height);
             ImGui::SetNextWindowPos(below);
+            // Menus in the roomier layout of a desktop menu, whatever the strip uses.
+            ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6.0f * density, 6.0f * density));
+            ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(12.0f * density, 7.0f * density));
             if (ImGui::BeginPopup(popup.c_str())) {
                 DrawEntries(strip, item);
                 ImGui::EndPopup();
             }
+            ImGui::PopStyleVar(2);
         }
         ImGui::PopID();
     }
