@@ -93,6 +93,8 @@ void OptionsWindow::options_ButtonClick(Platform::Button& sender) {
         case 2: actions_.setRecordMode(kRecordKeyboard, 1); break;
         case 3: actions_.setRecordMode(kRecordJoypad, 1); break;
         case 4:
+            // A capture still running would go on clearing the defaults: it ends here.
+            if (actions_.isRecordingInput()) actions_.setRecordMode(kRecordNone, 0);
             actions_.showMessage("Input Set to Default");
             actions_.defaultAll();
             actions_.saveConfig();

@@ -101,6 +101,15 @@ TEST_F(OptionsTest, EachButtonStartsItsCaptureAndMovesTheLabelBesideIt) {
     }
 }
 
+TEST_F(OptionsTest, ResetAllEndsACaptureThatIsStillRunning) {
+    win.SpawnOptionsWindow();
+    Click(*ButtonNamed("2"));
+    rec.recording = true;
+    rec.Take();
+    Click(*ButtonNamed("4"));
+    EXPECT_EQ(rec.Take(), (Calls{"record 0 0", "message Input Set to Default", "defaultAll", "saveConfig"}));
+}
+
 TEST_F(OptionsTest, ButtonsWithAnUnreadableNameDoNothing) {
     win.SpawnOptionsWindow();
     for (const char* name : {"", "x", "5", "-1", "2x", "99999999999999999999"}) {
