@@ -28,11 +28,22 @@ Point PlaceViewer(int32_t offset, const std::vector<Platform::Rect>& displayBoun
         return {d.x + 100 + 400 * offset, d.y + 200 + 200 * offset};
     }
     constexpr int32_t gap = 8;
-    const int32_t cascade = 32 * offset;
-    Point p{mainWindow.x + mainWindow.w + gap + cascade, mainWindow.y + cascade};
-    if (p.x + kViewerWidth > desktop.x + desktop.w) {
-        const int32_t left = mainWindow.x - gap - kViewerWidth - cascade;
-        p.x = left >= desktop.x ? left : desktop.x + desktop.w - kViewerWidth - cascade;
+    // The nametable viewer to the right, the pattern-table viewer to the left;
+    // the other side when that one has no room; cascaded inside the display
+    // when neither has.
+    const int32_t right = mainWindow.x + mainWindow.w + gap;
+    const int32_t left = mainWindow.x - gap - kViewerWidth;
+    const bool rightFits = right + kViewerWidth <= desktop.x + desktop.w;
+    const bool leftFits = left >= desktop.x;
+    Point p{0, mainWindow.y};
+    if (offset == 0 ? rightFits : !leftFits && rightFits) {
+        p.x = right;
+    } else if (leftFits) {
+        p.x = left;
+    } else {
+        const int32_t cascade = 32 * offset;
+        p.x = desktop.x + desktop.w - kViewerWidth - cascade;
+        p.y += cascade;
     }
     p.x = std::max(p.x, desktop.x);
     if (p.y + kViewerHeight > desktop.y + desktop.h) p.y = desktop.y + desktop.h - kViewerHeight;

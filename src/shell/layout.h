@@ -27,7 +27,8 @@ Platform::Rect PlacePicture(int32_t clientWidth, int32_t clientHeight, int32_t s
 // Where a viewer window (512 x 480) opens. With two or more displays: on the
 // second one at (x + 100 + 400 * offset, y + 200 + 200 * offset). With one, beside
 // the main window (its outer rectangle `mainWindow`, on display `desktop`):
-// to its right, else to its left, cascaded by offset, kept on the display.
+// offset 0 to its right, offset 1 to its left, each taking the other side when
+// its own has no room, kept on the display.
 struct Point {
     int32_t x = 0, y = 0;
     friend bool operator==(const Point&, const Point&) = default;

@@ -53,13 +53,19 @@ TEST(ViewerPlacement, OnTheSecondDisplayWhenThereIsOne) {
 
 TEST(ViewerPlacement, BesideTheMainWindowOnASingleDisplay) {
     const Rect desk{0, 0, 1920, 1080};
-    // Room on the right: beside it, the second one cascaded.
+    // Room on both sides: the nametable viewer right, the pattern-table viewer left.
+    const Rect centred{568, 140, 784, 784};
+    EXPECT_EQ(Layout::PlaceViewer(0, {}, centred, desk), (Layout::Point{1360, 140}));
+    EXPECT_EQ(Layout::PlaceViewer(1, {}, centred, desk), (Layout::Point{48, 140}));
+    // Room only on the right: both there.
     EXPECT_EQ(Layout::PlaceViewer(0, {}, {100, 50, 784, 784}, desk), (Layout::Point{892, 50}));
-    EXPECT_EQ(Layout::PlaceViewer(1, {}, {100, 50, 784, 784}, desk), (Layout::Point{924, 82}));
-    // No room on the right: on the left.
+    EXPECT_EQ(Layout::PlaceViewer(1, {}, {100, 50, 784, 784}, desk), (Layout::Point{892, 50}));
+    // Room only on the left: both there.
     EXPECT_EQ(Layout::PlaceViewer(0, {}, {1000, 50, 784, 784}, desk), (Layout::Point{480, 50}));
-    // Room on neither side: inside the display's right edge, and never off its bottom.
+    EXPECT_EQ(Layout::PlaceViewer(1, {}, {1000, 50, 784, 784}, desk), (Layout::Point{480, 50}));
+    // Room on neither side: inside the display's right edge, cascaded, never off its bottom.
     EXPECT_EQ(Layout::PlaceViewer(0, {}, {300, 900, 1400, 784}, desk), (Layout::Point{1408, 600}));
+    EXPECT_EQ(Layout::PlaceViewer(1, {}, {300, 100, 1400, 784}, desk), (Layout::Point{1376, 132}));
     // A desktop that does not start at 0.
     EXPECT_EQ(Layout::PlaceViewer(0, {}, {-1500, -200, 784, 784}, {-1920, -300, 1920, 1080}),
               (Layout::Point{-708, -200}));
