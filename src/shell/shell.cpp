@@ -9,6 +9,7 @@
 #include "shell/layout.h"
 #include "shell/pacer.h"
 #include "shell/platform/compositor.h"
+#include "shell/platform/density.h"
 #include "shell/platform/file_dialog.h"
 #include "shell/platform/ui.h"
 
@@ -69,9 +70,7 @@ void SpawnMainWindow() {
     SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
 
-    float dpi = 0.0f;
-    if (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) != 0) dpi = 0.0f;
-    density = DisplayDensity(dpi);
+    density = DisplayDensity(Platform::DesktopDpi());
     const int w = int(float(Layout::kStartClientWidth) * density);
     const int h = int(float(Layout::kStartClientHeight - Layout::kStripHeight) * density) +
                   int(float(Layout::kStripHeight) * density + 0.5f);

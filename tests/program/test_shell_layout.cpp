@@ -4,8 +4,14 @@
 
 #include <limits>
 
+#include <SDL.h>
+
+#include <cstdlib>
+#include <string>
+
 #include "shell/layout.h"
 #include "shell/pacer.h"
+#include "shell/platform/density.h"
 #include "shell/shell.h"
 
 using Platform::Rect;
@@ -109,4 +115,19 @@ TEST(Pacer, NeverWaitsWhenPassesAlreadyTakeAFrame) {
     const double wait = pacer.EndPass(now);
     EXPECT_GT(wait, 0.0);
     EXPECT_LT(wait, 1.0 / Shell::Pacer::kFrameRate);
+}
+
+TEST(DisplayDensity, TheDesktopsScaleFactorCountsWhenTheDisplaySaysNothing) {
+    // SDL's dummy video driver knows no resolution; the desktop's scale remains.
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    const char* saved = std::getenv("GDK_SCALE");
+    const std::string old = saved ? saved : "";
+    setenv("GDK_SCALE", "2", 1);
+    EXPECT_FLOAT_EQ(Shell::DisplayDensity(Platform::DesktopDpi()), 2.0f);
+    setenv("GDK_SCALE", "nonsense", 1);
+    unsetenv("QT_SCALE_FACTOR");
+    EXPECT_FLOAT_EQ(Shell::DisplayDensity(Platform::DesktopDpi()), 1.0f);
+    if (saved) setenv("GDK_SCALE", old.c_str(), 1);
+    else unsetenv("GDK_SCALE");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
