@@ -1,0 +1,168 @@
+// The shell itself over SDL's dummy video and audio drivers: start-up, a
+// dropped game, the viewers' windows and their close boxes, the main loop's
+// exits, and closing twice.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "shell/emulator_api.h"
+#include "shell/platform/compositor.h"
+#include "shell/shell.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void PushWindowEvent(uint32_t windowId, uint8_t what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = windowId;
+    e.window.event = what;
+    SDL_PushEvent(&e);
+}
+
+void PushDrop(const std::string& path) {
+    SDL_Event e{};
+    e.type = SDL_DROPFILE;
+    e.drop.file = SDL_strdup(path.c_str());
+    e.drop.windowID = Shell::mainScreen.id;
+    SDL_PushEvent(&e);
+}
+
+// One process, one program: the shell's windows are built once for all of these.
+class ShellProgram : public ::testing::Test {
+protected:
+    static inline fs::path scratch, oldDir;
+    static void SetUpTestSuite() {
+        oldDir = fs::current_path();
+        scratch = fs::temp_directory_path() / ("quillmoth-shell-" + std::to_string(::getpid()));
+        fs::create_directories(scratch);
+        fs::current_path(scratch);
+        // A game file with a space and a non-ASCII letter in its name.
+        fs::copy_file(QUILLMOTH_DEMO, scratch / "Mōth demo.nes", fs::copy_options::overwrite_existing);
+        Shell::SetupWinForms();
+        Shell::SpawnMainWindow();
+        Emulator::Setup(Shell::mainScreen.renderer);
+        Shell::DetectMonitors();
+        Joypad::SetupConfig();
+    }
+    static void TearDownTestSuite() {
+        Shell::CloseEmulator();
+        fs::current_path(oldDir);
+        std::error_code ec;
+        fs::remove_all(scratch, ec);
+    }
+    static void Pass() {
+        if (Emulator::IsLoaded() && !Emulator::IsPaused()) CPU::RunFrame();
+        Platform::Compositor::BeginGameDrawing();
+        Emulator::RenderScreen(Shell::mainScreen.renderer, Shell::ntScreen.renderer, Shell::ptScreen.renderer);
+        Shell::ProcessInputsAndEvents();
+    }
+};
+
+TEST_F(ShellProgram, StartsWithItsWindowAndPicture) {
+    ASSERT_NE(Shell::mainScreen.window, nullptr);
+    ASSERT_NE(Shell::mainScreen.renderer, nullptr);
+    EXPECT_EQ(Shell::mainScreen.name, "Quillmoth  2.5");
+    EXPECT_STREQ(SDL_GetWindowTitle(Shell::mainScreen.window), "Quillmoth  2.5");
+    int w = 0, h = 0;
+    SDL_GetWindowSize(Shell::mainScreen.window, &w, &h);
+    EXPECT_EQ(w, 768);
+    EXPECT_EQ(h, 752);
+    EXPECT_TRUE(SDL_GetWindowFlags(Shell::mainScreen.window) & SDL_WINDOW_RESIZABLE);
+    EXPECT_EQ(Platform::Compositor::Picture(), (Platform::Rect{0, 32, 768, 720}));
+    EXPECT_TRUE(Shell::displayBounds.empty());  // one display
+    EXPECT_FALSE(Emulator::IsLoaded());
+}
+
+TEST_F(ShellProgram, ADroppedGameStartsAndAResizeMovesThePicture) {
+    PushDrop((scratch / "Mōth demo.nes").string());
+    Pass();
+    EXPECT_TRUE(Emulator::IsLoaded());
+    // A dropped folder or a missing file is not a game.
+    Emulator::Eject();
+    PushDrop(scratch.string());
+    PushDrop((scratch / "gone.nes").string());
+    Pass();
+    EXPECT_FALSE(Emulator::IsLoaded());
+
+    SDL_SetWindowSize(Shell::mainScreen.window, 984, 752);
+    PushWindowEvent(Shell::mainScreen.id, SDL_WINDOWEVENT_SIZE_CHANGED);
+    Pass();
+    EXPECT_EQ(Platform::Compositor::Picture(), (Platform::Rect{108, 32, 768, 720}));
+    SDL_SetWindowSize(Shell::mainScreen.window, 768, 752);
+    PushWindowEvent(Shell::mainScreen.id, SDL_WINDOWEVENT_SIZE_CHANGED);
+    Pass();
+    EXPECT_EQ(Platform::Compositor::Picture(), (Platform::Rect{0, 32, 768, 720}));
+}
+
+TEST_F(ShellProgram, ViewersOpenFromTheMenuAndCloseByTheirCloseBoxes) {
+    Shell::Menus& menus = Shell::MainMenus();
+    Platform::ToolStripItem& nametable = *menus.menu_Options->At(1);
+    Platform::ToolStripItem& patterns = *menus.menu_Options->At(2);
+    for (int round = 0; round < 2; ++round) {
+        menus.toolStrip.Click(nametable);
+        menus.toolStrip.Click(patterns);
+        ASSERT_NE(Shell::ntScreen.window, nullptr);
+        ASSERT_NE(Shell::ptScreen.window, nullptr);
+        EXPECT_NE(Shell::ntScreen.renderer, nullptr);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(Shell::ntScreen.window, &w, &h);
+        EXPECT_EQ(w, 512);
+        EXPECT_EQ(h, 480);
+        EXPECT_STREQ(SDL_GetWindowTitle(Shell::ntScreen.window), "NameTable Viewer");
+        EXPECT_STREQ(SDL_GetWindowTitle(Shell::ptScreen.window), "Pattern Table Viewer");
+        EXPECT_TRUE(PPU::bDebugNametableViewer);
+        EXPECT_TRUE(PPU::bDebugPatternTableViewer);
+        EXPECT_EQ(nametable.backColor, std::optional<Platform::Color>(Platform::Colors::LightSkyBlue));
+        Pass();
+
+        // The close boxes: each viewer off, its window gone, its entry White.
+        PushWindowEvent(Shell::ntScreen.id, SDL_WINDOWEVENT_CLOSE);
+        PushWindowEvent(Shell::ptScreen.id, SDL_WINDOWEVENT_CLOSE);
+        Pass();
+        EXPECT_EQ(Shell::ntScreen.window, nullptr);
+        EXPECT_EQ(Shell::ptScreen.renderer, nullptr);
+        EXPECT_FALSE(PPU::bDebugNametableViewer);
+        EXPECT_FALSE(PPU::bDebugPatternTableViewer);
+        EXPECT_EQ(nametable.backColor, std::optional<Platform::Color>(Platform::Colors::White));
+        EXPECT_EQ(patterns.backColor, std::optional<Platform::Color>(Platform::Colors::White));
+        EXPECT_TRUE(Shell::runEmulator);
+    }
+}
+
+TEST_F(ShellProgram, OptionsWindowOpensOnceFromInput) {
+    Shell::Menus& menus = Shell::MainMenus();
+    menus.toolStrip.Click(*menus.toolStrip.At(5));
+    Platform::Form* form = Shell::Options().Form();
+    ASSERT_NE(form, nullptr);
+    menus.toolStrip.Click(*menus.toolStrip.At(5));
+    EXPECT_EQ(Shell::Options().Form(), form);
+    Pass();
+    form->Close();
+    EXPECT_EQ(Shell::Options().Form(), nullptr);
+    EXPECT_FALSE(Joypad::IsRecordingInput());
+}
+
+// Last: the program ends here.
+TEST_F(ShellProgram, ZzQuitRequestEndsTheLoopAndClosingTwiceIsHarmless) {
+    PushDrop((scratch / "Mōth demo.nes").string());
+    Pass();
+    ASSERT_TRUE(Emulator::IsLoaded());
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    Shell::RunEmulator();  // returns after the pass that saw the request
+    EXPECT_FALSE(Shell::runEmulator);
+    EXPECT_EQ(Shell::mainScreen.window, nullptr);
+    EXPECT_EQ(Shell::mainScreen.renderer, nullptr);
+    EXPECT_EQ(Shell::ntScreen.window, nullptr);
+    Shell::CloseEmulator();
+    EXPECT_FALSE(Shell::runEmulator);
+    EXPECT_FALSE(Platform::Compositor::Attached());
+}
+
+}  // namespace
