@@ -4,6 +4,7 @@
 //
 // Needs xvfb-run, xwd (x11-apps) and xdotool; skipped with a message without them.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -187,5 +188,73 @@ TEST(ProgramSmoke, WindowStripPicturePauseEjectAndExit) {
                           std::abs(out.meanBlue - dim.meanBlue);
     EXPECT_GT(change, 5.0);
 
+    fs::remove_all(dir);
+}
+
+namespace {
+
+struct Outcome {
+    int code = -1;
+    std::string output;
+};
+
+Outcome RunProgram(const std::string& args) {
+    const fs::path out = fs::temp_directory_path() / ("quillmoth-cli-" + std::to_string(::getpid()) + ".txt");
+    const std::string command = std::string("'") + QUILLMOTH_PROGRAM + "' " + args + " > '" + out.string() + "' 2>&1";
+    Outcome o;
+    const int status = std::system(command.c_str());
+    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    o.output = ReadText(out);
+    fs::remove(out);
+    return o;
+}
+
+}  // namespace
+
+TEST(ProgramCommandLine, HelpVersionAndWrongUsage) {
+    const Outcome version = RunProgram("--version");
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.output, "Quillmoth  2.5");
+    const Outcome help = RunProgram("--help");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.output.find("Usage: quillmoth [ROM]"), std::string::npos) << help.output;
+    // Wrong usage says why and exits 64 before any window opens.
+    const Outcome unknown = RunProgram("--fullscreen");
+    EXPECT_EQ(unknown.code, 64);
+    EXPECT_NE(unknown.output.find("unknown option --fullscreen"), std::string::npos) << unknown.output;
+    const Outcome two = RunProgram("a.nes b.nes");
+    EXPECT_EQ(two.code, 64);
+    EXPECT_NE(two.output.find("only one ROM"), std::string::npos) << two.output;
+}
+
+TEST(ProgramSmoke, ASystemQuitRequestClosesLikeExit) {
+    for (const char* tool : {"xvfb-run", "xdotool"}) {
+        if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps installs it)";
+    }
+    const fs::path dir = fs::temp_directory_path() / ("quillmoth interrupt " + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path script = dir / "run.sh";
+    {
+        std::ofstream s(script);
+        // A program started in the background by a script has SIGINT ignored, as
+        // the shell wants it; the request to end is sent as SIGTERM instead, which
+        // reaches the program the same way (a quit event) as Ctrl+C in a terminal.
+        s << "#!/bin/sh\n"
+             "cd \"$1\" || exit 9\n"
+             "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy \"$2\" > program.log 2>&1 &\n"
+             "pid=$!\n"
+             "for i in $(seq 1 100); do\n"
+             "  xdotool search --name 'Quillmoth' >/dev/null 2>&1 && break\n"
+             "  sleep 0.1\n"
+             "done\n"
+             "sleep 1\n"
+             "kill -TERM $pid\n"
+             "for i in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
+             "if kill -0 $pid 2>/dev/null; then kill -9 $pid; echo running > exit.txt; else wait $pid; echo $? > exit.txt; fi\n";
+    }
+    const std::string command = "timeout 60 xvfb-run -a -s '-screen 0 1024x800x24' sh '" + script.string() + "' '" +
+                                dir.string() + "' '" + QUILLMOTH_PROGRAM + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_EQ(ReadText(dir / "exit.txt"), "0") << ReadText(dir / "program.log");
     fs::remove_all(dir);
 }
