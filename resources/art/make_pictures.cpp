@@ -327,7 +327,7 @@ void ErrorPicture(TTF_Font* big, TTF_Font* mid, TTF_Font* small, const std::stri
     // Diagonal warning stripes along the top and bottom edges.
     for (int y = 0; y < H; y++)
         for (int x = 0; x < W; x++)
-            if (y < 26 || (y >= H - 26)) {
+            if (y < 14 || y >= H - 14) {
                 bool stripe = ((x + y) / 28) % 2 == 0;
                 c.Blend(x, y, stripe ? Color{230, 170, 40} : Color{30, 24, 20}, 1);
             }
