@@ -10,8 +10,4 @@ enum AddressMode { ABSOLUTE_X = 4, ABSOLUTE_Y = 5, INDIRECT_Y = 7 };
 // True when address + i lies in another 256-byte page than address.
 inline bool Cross(uint16_t address, uint8_t i) { return ((address + i) & 0xFF00) != (address & 0xFF00); }
 
-// The cycle cost of every opcode as the decode table gives it (branches not
-// taken, no page crossing); tests compare the decoder against it.
-extern const uint8_t kBaseCycles[256];
-
 }  // namespace CPU

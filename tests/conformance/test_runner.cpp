@@ -1,0 +1,100 @@
+// The runner's contract: exit codes, refused files, output files.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+int RunQ(const std::string& args, std::string* output = nullptr) {
+    std::string command = std::string(QUILLMOTH_RUNNER) + " " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    char buffer[4096];
+    size_t got;
+    std::string out;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+    int status = pclose(pipe);
+    if (output) *output = out;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::string path = ::testing::TempDir() + name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
+}
+
+// A valid board-0 image whose program loops forever.
+std::vector<uint8_t> LoopingRom() {
+    std::vector<uint8_t> image(16 + 32768 + 8192, 0);
+    image[0] = 'N', image[1] = 'E', image[2] = 'S', image[3] = 0x1A, image[4] = 2, image[5] = 1;
+    image[16] = 0x4C, image[17] = 0x00, image[18] = 0x80;  // JMP $8000
+    image[16 + 0x7FFC] = 0x00, image[16 + 0x7FFD] = 0x80;
+    return image;
+}
+
+}  // namespace
+
+TEST(Runner, UsageAndBadRoms) {
+    std::string out;
+    EXPECT_EQ(RunQ("", &out), 64);
+    EXPECT_EQ(RunQ("--frames", &out), 64);
+    EXPECT_EQ(RunQ("--bogus x.nes", &out), 64);
+    EXPECT_EQ(RunQ("--palette 9 x.nes", &out), 64);
+    EXPECT_EQ(RunQ("/nonexistent/file.nes", &out), 3);
+
+    std::vector<uint8_t> notNes(100, 0x41);
+    EXPECT_EQ(RunQ(Write("notnes.nes", notNes), &out), 3);
+    EXPECT_NE(out.find("not an iNES image"), std::string::npos) << out;
+
+    std::vector<uint8_t> truncated = LoopingRom();
+    truncated.resize(20000);
+    EXPECT_EQ(RunQ(Write("short.nes", truncated), &out), 3);
+    EXPECT_NE(out.find("truncated"), std::string::npos) << out;
+
+    std::vector<uint8_t> unsupported = LoopingRom();
+    unsupported[6] = 0x80;  // board 8
+    EXPECT_EQ(RunQ(Write("board8.nes", unsupported), &out), 3);
+    EXPECT_NE(out.find("board 8 is not supported"), std::string::npos) << out;
+
+    EXPECT_EQ(RunQ("--test --frames 5 " + Write("loop.nes", LoopingRom()), &out), 2);
+}
+
+TEST(Runner, OutputsAreWritten) {
+    const std::string rom = Write("loop2.nes", LoopingRom());
+    const std::string png = ::testing::TempDir() + "runner_out.png";
+    const std::string prefix = ::testing::TempDir() + "runner_dump_";
+    std::string out;
+    ASSERT_EQ(RunQ("--frames 3 --hash --png " + png + " --dump 1,2 " + prefix + " " + rom, &out), 0) << out;
+    EXPECT_EQ(out.size(), 17u) << out;  // 16 hex digits and a newline
+    for (const std::string& file : {png, prefix + "000001.png", prefix + "000002.png"}) {
+        std::ifstream in(file, std::ios::binary);
+        char sig[4] = {};
+        in.read(sig, 4);
+        EXPECT_EQ(std::string(sig + 1, 3), "PNG") << file;
+    }
+}
+
+TEST(Runner, RandomAndHostileImagesNeverCrash) {
+    std::mt19937 rng(1234);
+    for (int i = 0; i < 24; i++) {
+        std::vector<uint8_t> image = LoopingRom();
+        // Random program bytes and header fields: sizes, board bits, four-screen, PRG RAM size.
+        for (size_t j = 16; j < image.size(); j++) image[j] = uint8_t(rng());
+        image[16 + 0x7FFC] = 0x00, image[16 + 0x7FFD] = 0x80;
+        const uint8_t boards[] = {0x00, 0x10, 0x20, 0x30, 0x70, 0xB0};
+        image[6] = uint8_t(boards[i % 6] | (rng() & 0x0F));
+        image[8] = uint8_t(rng());
+        if (i % 4 == 0) image[4] = 1;
+        if (i % 4 == 1) image[5] = 0;
+        std::string out;
+        int code = RunQ("--frames 30 " + Write("random.nes", image), &out);
+        EXPECT_TRUE(code == 0 || code == 3) << "case " << i << " exit " << code << "\n" << out;
+    }
+}
