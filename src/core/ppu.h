@@ -109,8 +109,22 @@ uint8_t ReadMemory(uint16_t address);
 uint8_t read8(uint16_t address);
 void write8(uint16_t address, uint8_t val);
 PPU_MEMMAP GetMapLoc(uint16_t address);
-uint16_t GetNameTable(uint16_t address);
-uint8_t ReadNameTable(uint16_t address);
+// Reports a mirror mode outside 0-3 (only a damaged snapshot can hold one).
+uint16_t InvalidMirrorMode();
+inline uint16_t GetNameTable(uint16_t address) {
+    switch (mirrorMode) {
+        case SINGLE_LOWER: return address % 0x400;
+        case SINGLE_UPPER: return uint16_t(address % 0x400 + 0x400);
+        case VERTICAL: return address % 0x800;
+        case HORIZONTAL: return uint16_t(((address / 2) & 0x400) + address % 0x400);
+        default: return InvalidMirrorMode();
+    }
+}
+uint8_t ReadBoardNameTable(uint16_t address);
+inline uint8_t ReadNameTable(uint16_t address) {
+    if (ciRAMDisabled) return ReadBoardNameTable(address);
+    return ciRAM[GetNameTable(address)];
+}
 uint8_t GetPalette(uint16_t address);
 uint8_t DebugReadMemory(uint16_t address);
 

@@ -7,6 +7,7 @@
 #include "cpu.h"
 #include "host.h"
 #include "ppu.h"
+#include "ppu_pixel.h"
 #include "viewer.h"
 
 namespace PPU {
@@ -19,6 +20,12 @@ uint16_t bgShiftLow, bgShiftHigh;
 uint8_t attrShiftLow, attrShiftHigh;
 bool attrLatchLow, attrLatchHigh;
 uint32_t pixelBuffer[256 * 240];
+SpriteLine line;
+uint32_t paletteCache[32];
+
+void RefreshPaletteCache() {
+    for (int c = 0; c < 32; c++) paletteCache[c] = Palette::GetColor(GetPalette(uint16_t(0x3F00 + c)));
+}
 
 Scanline GetScanlineType() {
     if (scanline == -1) return SCAN_PRE_RENDER;
@@ -95,18 +102,18 @@ inline void FetchStep(int step) {
             renderAddress = NameTableAddress();
             ReloadShift();
             break;
-        case 2: nameTable = read8(renderAddress); break;
+        case 2: nameTable = ReadNameTable(renderAddress); break;
         case 3: renderAddress = AttrTableAddress(); break;
         case 4:
-            attrTable = read8(renderAddress);
+            attrTable = ReadNameTable(renderAddress);
             if (vRamAddr.coarseY() & 2) attrTable >>= 4;
             if (vRamAddr.coarseX() & 2) attrTable >>= 2;
             break;
         case 5: renderAddress = BitMapAddress(); break;
-        case 6: bgLow = read8(renderAddress); break;
+        case 6: bgLow = Cartridge::ReadCHR(renderAddress); break;
         case 7: renderAddress = uint16_t(renderAddress + 8); break;
         case 0:
-            bgHigh = read8(renderAddress);
+            bgHigh = Cartridge::ReadCHR(renderAddress);
             HorScroll();
             break;
     }
@@ -123,27 +130,30 @@ inline void CheckEndCycle(bool preRender) {
     }
 }
 
-void VisibleScanline(bool preRender) {
+[[gnu::always_inline]] inline void VisibleScanline(bool preRender) {
     const int d = ppuCycle;
     if ((d >= 2 && d <= 255) || (d >= 322 && d <= 337)) {
-        ProcessPixel();
+        ComposePixel();
         FetchStep(d & 7);
         return;
     }
     switch (d) {
+        case 0:
+            if (!preRender) RefreshPaletteCache();
+            break;
         case 1:
             ClearOAM();
             if (preRender) status &= uint8_t(~(STATUS_OVERFLOW | STATUS_SPRITE0 | STATUS_VBLANK));
             renderAddress = NameTableAddress();
             break;
         case 256:
-            ProcessPixel();
+            ComposePixel();
             bgHigh = read8(renderAddress);
             VertScroll();
             break;
         case 257:
             EvaluateSprites();
-            ProcessPixel();
+            ComposePixel();
             ReloadShift();
             HorUpdate();
             break;
