@@ -1,6 +1,7 @@
 // The PPU dot clock: 262 lines of 341 dots, background fetches and shifters,
 // scroll updates, vertical blank, the board's scanline signal and the frame
 // hand-over.
+#include <algorithm>
 #include <cstring>
 
 #include "cartridge.h"
@@ -195,7 +196,100 @@ void Execute() {
     }
 }
 
+// ---- lazy running -------------------------------------------------------------
+
+int32_t pendingDots;
+int32_t dotsToEvent = 1;
+
+namespace {
+
+constexpr int32_t kLineDots = 341;
+constexpr int32_t kFrameDots = 262 * kLineDots;
+
+// Dots to run from position `from` (dots since line -1, dot 0) so that the
+// dot at `target` is included, looking ahead into the next frame if needed.
+inline int32_t DotsUntil(int32_t from, int32_t target) {
+    return target >= from ? target - from + 1 : target + kFrameDots - from + 1;
+}
+
+// The cycle-stepped pixel and fetch dots of a line (2-255 and 322-337).
+void RunFetchSpan(int32_t count) {
+    const int32_t first = ppuCycle;
+    if (scanline >= 0 && first <= 255) {
+        for (int32_t d = first; d < first + count; d++) {
+            ComposePixelAt(unsigned(d - 2));
+            FetchStep(d & 7);
+        }
+    } else {
+        // Pre-render line and the next line's first tiles: no output, only shifts.
+        for (int32_t d = first; d < first + count; d++) {
+            bgShiftLow = uint16_t(bgShiftLow << 1);
+            bgShiftHigh = uint16_t(bgShiftHigh << 1);
+            attrShiftLow = uint8_t(attrShiftLow << 1 | attrLatchLow);
+            attrShiftHigh = uint8_t(attrShiftHigh << 1 | attrLatchHigh);
+            FetchStep(d & 7);
+        }
+    }
+    ppuCycle = first + count;
+}
+
+}  // namespace
+
+void RunDots(int32_t n) {
+    while (n > 0) {
+        const int32_t sl = scanline, d = ppuCycle;
+        if (sl >= -1 && sl <= 239 && ((d >= 2 && d <= 255) || (d >= 322 && d <= 337))) {
+            const int32_t count = std::min(n, (d <= 255 ? 255 : 337) - d + 1);
+            RunFetchSpan(count);
+            n -= count;
+        } else if (((sl >= 241 && sl <= 260 && !(sl == 241 && d <= 1)) || (sl == 240 && d >= 1)) && d <= 340) {
+            // Nothing happens on these dots until the line ends.
+            const int32_t count = std::min(n, kLineDots - d);
+            ppuCycle += count;
+            n -= count;
+            if (ppuCycle > 340) {
+                ppuCycle = 0;
+                if (++scanline >= 261) {
+                    scanline = -1;
+                    isEvenFrame = !isEvenFrame;
+                }
+            }
+        } else {
+            Execute();
+            n--;
+        }
+    }
+}
+
+void CatchUp() {
+    if (pendingDots > 0) {
+        const int32_t n = pendingDots;
+        pendingDots = 0;
+        RunDots(n);
+    }
+    ScheduleEvents();
+}
+
+void ScheduleEvents() {
+    if (scanline < -1 || scanline > 260 || ppuCycle < 0 || ppuCycle > 340) {
+        dotsToEvent = 1;  // a position only a damaged snapshot gives: step dot by dot
+        return;
+    }
+    const int32_t pos = (scanline + 1) * kLineDots + ppuCycle;
+    int32_t next = kFrameDots * 2;
+    if (ctrl & CTRL_NMI) next = DotsUntil(pos, 242 * kLineDots + 1);
+    if (EitherRendering() && Cartridge::mapper && Cartridge::mapper->usesScanlineSignal) {
+        // Dot 260 of the current rendered line, or of the next one.
+        int32_t line = scanline;
+        if (line > 239 || ppuCycle > 260) line = line >= 239 ? -1 : line + 1;
+        next = std::min(next, DotsUntil(pos, (line + 1) * kLineDots + 260));
+    }
+    // The short odd pre-render line can bring an event one dot closer.
+    dotsToEvent = std::max(1, next - 1);
+}
+
 void Reset() {
+    pendingDots = 0;
     isEvenFrame = true;
     scanline = -1;
     ppuCycle = 0;
@@ -204,6 +298,7 @@ void Reset() {
     std::memset(oamMem, 0, sizeof oamMem);
     std::memset(pixelBuffer, 0x48, sizeof pixelBuffer);
     Viewer::Reset();
+    ScheduleEvents();
 }
 
 }  // namespace PPU

@@ -29,10 +29,8 @@ extern SpriteLine line;
 extern uint32_t paletteCache[32];
 void RefreshPaletteCache();
 
-// Outputs pixel x = dot - 2 on lines 0-239, then shifts the background registers.
-[[gnu::always_inline]] inline void ComposePixel() {
-
-    const unsigned x = uint16_t(ppuCycle - 2);
+// Outputs pixel x (dot - 2) on lines 0-239, then shifts the background registers.
+[[gnu::always_inline]] inline void ComposePixelAt(unsigned x) {
     if (scanline >= 0 && scanline <= 239 && x < 256) {
         int bg = 0;
         if ((mask & MASK_SHOW_BG) && ((mask & MASK_BG_LEFT) || x >= 8)) {
@@ -76,5 +74,7 @@ void RefreshPaletteCache();
     attrShiftLow = uint8_t(attrShiftLow << 1 | attrLatchLow);
     attrShiftHigh = uint8_t(attrShiftHigh << 1 | attrLatchHigh);
 }
+
+[[gnu::always_inline]] inline void ComposePixel() { ComposePixelAt(uint16_t(ppuCycle - 2)); }
 
 }  // namespace PPU
