@@ -97,7 +97,7 @@ inline void VertUpdate() {
 
 // ---- the eight-dot tile fetch ----------------------------------------------
 
-inline void FetchStep(int step) {
+[[gnu::always_inline]] inline void FetchStep(int step) {
     switch (step) {
         case 1:
             renderAddress = NameTableAddress();
@@ -212,25 +212,76 @@ inline int32_t DotsUntil(int32_t from, int32_t target) {
     return target >= from ? target - from + 1 : target + kFrameDots - from + 1;
 }
 
-// The cycle-stepped pixel and fetch dots of a line (2-255 and 322-337).
-void RunFetchSpan(int32_t count) {
-    const int32_t first = ppuCycle;
-    if (scanline >= 0 && first <= 255) {
-        for (int32_t d = first; d < first + count; d++) {
-            ComposePixelAt(unsigned(d - 2));
-            FetchStep(d & 7);
+// Eight fetch dots starting at a tile boundary (dot 8t + 2). Their pixels
+// depend only on the shift registers as they stand at the first dot (the
+// reload comes after the eighth), so they are composed first and the fetches
+// then run in their order, each at its own dot.
+void RunTile(int32_t d) {
+    if (scanline >= 0 && d <= 255) {
+        uint32_t* out = &pixelBuffer[scanline * 256 + (d - 2)];
+        const unsigned x0 = unsigned(d - 2);
+        // The tile's eight pattern and attribute bits, pixel k at bit 7 - k;
+        // the attribute registers continue into their latches.
+        const int s = 8 - fineX;
+        const unsigned lo = (bgShiftLow >> s) & 0xFF, hi = (bgShiftHigh >> s) & 0xFF;
+        const unsigned alo = ((unsigned(attrShiftLow) << 8 | (attrLatchLow ? 0xFF : 0)) >> s) & 0xFF;
+        const unsigned ahi = ((unsigned(attrShiftHigh) << 8 | (attrLatchHigh ? 0xFF : 0)) >> s) & 0xFF;
+        const bool shown = BackgroundShown(x0);
+        int bg[8];
+        for (int k = 0; k < 8; k++) {
+            const int b = 7 - k;
+            const int p = ((hi >> b) & 1) << 1 | ((lo >> b) & 1);
+            bg[k] = shown && p ? p | int(((ahi >> b) & 1) << 3 | ((alo >> b) & 1) << 2) : 0;
         }
-    } else {
-        // Pre-render line and the next line's first tiles: no output, only shifts.
-        for (int32_t d = first; d < first + count; d++) {
-            bgShiftLow = uint16_t(bgShiftLow << 1);
-            bgShiftHigh = uint16_t(bgShiftHigh << 1);
-            attrShiftLow = uint8_t(attrShiftLow << 1 | attrLatchLow);
-            attrShiftHigh = uint8_t(attrShiftHigh << 1 | attrLatchHigh);
-            FetchStep(d & 7);
+        const bool plain = !bDebugDisableBackground && !bDebugFillSprites && !bDebugRandomizeColor;
+        if (plain && !(line.tiles & (1u << (x0 >> 3)))) {
+            // No sprite in these columns: the background alone decides.
+            const bool rendering = EitherRendering();
+            for (int k = 0; k < 8; k++) out[k] = paletteCache[rendering ? bg[k] : 0];
+        } else {
+            for (int k = 0; k < 8; k++) out[k] = PixelColor(x0 + unsigned(k), bg[k]);
         }
     }
-    ppuCycle = first + count;
+    bgShiftLow = uint16_t(bgShiftLow << 8);
+    bgShiftHigh = uint16_t(bgShiftHigh << 8);
+    attrShiftLow = attrLatchLow ? 0xFF : 0x00;
+    attrShiftHigh = attrLatchHigh ? 0xFF : 0x00;
+    // The fetches of dots d (step 2) to d + 7 (step 1), each at its own dot.
+    ppuCycle = d;
+    FetchStep(2);
+    ppuCycle = d + 1;
+    FetchStep(3);
+    ppuCycle = d + 2;
+    FetchStep(4);
+    ppuCycle = d + 3;
+    FetchStep(5);
+    ppuCycle = d + 4;
+    FetchStep(6);
+    ppuCycle = d + 5;
+    FetchStep(7);
+    ppuCycle = d + 6;
+    FetchStep(0);
+    ppuCycle = d + 7;
+    FetchStep(1);
+}
+
+// The cycle-stepped pixel and fetch dots of a line (2-255 and 322-337).
+void RunFetchSpan(int32_t count) {
+    int32_t d = ppuCycle;
+    const int32_t end = d + count;
+    while (d < end) {
+        const bool tileStart = ((d - 2) & 7) == 0 && d + 8 <= end && (d + 7 <= 255 || d >= 322);
+        if (tileStart) {
+            RunTile(d);
+            d += 8;
+        } else {
+            ppuCycle = d;
+            ComposePixel();
+            FetchStep(d & 7);
+            d++;
+        }
+    }
+    ppuCycle = end;
 }
 
 }  // namespace
@@ -241,6 +292,17 @@ void RunDots(int32_t n) {
         if (sl >= -1 && sl <= 239 && ((d >= 2 && d <= 255) || (d >= 322 && d <= 337))) {
             const int32_t count = std::min(n, (d <= 255 ? 255 : 337) - d + 1);
             RunFetchSpan(count);
+            n -= count;
+        } else if (sl >= -1 && sl <= 239 && d >= 258 && d <= 320 && d != 260 &&
+                   !(sl == -1 && d >= 280 && d <= 304)) {
+            // Between the sprite evaluation and the sprite fetches only dot
+            // 260 (the board's signal) and the pre-render line's vertical
+            // copies do anything.
+            int32_t stop = 321;
+            if (d < 260) stop = 260;
+            else if (sl == -1 && d < 280) stop = 280;
+            const int32_t count = std::min(n, stop - d);
+            ppuCycle += count;
             n -= count;
         } else if (((sl >= 241 && sl <= 260 && !(sl == 241 && d <= 1)) || (sl == 240 && d >= 1)) && d <= 340) {
             // Nothing happens on these dots until the line ends.
