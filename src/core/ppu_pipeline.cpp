@@ -2,6 +2,7 @@
 // scroll updates, vertical blank, the board's scanline signal and the frame
 // hand-over.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "cartridge.h"
@@ -24,8 +25,17 @@ uint32_t pixelBuffer[256 * 240];
 SpriteLine line;
 uint32_t paletteCache[32];
 
+namespace {
+extern uint32_t backgroundCache[16];
+extern uint32_t blankCache[16];
+}  // namespace
+
 void RefreshPaletteCache() {
     for (int c = 0; c < 32; c++) paletteCache[c] = Palette::GetColor(GetPalette(uint16_t(0x3F00 + c)));
+    for (int i = 0; i < 16; i++) {
+        backgroundCache[i] = paletteCache[i & 3 ? i : 0];
+        blankCache[i] = paletteCache[0];
+    }
 }
 
 Scanline GetScanlineType() {
@@ -212,6 +222,20 @@ inline int32_t DotsUntil(int32_t from, int32_t target) {
     return target >= from ? target - from + 1 : target + kFrameDots - from + 1;
 }
 
+// kSpread[b] puts bit 7 - k of b at bit 4k: the eight pixels of a pattern
+// byte, leftmost first, one nibble each.
+constexpr auto kSpread = [] {
+    std::array<uint32_t, 256> t{};
+    for (int b = 0; b < 256; b++)
+        for (int k = 0; k < 8; k++) t[b] |= uint32_t((b >> (7 - k)) & 1) << (4 * k);
+    return t;
+}();
+
+// Colours by 4-bit background index: transparent indices show the backdrop;
+// with rendering off every pixel does.
+uint32_t backgroundCache[16];
+uint32_t blankCache[16];
+
 // Eight fetch dots starting at a tile boundary (dot 8t + 2). Their pixels
 // depend only on the shift registers as they stand at the first dot (the
 // reload comes after the eighth), so they are composed first and the fetches
@@ -226,20 +250,19 @@ void RunTile(int32_t d) {
         const unsigned lo = (bgShiftLow >> s) & 0xFF, hi = (bgShiftHigh >> s) & 0xFF;
         const unsigned alo = ((unsigned(attrShiftLow) << 8 | (attrLatchLow ? 0xFF : 0)) >> s) & 0xFF;
         const unsigned ahi = ((unsigned(attrShiftHigh) << 8 | (attrLatchHigh ? 0xFF : 0)) >> s) & 0xFF;
-        const bool shown = BackgroundShown(x0);
-        int bg[8];
-        for (int k = 0; k < 8; k++) {
-            const int b = 7 - k;
-            const int p = ((hi >> b) & 1) << 1 | ((lo >> b) & 1);
-            bg[k] = shown && p ? p | int(((ahi >> b) & 1) << 3 | ((alo >> b) & 1) << 2) : 0;
-        }
+        // Pixel k's palette index in nibble k: pattern bits, then attribute bits.
+        uint32_t nibbles = 0;
+        if (BackgroundShown(x0)) nibbles = kSpread[lo] | kSpread[hi] << 1 | kSpread[alo] << 2 | kSpread[ahi] << 3;
         const bool plain = !bDebugDisableBackground && !bDebugFillSprites && !bDebugRandomizeColor;
         if (plain && !(line.tiles & (1u << (x0 >> 3)))) {
             // No sprite in these columns: the background alone decides.
-            const bool rendering = EitherRendering();
-            for (int k = 0; k < 8; k++) out[k] = paletteCache[rendering ? bg[k] : 0];
+            const uint32_t* colours = EitherRendering() ? backgroundCache : blankCache;
+            for (int k = 0; k < 8; k++) out[k] = colours[(nibbles >> (4 * k)) & 15];
         } else {
-            for (int k = 0; k < 8; k++) out[k] = PixelColor(x0 + unsigned(k), bg[k]);
+            for (int k = 0; k < 8; k++) {
+                const int v = int(nibbles >> (4 * k)) & 15;
+                out[k] = PixelColor(x0 + unsigned(k), v & 3 ? v : 0);
+            }
         }
     }
     bgShiftLow = uint16_t(bgShiftLow << 8);
