@@ -363,6 +363,9 @@ TEST_F(Config, DamagedFilesAreRefusedAsIfMissing) {
     std::vector<uint8_t> flipped(good.begin(), good.end() - 1);
     flipped.push_back(uint8_t(good.back() ^ 0xFF));  // the checksum
     cases.push_back({"bad checksum", flipped});
+    std::vector<uint8_t> trailing = good;
+    trailing.push_back(0);
+    cases.push_back({"bytes after the stream", trailing});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
