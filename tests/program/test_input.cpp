@@ -133,16 +133,26 @@ class Joystick : public Input {
 protected:
     void SetUp() override {
         Input::SetUp();
-        device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 1);
-        ASSERT_GE(device, 0) << SDL_GetError();
+        id = Attach();
+        ASSERT_GE(id, 0) << SDL_GetError();
         DrainEvents();
         ASSERT_NE(Joypad::joystick[0], nullptr) << "opened when plugged in";
         joy = Joypad::joystick[0];
     }
     void TearDown() override {
-        SDL_JoystickDetachVirtual(device);
+        Detach(id);
         DrainEvents();
         EXPECT_EQ(Joypad::joystick[0], nullptr);
+    }
+    // Plugs in a virtual joystick; its instance id, or -1.
+    static SDL_JoystickID Attach() {
+        int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 1);
+        return index < 0 ? -1 : SDL_JoystickGetDeviceInstanceID(index);
+    }
+    // Device indices shift as joysticks come and go: find it by its id.
+    static void Detach(SDL_JoystickID which) {
+        for (int i = 0; i < SDL_NumJoysticks(); i++)
+            if (SDL_JoystickGetDeviceInstanceID(i) == which) SDL_JoystickDetachVirtual(i);
     }
     static void DrainEvents() {
         SDL_Event event;
@@ -161,7 +171,7 @@ protected:
         SDL_JoystickSetVirtualHat(joy, 0, value);
         SDL_JoystickUpdate();
     }
-    int device = -1;
+    SDL_JoystickID id = -1;
     SDL_Joystick* joy = nullptr;
 };
 
@@ -254,7 +264,7 @@ TEST_F(Joystick, RecordingAxesButtonsAndHat) {
 }
 
 TEST_F(Joystick, SecondJoystickServesPlayerTwo) {
-    int second = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 1);
+    SDL_JoystickID second = Attach();
     ASSERT_GE(second, 0);
     DrainEvents();
     ASSERT_NE(Joypad::joystick[1], nullptr);
@@ -264,12 +274,24 @@ TEST_F(Joystick, SecondJoystickServesPlayerTwo) {
     EXPECT_EQ(Joypad::input[1], Joypad::BUTTON_B);
     EXPECT_EQ(Joypad::input[0], 0);
     // A third is left alone: only two slots exist.
-    int third = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 1);
+    SDL_Joystick* const first = Joypad::joystick[0];
+    SDL_Joystick* const next = Joypad::joystick[1];
+    SDL_JoystickID third = Attach();
     DrainEvents();
+    Joypad::InitJoysticks();  // as at every ROM open
+    EXPECT_EQ(Joypad::joystick[0], first);
+    EXPECT_EQ(Joypad::joystick[1], next);
+
+    // Unplugging the first frees its slot for the next one plugged in.
+    Detach(id);
+    DrainEvents();
+    EXPECT_EQ(Joypad::joystick[0], nullptr);
     Joypad::InitJoysticks();
-    EXPECT_NE(Joypad::joystick[0], Joypad::joystick[1]);
-    SDL_JoystickDetachVirtual(third);
-    SDL_JoystickDetachVirtual(second);
+    ASSERT_NE(Joypad::joystick[0], nullptr) << "the third takes the free slot";
+    EXPECT_EQ(SDL_JoystickInstanceID(Joypad::joystick[0]), third);
+    EXPECT_EQ(Joypad::joystick[1], next);
+    id = third;
+    Detach(second);
     DrainEvents();
     EXPECT_EQ(Joypad::joystick[1], nullptr);
 }
