@@ -56,6 +56,11 @@ public:
     // True when the board needs SignalCPU every cycle; the frame loop skips
     // the call for boards that do nothing there.
     bool usesCpuSignal = false;
+    // True when SignalCPU reads PPU state, so the PPU is brought up to date first.
+    bool cpuSignalReadsPpu = true;
+    // True when SignalScanline does something (a scanline counter): the lazily
+    // run PPU then stops at every line's signal.
+    bool usesScanlineSignal = true;
 
     void MapPRG(int32_t pageSize, int32_t slot, int32_t bank);
     void MapCHR(int32_t pageSize, int32_t slot, int32_t bank);
@@ -74,6 +79,11 @@ public:
     bool hasChrRam = false;
 
 protected:
+    // For boards that neither count scanlines nor watch the PPU every cycle.
+    void WithoutPpuSignals() {
+        usesScanlineSignal = false;
+        cpuSignalReadsPpu = false;
+    }
     // CHR writes of boards 1-3, 7, 11, 66 and the others: straight into CHR
     // memory at the PPU address, without the slot table.
     uint8_t CommonChrWrite(uint16_t address, uint8_t val) {

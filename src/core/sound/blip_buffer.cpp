@@ -1,0 +1,212 @@
+// Band-limited sound buffer.
+//
+// The kernel. Every amplitude step is rendered as a sampled band-limited step
+// S(n - t): S is the running integral of a Kaiser-windowed sinc h, cut off at
+// half the output rate and 16 output samples long (|x| <= 8), with beta 11.
+// Sample n of the output is the integral of h over (-inf, n - t], so the
+// output equals the console's staircase waveform passed through h and then
+// sampled; the buffer stores the sample-to-sample increments of S (one row of
+// 16 per sub-sample position) and read_samples integrates them.
+//
+// Why this kernel: at 96 kHz only content that folds back into the audible
+// band matters, which is what lies near a multiple of 96 kHz (76-116 kHz,
+// 172-212 kHz, ...). A windowed sinc cut off at 48 kHz passes everything up to
+// about 27 kHz untouched (ripple below 0.001 dB) and attenuates everything
+// from about 69 kHz up by more than 100 dB, so with 16 taps aliases land more
+// than 100 dB down while the audible band stays flat. The Kaiser window gives
+// the best stop-band for a given length and its beta sets the trade between
+// transition width and attenuation directly. The table holds the response at
+// 513 positions across a sample and add_delta interpolates linearly between
+// the two nearest, so step times keep their exact sub-sample position: with
+// rounding to 1/512 of a sample alone, the timing error (up to 10 ns) showed
+// as spurs near -70 dB on tones above 10 kHz.
+//
+// The output stage models the console's: first-order high-passes at 90 Hz and
+// 440 Hz and a first-order low-pass at 14 kHz, as single-pole recursions.
+#include "blip_buffer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kBeta = 11.0;
+constexpr double kHighPass1Hz = 90.0;
+constexpr double kHighPass2Hz = 440.0;
+constexpr double kLowPassHz = 14000.0;
+
+// Modified Bessel function of the first kind, order 0 (power series).
+double BesselI0(double x) {
+    double sum = 1.0, term = 1.0, half = x / 2;
+    for (int k = 1; k < 100; ++k) {
+        term *= (half / k) * (half / k);
+        sum += term;
+        if (term < sum * 1e-17) break;
+    }
+    return sum;
+}
+
+// The impulse response h at x samples from its centre: sinc cut off at half
+// the sample rate, Kaiser window over |x| <= kTaps / 2.
+double Impulse(double x) {
+    const double half = Blip_Buffer::kTaps / 2.0;
+    if (std::fabs(x) >= half) return 0.0;
+    double r = x / half;
+    double window = BesselI0(kBeta * std::sqrt(1.0 - r * r)) / BesselI0(kBeta);
+    double sinc = x == 0.0 ? 1.0 : std::sin(kPi * x) / (kPi * x);
+    return sinc * window;
+}
+
+struct KernelTable {
+    float rows[Blip_Buffer::kPhases + 1][Blip_Buffer::kTaps];
+
+    KernelTable() {
+        constexpr int taps = Blip_Buffer::kTaps;
+        constexpr int phases = Blip_Buffer::kPhases;
+        constexpr int sub = 8;  // Simpson intervals per table step (even)
+        // S sampled every 1/phases of a sample from -taps/2 to taps/2.
+        const int points = taps * phases;
+        std::vector<double> step(points + 1, 0.0);
+        const double dx = 1.0 / phases, hx = dx / sub;
+        double acc = 0.0;
+        for (int i = 0; i < points; ++i) {
+            double x0 = -taps / 2.0 + i * dx;
+            double s = Impulse(x0) + Impulse(x0 + dx);
+            for (int j = 1; j < sub; ++j) s += (j & 1 ? 4 : 2) * Impulse(x0 + j * hx);
+            acc += s * hx / 3;
+            step[i + 1] = acc;
+        }
+        for (double& v : step) v /= acc;  // S runs from exactly 0 to 1
+        // Row p is a step at t = p / phases within the sample; tap k is sample
+        // n = k - (taps / 2 - 1), whose increment is S(n - t) - S(n - 1 - t).
+        for (int p = 0; p <= phases; ++p) {
+            double sum = 0.0;
+            int peak = 0;
+            for (int k = 0; k < taps; ++k) {
+                // S(n - t) at table index (n - t + taps / 2) * phases.
+                int hi = (k + 1) * phases - p;
+                int lo = hi - phases;
+                double v = (hi >= 0 ? step[hi] : 0.0) - (lo >= 0 ? step[lo] : 0.0);
+                rows[p][k] = float(v);
+                sum += rows[p][k];
+                if (std::fabs(v) > std::fabs(rows[p][peak])) peak = k;
+            }
+            // Make the float row sum to 1 so that steps leave no residue.
+            rows[p][peak] = float(rows[p][peak] + (1.0 - sum));
+        }
+    }
+};
+
+const KernelTable& Table() {
+    static const KernelTable table;
+    return table;
+}
+
+// Coefficients of the first-order recursions with corner `hz` at `rate`,
+// pole placed where the analogue RC filter's pole maps (exp(-2 pi f / rate)),
+// so the corners stay where they are meant to be even at 14 kHz.
+double HighPassCoef(double hz, double rate) { return std::exp(-2 * kPi * hz / rate); }
+double LowPassCoef(double hz, double rate) { return 1.0 - std::exp(-2 * kPi * hz / rate); }
+
+}  // namespace
+
+const float* Blip_Buffer::Kernel(unsigned phase) { return Table().rows[std::min(phase, unsigned(kPhases))]; }
+
+Blip_Buffer::Blip_Buffer() { Table(); }
+
+const char* Blip_Buffer::sample_rate(long samplesPerSec, int msecLength) {
+    if (samplesPerSec <= 0 || samplesPerSec > 1000000 || msecLength < 0) return "Invalid sample rate";
+    if (msecLength == 0 || msecLength > 1000) msecLength = 1000;
+    long capacity = std::max(1L, samplesPerSec * msecLength / 1000);
+    try {
+        buf_.assign(size_t(capacity + kTaps + 1), 0.0f);
+    } catch (...) {
+        buf_.clear();
+        capacity_ = 0;
+        return "Out of memory";
+    }
+    capacity_ = capacity;
+    sampleRate_ = samplesPerSec;
+    hp1Coef_ = HighPassCoef(kHighPass1Hz, double(samplesPerSec));
+    hp2Coef_ = HighPassCoef(kHighPass2Hz, double(samplesPerSec));
+    lpCoef_ = LowPassCoef(std::min(kLowPassHz, samplesPerSec * 0.45), double(samplesPerSec));
+    UpdateFactor();
+    clear(true);
+    return nullptr;
+}
+
+void Blip_Buffer::clock_rate(long clocksPerSec) {
+    clockRate_ = clocksPerSec > 0 ? clocksPerSec : 0;
+    UpdateFactor();
+}
+
+void Blip_Buffer::UpdateFactor() {
+    // Samples per clock, rounded: the rounding drifts the rate by < 1e-9.
+    if (clockRate_ <= 0 || sampleRate_ <= 0) {
+        factor_ = 0;
+        return;
+    }
+    factor_ = uint64_t(std::llround(std::ldexp(double(sampleRate_) / double(clockRate_), kFracBits)));
+}
+
+void Blip_Buffer::end_frame(int32_t time) {
+    if (time <= 0) return;
+    offset_ += uint64_t(time) * factor_;
+    // Never let more samples finish than the buffer can hold.
+    uint64_t limit = uint64_t(capacity_) << kFracBits;
+    if (offset_ > limit) offset_ = limit;
+}
+
+long Blip_Buffer::samples_avail() const { return long(offset_ >> kFracBits); }
+
+long Blip_Buffer::Integrate(int16_t* out, long count, int step) {
+    float* in = buf_.data();
+    double level = level_;
+    double hp1Prev = hp1Prev_, hp1Out = hp1Out_, hp2Prev = hp2Prev_, hp2Out = hp2Out_;
+    double lp = lpOut_;
+    for (long i = 0; i < count; ++i) {
+        level += in[i];
+        hp1Out = hp1Coef_ * (hp1Out + level - hp1Prev);
+        hp1Prev = level;
+        hp2Out = hp2Coef_ * (hp2Out + hp1Out - hp2Prev);
+        hp2Prev = hp1Out;
+        lp += lpCoef_ * (hp2Out - lp);
+        if (out) {
+            long s = std::lround(lp);
+            out[i * step] = int16_t(std::clamp(s, -32768L, 32767L));
+        }
+    }
+    level_ = level;
+    hp1Prev_ = hp1Prev;
+    hp1Out_ = hp1Out;
+    hp2Prev_ = hp2Prev;
+    hp2Out_ = hp2Out;
+    lpOut_ = lp;
+    // Move what is still in flight to the front.
+    size_t end = std::max(used_, size_t(count));
+    size_t left = end - size_t(count);
+    std::memmove(in, in + count, left * sizeof(float));
+    std::fill(in + left, in + end, 0.0f);
+    used_ = left;
+    offset_ -= uint64_t(count) << kFracBits;
+    return count;
+}
+
+long Blip_Buffer::read_samples(int16_t* out, long maxSamples, bool stereo) {
+    if (!out || maxSamples <= 0) return 0;
+    long count = std::min(maxSamples, samples_avail());
+    return Integrate(out, count, stereo ? 2 : 1);
+}
+
+void Blip_Buffer::clear(bool entireBuffer) {
+    if (!entireBuffer) {
+        Integrate(nullptr, samples_avail(), 1);
+        return;
+    }
+    std::fill(buf_.begin(), buf_.end(), 0.0f);
+    used_ = 0;
+    offset_ = 0;
+    level_ = hp1Prev_ = hp1Out_ = hp2Prev_ = hp2Out_ = lpOut_ = 0.0;
+}

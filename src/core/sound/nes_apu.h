@@ -1,0 +1,165 @@
+// The NES audio processing unit: two pulse channels, the triangle, the noise
+// channel, the sample channel (DMC), the frame sequencer and the status
+// register, synthesised as amplitude steps into a Blip_Buffer.
+//
+// Time is counted in CPU clocks from the start of the current frame. The
+// generator runs lazily: every register access first brings the synthesis up
+// to the access's time, then applies the access; end_frame closes the frame.
+// Everything the frame sequencer does at a clock happens before an access at
+// that same clock sees the registers.
+#pragma once
+
+#include <cstdint>
+
+class Blip_Buffer;
+
+class Nes_Apu {
+public:
+    static constexpr int osc_count = 5;  // pulse 1, pulse 2, triangle, noise, DMC
+    static constexpr unsigned start_addr = 0x4000;
+    static constexpr unsigned end_addr = 0x4017;
+    static constexpr unsigned status_addr = 0x4015;
+
+    // Reads one byte of sample memory ($8000-$FFFF) for the DMC.
+    using DmcReader = int (*)(void* user, unsigned address);
+
+    Nes_Apu();
+
+    // All five channels go to `buffer` (null: synthesis without output).
+    void output(Blip_Buffer* buffer);
+    void dmc_reader(DmcReader reader, void* user);
+    // Power-on state. Only NTSC timing is modelled: `pal` must be false.
+    // `initialDmcLevel` is the sample channel's starting output (0..127).
+    // The channel-disable flags are kept.
+    void reset(bool pal = false, int initialDmcLevel = 0);
+    // Master volume factor (1.0: full scale).
+    void volume(double v);
+    // Per-channel disable flags in channel order. A disabled channel's
+    // generator stands still and holds its output level; the frame sequencer
+    // still clocks its counters.
+    void mutechannels(const bool muteSetting[osc_count]);
+
+    // Register write at `time`; addresses outside $4000-$4017 and those that
+    // are not sound registers are ignored.
+    void write_register(int32_t time, unsigned address, int data);
+    // $4015 at `time`: bits 0-3 length counters running, bit 4 DMC bytes
+    // left, bit 6 frame interrupt flag (cleared by this read), bit 7 DMC
+    // interrupt flag.
+    int read_status(int32_t time);
+    // Runs to `time` and starts the next frame there.
+    void end_frame(int32_t time);
+
+    // Inspection: a channel's current output level (0..15, DMC 0..127) as
+    // the mixer sees it, its timer period in clocks of its own timer, its
+    // length counter (DMC: bytes left), its envelope volume (triangle: the
+    // linear counter).
+    int osc_level(int osc) const;
+    int osc_period(int osc) const;
+    int osc_length(int osc) const;
+    int osc_envelope(int osc) const;
+
+private:
+    struct Envelope {
+        uint8_t volume = 0;  // period / constant volume
+        bool loop = false, constant = false, start = false;
+        uint8_t divider = 0, decay = 0;
+        int Output() const { return constant ? volume : decay; }
+        void Clock();
+    };
+    struct Length {
+        uint8_t counter = 0;
+        bool halt = false;
+        // A write that met the half-frame clock at raceAt: the clock sees
+        // haltBefore, or leaves the counter alone (skipRace).
+        int32_t raceAt = INT32_MIN;
+        bool haltBefore = false, skipRace = false;
+        void Clock(int32_t time);
+    };
+    struct Pulse {
+        Envelope env;
+        Length len;
+        uint16_t period = 0;
+        uint8_t duty = 0, phase = 0;
+        bool sweepEnabled = false, sweepNegate = false, sweepReload = false;
+        uint8_t sweepPeriod = 0, sweepShift = 0, sweepDivider = 0;
+        bool onesComplement = false;  // pulse 1 negates with one's complement
+        int SweepTarget() const;
+        bool Muted() const { return period < 8 || SweepTarget() > 0x7FF; }
+        bool Audible() const { return len.counter && !Muted() && env.Output(); }
+        int Level() const;
+        void ClockSweep();
+    };
+    struct Triangle {
+        Length len;
+        uint16_t period = 0;
+        uint8_t phase = 0;
+        bool control = false, linearReload = false;
+        uint8_t linearLoad = 0, linear = 0;
+        bool Running() const { return len.counter && linear && period >= 2; }
+        int Level() const { return phase < 16 ? 15 - phase : phase - 16; }
+    };
+    struct Noise {
+        Envelope env;
+        Length len;
+        uint8_t periodIndex = 0;
+        bool shortMode = false;
+        uint16_t lfsr = 1;
+        bool Audible() const { return len.counter && env.Output(); }
+        int Level() const { return (len.counter && !(lfsr & 1)) ? env.Output() : 0; }
+    };
+    struct Dmc {
+        bool irqEnabled = false, loop = false;
+        uint8_t rateIndex = 0;
+        uint8_t level = 0;
+        uint8_t addressLoad = 0, lengthLoad = 0;
+        uint16_t address = 0x8000;
+        uint16_t bytesLeft = 0;
+        uint8_t buffer = 0;
+        bool bufferFull = false;
+        uint8_t shift = 0, bits = 8;
+        bool silence = true;
+    };
+
+    void RunUntil(int32_t time);
+    void RunChannels(int32_t end);
+    void ClockFrame();
+    void QuarterFrame();
+    void HalfFrame(int32_t time);
+    void StartSequence(int32_t time, int mode);
+    void Update(int32_t time);
+    float Mix() const;
+    void DmcTick();
+    void DmcFill();
+    void DmcRestart();
+    bool MeetsHalfFrame(int32_t time) const;
+    void SetHalt(Length& len, int32_t time, bool halt);
+    void LoadLength(Length& len, int osc, int32_t time, int data);
+    int ChannelLevel(int osc) const;
+
+    Blip_Buffer* out_ = nullptr;
+    DmcReader reader_ = nullptr;
+    void* readerUser_ = nullptr;
+    double volume_ = 1.0;
+    bool muted_[osc_count] = {};
+
+    Pulse pulse_[2];
+    Triangle tri_;
+    Noise noise_;
+    Dmc dmc_;
+    uint8_t enabled_ = 0;  // $4015 bits 0-4
+    bool frameIrq_ = false, dmcIrq_ = false;
+
+    // Frame sequencer.
+    int mode_ = 0;
+    bool inhibit_ = false;
+    int step_ = 0;
+    int32_t sequenceBase_ = 0;  // time of the current pass's start
+    int32_t nextStep_ = 0;      // time of the next step
+    unsigned parity_ = 0;       // parity of the clock at time 0 of this frame
+
+    // Synthesis.
+    int32_t time_ = 0;                 // everything up to here is done
+    int32_t next_[osc_count] = {};     // next timer clock of each channel
+    uint8_t levels_[osc_count] = {};   // output levels the mixer last saw
+    float lastMix_ = 0;                // mixer output last sent (0..1)
+};
