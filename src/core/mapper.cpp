@@ -62,6 +62,16 @@ void Mapper::LoadSaveData(const MAPPER::SaveData& data) {
     for (int i = 0; i < 8; i++) chrMap[i] = (data.chrMap[i] % chrSize) & ~0x3FFu;
 }
 
+bool Mapper::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
+    for (uint32_t offset : data.prgMap) {
+        if (offset >= prgSize) return reason = "a PRG slot points past PRG ROM", false;
+    }
+    for (uint32_t offset : data.chrMap) {
+        if (offset >= chrSize) return reason = "a CHR slot points past CHR memory", false;
+    }
+    return true;
+}
+
 void Mapper::MapPRG(int32_t pageSize, int32_t slot, int32_t bank) {
     if (bank < 0) bank += int32_t(prgSize / uint32_t(pageSize * 1024));
     for (int i = 0; i < pageSize / 8; i++) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace MAPPER {
@@ -45,6 +46,12 @@ public:
     virtual uint8_t WriteExtraRAM(uint16_t address, uint8_t val);
     virtual MAPPER::SaveData GrabSaveData();
     virtual void LoadSaveData(const MAPPER::SaveData& data);
+    // Whether LoadSaveData can take this record safely: false, with the
+    // reason, when a field holds what this board could never hold (a slot
+    // offset past its memory, an index past a buffer, a mode it does not
+    // have). Runs before anything is changed, so a refused record leaves the
+    // board as it was. Boards that override it call this one first.
+    virtual bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const;
 
     // True when the board needs SignalCPU every cycle; the frame loop skips
     // the call for boards that do nothing there.
