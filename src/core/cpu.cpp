@@ -93,7 +93,7 @@ void Interupt(InteruptType kind) {
 }
 
 void Execute() {
-    cpuCycle++;
+    cpuCycle = int32_t(uint32_t(cpuCycle) + 1);  // wraps after about 20 minutes of play
     if (waitCycles > 1) {
         waitCycles--;
         return;

@@ -173,7 +173,9 @@ void Mapper3::LoadSaveData(const MAPPER::SaveData& data) {
 // ---- board 7: 32 KB PRG switching, single-screen nametables ----------------
 
 Mapper7::Mapper7(std::vector<uint8_t> image) : Mapper(std::move(image)) {
-    WithoutPpuSignals(); SetBanks(); }
+    WithoutPpuSignals();
+    SetBanks();
+}
 
 void Mapper7::SetBanks() {
     MapPRG(32, 0, reg & 7);
@@ -192,7 +194,9 @@ uint8_t Mapper7::write8(uint16_t address, uint8_t val) {
 // ---- board 11: 32 KB PRG and 8 KB CHR in one register ------------------------
 
 Mapper11::Mapper11(std::vector<uint8_t> image) : Mapper(std::move(image)) {
-    WithoutPpuSignals(); SetBanks(); }
+    WithoutPpuSignals();
+    SetBanks();
+}
 
 void Mapper11::SetBanks() {
     MapPRG(32, 0, reg & 3);
@@ -222,7 +226,9 @@ void Mapper11::LoadSaveData(const MAPPER::SaveData& data) {
 // ---- board 66: 32 KB PRG in bits 4-5, 8 KB CHR in bits 0-1 -----------------
 
 Mapper66::Mapper66(std::vector<uint8_t> image) : Mapper(std::move(image)) {
-    WithoutPpuSignals(); SetBanks(); }
+    WithoutPpuSignals();
+    SetBanks();
+}
 
 void Mapper66::SetBanks() {
     MapPRG(32, 0, reg >> 4);

@@ -3,7 +3,9 @@
 #include "ppu.h"
 
 LatchMapper::LatchMapper(std::vector<uint8_t> image, bool prgRam)
-    : Mapper(std::move(image)), hasPrgRam(prgRam) {}
+    : Mapper(std::move(image)), hasPrgRam(prgRam) {
+    WithoutPpuSignals();  // the latches follow the pattern reads themselves
+}
 
 void LatchMapper::SetBanks() {
     SetPrgBanks();

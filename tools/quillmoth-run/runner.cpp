@@ -126,7 +126,9 @@ int Run(const Options& o) {
         return EXIT_USAGE;
     }
 
-    Host::newFrame = OnNewFrame;
+    // The finished picture is copied only when something will look at it.
+    const bool wantsPicture = !o.png.empty() || !o.dumpFrames.empty() || o.hash;
+    Host::newFrame = wantsPicture ? OnNewFrame : nullptr;
     Host::frameCount = OnFrameCount;
     Palette::GeneratePalette();
     Palette::SetPalette(Palette::Colorspace(o.palette));
