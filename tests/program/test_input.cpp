@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/palette.h"
 #include "emulator/files_config.h"
 #include "harness.h"
 
@@ -261,6 +262,30 @@ TEST_F(Joystick, RecordingAxesButtonsAndHat) {
     Set(1, -20000);
     EXPECT_EQ(Sample(Keys()), Joypad::BUTTON_A) << "axis 1 up is now A";
     Set(1, 0);
+}
+
+TEST_F(Joystick, RewindAndPaletteButtons) {
+    const Palette::Colorspace start = Palette::palette;
+    Button(9, true);
+    for (int i = 0; i < 4; i++) Sample(Keys());
+    Button(9, false);
+    Sample(Keys());
+    EXPECT_EQ(Palette::palette, Palette::Colorspace((start + 1) % 8)) << "held for four passes: one step";
+    Button(9, true);
+    Sample(Keys{KEY_END});
+    Button(9, false);
+    EXPECT_EQ(Palette::palette, Palette::Colorspace((start + 2) % 8)) << "joystick and key together: one step";
+    Palette::SetPalette(start);
+
+    std::string rom = WriteCountingRom();
+    ASSERT_TRUE(Emulator::RunGame(rom.c_str()));
+    Passes(41);
+    Button(5, true);
+    Passes(2);
+    EXPECT_TRUE(Emulator::IsRewinding());
+    Button(5, false);
+    Passes(2);
+    EXPECT_FALSE(Emulator::IsRewinding());
 }
 
 TEST_F(Joystick, SecondJoystickServesPlayerTwo) {
