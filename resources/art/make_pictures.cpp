@@ -87,6 +87,27 @@ struct Canvas {
               });
     }
 
+    // A wing from its root (xa, ya) to its tip (xb, yb): narrow at the root,
+    // widest at `peak` (0..1 along it), rounded at the tip. `grow` widens it
+    // all round, for an outline drawn under it.
+    void Wing(float xa, float ya, float xb, float yb, float width, float peak, Color c, float grow = 0) {
+        float dx = xb - xa, dy = yb - ya;
+        float len = std::hypot(dx, dy);
+        float ux = dx / len, uy = dy / len;
+        float exponent = std::log(0.5f) / std::log(peak);
+        float reach = len + width + grow;
+        Shape(std::min(xa, xb) - reach, std::min(ya, yb) - reach, std::max(xa, xb) + reach,
+              std::max(ya, yb) + reach, c, 1, [&](float x, float y) {
+                  float along = (x - xa) * ux + (y - ya) * uy;
+                  float across = std::fabs(-(x - xa) * uy + (y - ya) * ux);
+                  float t = along / len;
+                  if (t <= 0) return std::hypot(along, across) - grow;
+                  if (t >= 1) return std::hypot(along - len, across) - grow;
+                  float half = width * std::pow(std::sin(3.14159265f * std::pow(t, exponent)), 0.7f);
+                  return across - half - grow;
+              });
+    }
+
     void Rect(float x, float y, float rw, float rh, float radius, Color c, float alpha = 1) {
         Shape(x, y, x + rw, y + rh, c, alpha, [&](float px_, float py_) {
             float qx = std::fabs(px_ - (x + rw / 2)) - (rw / 2 - radius);
@@ -199,18 +220,25 @@ void Moth(Canvas& c, float cx, float cy, float s, float tilt, bool detailed) {
             c.Circle(x - 0.05f * s, y - 0.05f * s, 0.05f * s, Color{240, 240, 230});
         }
         // Fore wings: long, swept forward.
-        P(side * 1.25f, -0.35f, x, y);
-        c.Ellipse(x, y, 1.45f * s, 0.66f * s, tilt - side * 0.42f, wingEdge);
-        c.Ellipse(x, y, 1.37f * s, 0.58f * s, tilt - side * 0.42f, wingFore);
+        float rx, ry, tx, ty;
+        P(side * 0.12f, -0.35f, rx, ry);
+        P(side * 2.55f, -1.05f, tx, ty);
+        c.Wing(rx, ry, tx, ty, 0.62f * s, 0.68f, wingEdge, 0.07f * s);
+        c.Wing(rx, ry, tx, ty, 0.62f * s, 0.68f, wingFore);
         if (detailed) {
-            for (int k = 0; k < 2; k++) {
-                float xa, ya, xb, yb;
-                P(side * (0.55f + 0.55f * k), -0.75f + 0.05f * k, xa, ya);
-                P(side * (0.95f + 0.7f * k), 0.05f + 0.12f * k, xb, yb);
-                c.Line(xa, ya, xb, yb, 0.09f * s, band, 0.8f);
+            // Two wavy cross bands and a spot near the tip, along the wing.
+            float dx = tx - rx, dy = ty - ry, len = std::hypot(dx, dy);
+            float nx = -dy / len, ny = dx / len;
+            for (float t : {0.42f, 0.7f}) {
+                float half = 0.62f * s * std::pow(std::sin(3.14159265f * std::pow(t, std::log(0.5f) / std::log(0.68f))), 0.7f) * 0.92f;
+                float mx = rx + dx * t, my = ry + dy * t;
+                float lean = 0.12f * len;
+                c.Line(mx - nx * half - dx / len * lean * 0.5f, my - ny * half - dy / len * lean * 0.5f,
+                       mx + nx * half + dx / len * lean * 0.5f, my + ny * half + dy / len * lean * 0.5f,
+                       0.09f * s, band, 0.75f);
             }
-            P(side * 2.2f, -0.72f, x, y);
-            c.Circle(x, y, 0.12f * s, band, 0.9f);
+            c.Circle(rx + dx * 0.86f, ry + dy * 0.86f, 0.13f * s, band, 0.9f);
+            c.Circle(rx + dx * 0.86f, ry + dy * 0.86f, 0.06f * s, eyeRing, 0.9f);
         }
         // Feathered antennae.
         float ax, ay, bx, by;
@@ -327,7 +355,7 @@ void ErrorPicture(TTF_Font* big, TTF_Font* mid, TTF_Font* small, const std::stri
     // Diagonal warning stripes along the top and bottom edges.
     for (int y = 0; y < H; y++)
         for (int x = 0; x < W; x++)
-            if (y < 26 || (y >= H - 26)) {
+            if (y < 14 || y >= H - 14) {
                 bool stripe = ((x + y) / 28) % 2 == 0;
                 c.Blend(x, y, stripe ? Color{230, 170, 40} : Color{30, 24, 20}, 1);
             }

@@ -16,6 +16,17 @@ bool bMuteAudio = false;
 bool muteChannelList[kChannelCount] = {};
 float gameVolume = 1.0f;
 
+namespace {
+// The frame driver starts each frame's time stamps at the previous frame's
+// overshoot (the clocks its last instruction ran past the budget). That
+// overshoot is the same clocks the generator already ran at the end of the
+// last frame, so it is taken off every stamp of the new frame: the
+// generator's clock then runs in step with the CPU's across frames, as the
+// frame counter's timing needs.
+constexpr int32_t kFrameBudget = int32_t(CPU::kFrameCycles);
+int32_t carry = 0;
+}  // namespace
+
 void Init() {
     buffer.sample_rate(kSampleRate, 0);
     buffer.clock_rate(kClockRate);
@@ -25,13 +36,16 @@ void Init() {
 }
 
 void Reset() {
+    carry = 0;
     kestrelAPU.reset(false, 0);
     buffer.clear(true);
 }
 
 void RunFrame(int32_t length) {
-    kestrelAPU.end_frame(length);
-    buffer.end_frame(length);
+    const int32_t end = length - carry;
+    kestrelAPU.end_frame(end);
+    buffer.end_frame(end);
+    carry = std::max(0, length - kFrameBudget);
     if (buffer.samples_avail() >= kBlockSize) {
         long count = buffer.read_samples(outBuf, kBlockSize, false);
         OutputSamples(outBuf, unsigned(count));
@@ -39,11 +53,11 @@ void RunFrame(int32_t length) {
 }
 
 uint8_t write8(int32_t elapsed, uint16_t address, uint8_t val) {
-    kestrelAPU.write_register(elapsed, address, val);
+    kestrelAPU.write_register(elapsed - carry, address, val);
     return val;
 }
 
-uint8_t read8(int32_t elapsed) { return uint8_t(kestrelAPU.read_status(elapsed)); }
+uint8_t read8(int32_t elapsed) { return uint8_t(kestrelAPU.read_status(elapsed - carry)); }
 
 int DMCRead(void*, unsigned address) { return CPU::ReadMemory(uint16_t(address)); }
 

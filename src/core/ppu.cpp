@@ -86,6 +86,7 @@ void ReadData() {
 }  // namespace
 
 uint8_t WriteMemory(uint16_t address, uint8_t val) {
+    CatchUp();
     memRes = val;
     switch (address & 7) {
         case 0: WriteCtrl(val); break;
@@ -103,10 +104,12 @@ uint8_t WriteMemory(uint16_t address, uint8_t val) {
             IncrementVRam();
             break;
     }
+    ScheduleEvents();
     return memRes;
 }
 
 uint8_t ReadMemory(uint16_t address) {
+    CatchUp();
     switch (address & 7) {
         case 2: ReadStatus(); break;
         case 4: memRes = oamMem[oamAddress]; break;
@@ -241,6 +244,8 @@ void LoadSaveData(const SaveData& s) {
     memLatch = s.memLatch != 0;
     RebuildSpriteLine();
     RefreshPaletteCache();
+    pendingDots = 0;
+    ScheduleEvents();
 }
 
 }  // namespace PPU

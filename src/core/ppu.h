@@ -134,6 +134,20 @@ void DisableCIRAM(bool toDisable);
 
 // Pipeline.
 void Execute();
+
+// The frame loop runs the PPU lazily: each CPU cycle adds three dots to
+// pendingDots, and the dots are run before anything can observe the PPU (a
+// register access, a cartridge access, the end of the frame) and before the
+// cycle in which the PPU itself does something the CPU sees (the NMI at
+// vertical blank, the board's scanline signal). The result is the same as
+// running three dots before every CPU cycle.
+extern int32_t pendingDots;
+// A lower bound of the dots until the next such event (run once pendingDots reaches it).
+extern int32_t dotsToEvent;
+void CatchUp();
+void ScheduleEvents();
+// Runs n dots, taking the quiet stretches of a line in one go.
+void RunDots(int32_t n);
 void Reset();
 inline int32_t GetCycle() { return ppuCycle; }
 inline int32_t GetScanline() { return scanline >= 1 && scanline <= 260 ? scanline : 0; }

@@ -43,9 +43,11 @@ void RebuildSpriteLine() {
             int b = PatternBit(s, x, c);
             int p = ((s.dataHigh >> b) & 1) << 1 | ((s.dataLow >> b) & 1);
             if (p == 0) {
+                line.tiles |= 1u << (x >> 3);
                 line.flags[x] |= LINE_TRANSPARENT;
                 continue;
             }
+            line.tiles |= 1u << (x >> 3);
             line.color[x] = uint8_t(16 + (p | (s.attr & 3) << 2));
             line.flags[x] = uint8_t((line.flags[x] & ~LINE_BEHIND) | LINE_OPAQUE |
                                     (s.attr & ATTR_BEHIND ? LINE_BEHIND : 0) | (s.index == 0 ? LINE_ZERO : 0));

@@ -11,6 +11,7 @@
 #include "core/palette.h"
 #include "core/ppu.h"
 #include "emulator/dev.h"
+#include "emulator/files.h"
 #include "emulator/files_config.h"
 #include "emulator/joypad_input.h"
 #include "emulator/resources.h"
@@ -102,6 +103,7 @@ void SetDirectories() {
     Files::CheckDirectory(saveFolderPath, "/Savestates/");
     Files::CheckDirectory(configFolderPath, "/Config/");
     Files::CheckDirectory(resourcesFolderPath, "/Resources/");
+    Files::SetSaveDirectory(saveFolderPath);
     // Started from another folder: use the resources installed with the program.
     if (!FileExists(resourcesFolderPath + "Sans.ttf")) {
         std::string beside = Files::GetProgramFolder();

@@ -79,8 +79,9 @@ bool LoadQuilFile(std::string filePath, FileType) {
     // One byte of room beyond the payload tells a longer stream from an exact one.
     std::vector<Bytef> payload(kConfigBytes + 1);
     uLongf payloadSize = uLongf(payload.size());
-    int result = uncompress(payload.data(), &payloadSize, file.data(), uLong(file.size()));
-    if (result != Z_OK || payloadSize != kConfigBytes) return false;
+    uLong consumed = uLong(file.size());
+    int result = uncompress2(payload.data(), &payloadSize, file.data(), &consumed);
+    if (result != Z_OK || payloadSize != kConfigBytes || consumed != file.size()) return false;
 
     Joypad::InputConfig records[4];
     std::memcpy(static_cast<void*>(records), payload.data(), kConfigBytes);

@@ -98,12 +98,14 @@ bool SlotHolds(SDL_JoystickID id) {
 }  // namespace
 
 void InitJoysticks() {
+    // In SDL's order into the free slots; ones already open keep their slot,
+    // and joysticks beyond the two players' are left alone.
     int count = SDL_NumJoysticks();
-    // Only two players: joysticks beyond the second are left alone.
-    for (int i = 0; i < count && i < 2; i++) {
-        SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(i);
-        if (SlotHolds(id)) continue;
-        SetJoystick(i, SDL_JoystickOpen(i));
+    for (int device = 0; device < count; device++) {
+        if (SlotHolds(SDL_JoystickGetDeviceInstanceID(device))) continue;
+        int slot = !joystick[0] ? 0 : !joystick[1] ? 1 : -1;
+        if (slot < 0) return;
+        SetJoystick(slot, SDL_JoystickOpen(device));
     }
 }
 
@@ -115,12 +117,8 @@ void HandleJoystickEvent(const SDL_Event& event) {
     if (event.type == SDL_JOYDEVICEADDED) {
         int device = event.jdevice.which;
         if (SlotHolds(SDL_JoystickGetDeviceInstanceID(device))) return;
-        for (int slot = 0; slot < 2; slot++) {
-            if (!joystick[slot]) {
-                SetJoystick(slot, SDL_JoystickOpen(device));
-                return;
-            }
-        }
+        int slot = !joystick[0] ? 0 : !joystick[1] ? 1 : -1;
+        if (slot >= 0) SetJoystick(slot, SDL_JoystickOpen(device));
     } else if (event.type == SDL_JOYDEVICEREMOVED) {
         for (SDL_Joystick*& joy : joystick) {
             if (joy && SDL_JoystickInstanceID(joy) == event.jdevice.which) {

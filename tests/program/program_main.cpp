@@ -109,6 +109,9 @@ int main(int argc, char** argv) {
     SDL_SetRenderDrawColor(program::renderer, 0, 72, 72, 255);
     Emulator::Setup(program::renderer);
     Joypad::SetupConfig();
+    // The tests run far faster than real time: an audio queue paced by the
+    // device would hold them up, and they listen to nothing.
+    Host::outputSamples = nullptr;
 
     int result = RUN_ALL_TESTS();
     std::error_code ignored;

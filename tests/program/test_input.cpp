@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/palette.h"
 #include "emulator/files_config.h"
 #include "harness.h"
 
@@ -133,16 +134,26 @@ class Joystick : public Input {
 protected:
     void SetUp() override {
         Input::SetUp();
-        device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 1);
-        ASSERT_GE(device, 0) << SDL_GetError();
+        id = Attach();
+        ASSERT_GE(id, 0) << SDL_GetError();
         DrainEvents();
         ASSERT_NE(Joypad::joystick[0], nullptr) << "opened when plugged in";
         joy = Joypad::joystick[0];
     }
     void TearDown() override {
-        SDL_JoystickDetachVirtual(device);
+        Detach(id);
         DrainEvents();
         EXPECT_EQ(Joypad::joystick[0], nullptr);
+    }
+    // Plugs in a virtual joystick; its instance id, or -1.
+    static SDL_JoystickID Attach() {
+        int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 1);
+        return index < 0 ? -1 : SDL_JoystickGetDeviceInstanceID(index);
+    }
+    // Device indices shift as joysticks come and go: find it by its id.
+    static void Detach(SDL_JoystickID which) {
+        for (int i = 0; i < SDL_NumJoysticks(); i++)
+            if (SDL_JoystickGetDeviceInstanceID(i) == which) SDL_JoystickDetachVirtual(i);
     }
     static void DrainEvents() {
         SDL_Event event;
@@ -161,7 +172,7 @@ protected:
         SDL_JoystickSetVirtualHat(joy, 0, value);
         SDL_JoystickUpdate();
     }
-    int device = -1;
+    SDL_JoystickID id = -1;
     SDL_Joystick* joy = nullptr;
 };
 
@@ -253,8 +264,32 @@ TEST_F(Joystick, RecordingAxesButtonsAndHat) {
     Set(1, 0);
 }
 
+TEST_F(Joystick, RewindAndPaletteButtons) {
+    const Palette::Colorspace start = Palette::palette;
+    Button(9, true);
+    for (int i = 0; i < 4; i++) Sample(Keys());
+    Button(9, false);
+    Sample(Keys());
+    EXPECT_EQ(Palette::palette, Palette::Colorspace((start + 1) % 8)) << "held for four passes: one step";
+    Button(9, true);
+    Sample(Keys{KEY_END});
+    Button(9, false);
+    EXPECT_EQ(Palette::palette, Palette::Colorspace((start + 2) % 8)) << "joystick and key together: one step";
+    Palette::SetPalette(start);
+
+    std::string rom = WriteCountingRom();
+    ASSERT_TRUE(Emulator::RunGame(rom.c_str()));
+    Passes(41);
+    Button(5, true);
+    Passes(2);
+    EXPECT_TRUE(Emulator::IsRewinding());
+    Button(5, false);
+    Passes(2);
+    EXPECT_FALSE(Emulator::IsRewinding());
+}
+
 TEST_F(Joystick, SecondJoystickServesPlayerTwo) {
-    int second = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 1);
+    SDL_JoystickID second = Attach();
     ASSERT_GE(second, 0);
     DrainEvents();
     ASSERT_NE(Joypad::joystick[1], nullptr);
@@ -264,12 +299,24 @@ TEST_F(Joystick, SecondJoystickServesPlayerTwo) {
     EXPECT_EQ(Joypad::input[1], Joypad::BUTTON_B);
     EXPECT_EQ(Joypad::input[0], 0);
     // A third is left alone: only two slots exist.
-    int third = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 1);
+    SDL_Joystick* const first = Joypad::joystick[0];
+    SDL_Joystick* const next = Joypad::joystick[1];
+    SDL_JoystickID third = Attach();
     DrainEvents();
+    Joypad::InitJoysticks();  // as at every ROM open
+    EXPECT_EQ(Joypad::joystick[0], first);
+    EXPECT_EQ(Joypad::joystick[1], next);
+
+    // Unplugging the first frees its slot for the next one plugged in.
+    Detach(id);
+    DrainEvents();
+    EXPECT_EQ(Joypad::joystick[0], nullptr);
     Joypad::InitJoysticks();
-    EXPECT_NE(Joypad::joystick[0], Joypad::joystick[1]);
-    SDL_JoystickDetachVirtual(third);
-    SDL_JoystickDetachVirtual(second);
+    ASSERT_NE(Joypad::joystick[0], nullptr) << "the third takes the free slot";
+    EXPECT_EQ(SDL_JoystickInstanceID(Joypad::joystick[0]), third);
+    EXPECT_EQ(Joypad::joystick[1], next);
+    id = third;
+    Detach(second);
     DrainEvents();
     EXPECT_EQ(Joypad::joystick[1], nullptr);
 }
@@ -363,6 +410,9 @@ TEST_F(Config, DamagedFilesAreRefusedAsIfMissing) {
     std::vector<uint8_t> flipped(good.begin(), good.end() - 1);
     flipped.push_back(uint8_t(good.back() ^ 0xFF));  // the checksum
     cases.push_back({"bad checksum", flipped});
+    std::vector<uint8_t> trailing = good;
+    trailing.push_back(0);
+    cases.push_back({"bytes after the stream", trailing});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -304,5 +304,16 @@ TEST(Resources, PicturesLoadWithTheirSize) {
     SDL_DestroyTexture(image.texture);
 }
 
+TEST(Resources, WindowIconComesFromTheResourceFolder) {
+    SDL_Window* window = SDL_CreateWindow("icon", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    EXPECT_TRUE(Files::LoadWindowIcon(window));
+    const std::string saved = Emulator::resourcesFolderPath;
+    Emulator::resourcesFolderPath = workDir + "/nowhere/";
+    EXPECT_FALSE(Files::LoadWindowIcon(window)) << "without the picture the window keeps its icon";
+    Emulator::resourcesFolderPath = saved;
+    SDL_DestroyWindow(window);
+}
+
 }  // namespace
 }  // namespace program

@@ -25,6 +25,8 @@ void Capture(const int16_t* samples, unsigned count) {
     captured.samples.insert(captured.samples.end(), samples, samples + count);
 }
 
+int Zero(void*, unsigned) { return 0; }
+
 class ApuFrontEnd : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -36,6 +38,8 @@ protected:
         APU::gameVolume = 1.0f;
         APU::Init();
         APU::Reset();
+        // No cartridge here: sample bytes come from a stand-in.
+        APU::kestrelAPU.dmc_reader(Zero, nullptr);
     }
     void TearDown() override { Host::outputSamples = nullptr; }
 
@@ -174,10 +178,19 @@ TEST_F(ApuFrontEnd, RegisterWindow) {
     EXPECT_EQ(APU::read8(100) & 0x40, 0x40);
 }
 
-int Zero(void*, unsigned) { return 0; }
+TEST_F(ApuFrontEnd, StampsFollowTheFrameDriversOverrun) {
+    // A frame that ran 3 clocks over its budget: the next frame's stamps
+    // start at 3, and the frame counter keeps counting CPU clocks.
+    APU::write8(1001, 0x4017, 0x00);  // odd stamp: the sequence starts at 1002
+    APU::RunFrame(kFrame + 3);
+    int32_t flagAt = 0;
+    for (int32_t stamp = 3; stamp < 5000 && !flagAt; ++stamp)
+        if (APU::read8(stamp) & 0x40) flagAt = stamp;
+    // 1002 + 29830 clocks after the start: 2048 clocks into the new frame.
+    EXPECT_EQ(flagAt, 3 + (1002 + 29830 - (kFrame + 3)));
+}
 
 TEST_F(ApuFrontEnd, StatusReadClearsFrameFlagOnly) {
-    APU::kestrelAPU.dmc_reader(Zero, nullptr);
     APU::write8(0, 0x4010, 0x8F);  // interrupt at the end of the sample
     APU::write8(0, 0x4013, 0x00);
     APU::write8(0, 0x4015, 0x10);

@@ -44,9 +44,9 @@ protected:
     }
     // One quarter and half frame clock, made by a five-step $4017 write.
     void FrameClock() {
-        int32_t t = (now + 2) & ~1;
+        int32_t t = now + 2;
         W(t, 0x4017, 0x80);
-        Status(t + 1);
+        Status(t + 4);
     }
     std::vector<int> LevelsOver(int osc, int32_t span) {
         std::vector<int> levels;
@@ -99,14 +99,17 @@ TEST_F(ApuTest, HaltStopsLengthCounting) {
     EXPECT_EQ(Status(now + 1) & 0x0F, 0x05);
 }
 
-// Writes that meet a length clock, at the 14915th clock after $4017 = $00.
+// Writes just before a length clock. The $4017 write at 11 starts the
+// sequence at 12, so the first half-frame clock is at 12 + 14915.
+constexpr int32_t kHalfClock = 12 + 14915;
+
 struct LengthRace {
     const char* what;
     int initialHalt;       // $4000 before
     bool clearFirst;       // length counter cleared through $4015 first
     unsigned reg;          // register written in the race
     int value;
-    int32_t at;            // clocks after the $4017 write
+    int32_t before;        // clocks before the length clock
     int expectedLength;    // just after the length clock
 };
 void PrintTo(const LengthRace& c, std::ostream* os) { *os << c.what; }
@@ -122,33 +125,37 @@ TEST_P(LengthRaceTest, WriteMeetsLengthClock) {
         W(3, 0x4015, 0x00);
         W(4, 0x4015, 0x01);
     }
-    const int32_t t0 = 10;
-    W(t0, 0x4017, 0x00);
-    W(t0 + c.at, c.reg, c.value);
-    Status(t0 + 14916);
+    W(11, 0x4017, 0x00);
+    W(kHalfClock - c.before, c.reg, c.value);
+    Status(kHalfClock + 1);
     EXPECT_EQ(apu.osc_length(kPulse1), c.expectedLength) << c.what;
 }
 
+// A write takes effect one clock after its stamp: one stamped just before
+// the clock meets it.
 INSTANTIATE_TEST_SUITE_P(
     Timing, LengthRaceTest,
     ::testing::Values(
-        LengthRace{"halt set one clock early: not clocked", 0x10, false, 0x4000, 0x30, 14914, 6},
-        LengthRace{"halt set at the clock: clocked", 0x10, false, 0x4000, 0x30, 14915, 5},
-        LengthRace{"halt cleared one clock early: clocked", 0x30, false, 0x4000, 0x10, 14914, 5},
-        LengthRace{"halt cleared at the clock: not clocked", 0x30, false, 0x4000, 0x10, 14915, 6},
-        LengthRace{"reload one clock early: reloaded, then clocked", 0x10, false, 0x4003, 0x08,
-                   14914, 253},
-        LengthRace{"reload at the clock of a non-zero counter: lost", 0x10, false, 0x4003, 0x08,
-                   14915, 5},
-        LengthRace{"reload at the clock of a zero counter: loaded", 0x10, true, 0x4003, 0x08, 14915,
-                   254}));
+        LengthRace{"halt set two clocks early: not clocked", 0x10, false, 0x4000, 0x30, 2, 6},
+        LengthRace{"halt set meeting the clock: clocked", 0x10, false, 0x4000, 0x30, 1, 5},
+        LengthRace{"halt cleared two clocks early: clocked", 0x30, false, 0x4000, 0x10, 2, 5},
+        LengthRace{"halt cleared meeting the clock: not clocked", 0x30, false, 0x4000, 0x10, 1, 6},
+        LengthRace{"reload two clocks early: reloaded, then clocked", 0x10, false, 0x4003, 0x08, 2,
+                   253},
+        LengthRace{"reload meeting the clock of a running counter: lost", 0x10, false, 0x4003, 0x08,
+                   1, 5},
+        LengthRace{"reload meeting the clock of a stopped counter: loaded, not clocked", 0x10, true,
+                   0x4003, 0x08, 1, 254},
+        LengthRace{"reload of a halted counter meeting the clock: loaded", 0x30, false, 0x4003,
+                   0x08, 1, 254}));
 
 // ---- Frame sequencer -------------------------------------------------------
 
 struct SequencerCase {
     const char* what;
     int write;      // $4017 value, or -1 for none (the power-on sequence)
-    int32_t at;     // time of the write
+    int32_t at;     // time stamp of the write; the sequence starts 1 clock
+                    // later, 2 when the stamp is even
     std::vector<int32_t> quarters, halves, irqs;  // absolute clocks, up to 60000
 };
 void PrintTo(const SequencerCase& c, std::ostream* os) { *os << c.what; }
@@ -187,7 +194,7 @@ std::vector<int32_t> Offset(int32_t base, std::vector<int32_t> offsets) {
     return v;
 }
 
-// Clocks after the (even-aligned) $4017 write, two passes of each sequence.
+// Clocks after the sequence starts, two passes of each sequence.
 const std::vector<int32_t> kFourStepQuarters = {7459,  14915, 22373, 29831,
                                                 37289, 44745, 52203, 59661};
 const std::vector<int32_t> kFourStepHalves = {14915, 29831, 44745, 59661};
@@ -198,20 +205,20 @@ const std::vector<int32_t> kFiveStepHalves = {1, 14915, 37283, 52197};
 INSTANTIATE_TEST_SUITE_P(
     Modes, SequencerTest,
     ::testing::Values(
-        SequencerCase{"four-step, even write", 0x00, 100, Offset(100, kFourStepQuarters),
-                      Offset(100, kFourStepHalves), Offset(100, kFourStepIrqs)},
-        SequencerCase{"four-step, odd write starts a clock later", 0x00, 101,
-                      Offset(102, kFourStepQuarters), Offset(102, kFourStepHalves),
-                      Offset(102, kFourStepIrqs)},
-        SequencerCase{"four-step, interrupt inhibited", 0x40, 100, Offset(100, kFourStepQuarters),
-                      Offset(100, kFourStepHalves), {}},
-        SequencerCase{"five-step clocks at once and never interrupts", 0x80, 100,
-                      Offset(100, kFiveStepQuarters), Offset(100, kFiveStepHalves), {}},
-        SequencerCase{"five-step, odd write", 0xC0, 33, Offset(34, kFiveStepQuarters),
+        SequencerCase{"four-step, odd write", 0x00, 101, Offset(102, kFourStepQuarters),
+                      Offset(102, kFourStepHalves), Offset(102, kFourStepIrqs)},
+        SequencerCase{"four-step, even write waits a clock more", 0x00, 102,
+                      Offset(104, kFourStepQuarters), Offset(104, kFourStepHalves),
+                      Offset(104, kFourStepIrqs)},
+        SequencerCase{"four-step, interrupt inhibited", 0x40, 101, Offset(102, kFourStepQuarters),
+                      Offset(102, kFourStepHalves), {}},
+        SequencerCase{"five-step clocks at once and never interrupts", 0x80, 101,
+                      Offset(102, kFiveStepQuarters), Offset(102, kFiveStepHalves), {}},
+        SequencerCase{"five-step, even write", 0xC0, 32, Offset(34, kFiveStepQuarters),
                       Offset(34, kFiveStepHalves), {}},
-        SequencerCase{"power-on: four-step begun ten clocks before time 0", -1, 0,
-                      Offset(-10, kFourStepQuarters), Offset(-10, kFourStepHalves),
-                      Offset(-10, kFourStepIrqs)}));
+        SequencerCase{"power-on: as if $00 was written ten clocks before time 0", -1, 0,
+                      Offset(-8, kFourStepQuarters), Offset(-8, kFourStepHalves),
+                      Offset(-8, kFourStepIrqs)}));
 
 TEST_F(ApuTest, FrameInterruptFlagClearing) {
     W(0, 0x4017, 0x00);
@@ -241,15 +248,15 @@ TEST_F(ApuTest, FrameCountsCarryAcrossFrameEnds) {
         base += length;
     }
     EXPECT_EQ(irqs, Offset(2, {29830, 29831, 29832, 59660, 59661, 59662}));
-    // A write at an even absolute clock in the second frame takes effect at
-    // once: 29782 frames start with odd parity.
+    // Parity is that of the whole run: after a frame of 29781 clocks, time 1
+    // is the even clock 29782 and the write waits the extra clock.
     Nes_Apu second;
     second.end_frame(29781);
-    second.write_register(1, 0x4017, 0x00);  // absolute 29782: even
+    second.write_register(1, 0x4017, 0x00);
     int32_t firstIrq = 0;
     for (int32_t t = 2; t < 40000 && !firstIrq; ++t)
         if (second.read_status(t) & 0x40) firstIrq = t;
-    EXPECT_EQ(firstIrq, 1 + 29830);
+    EXPECT_EQ(firstIrq, 3 + 29830);
 }
 
 // ---- Envelope, linear counter, sweep ---------------------------------------

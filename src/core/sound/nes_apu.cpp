@@ -39,10 +39,10 @@ constexpr uint16_t kNoisePeriods[16] = {4,   8,   16,  32,  64,  96,   128,  160
 constexpr uint16_t kDmcRates[16] = {428, 380, 340, 320, 286, 254, 226, 214,
                                     190, 160, 142, 128, 106, 84,  72,  54};
 
-// Frame sequencer steps, as clocks after the pass starts. A pass starts at the
-// (even-aligned) $4017 write and then repeats every `period` clocks; steps of
-// the four-step sequence past 29830 belong to the end of a pass that overlaps
-// the start of the next one.
+// Frame sequencer steps, as clocks after the pass starts. A pass starts with
+// a $4017 write (see StartSequence) and then repeats every `period` clocks;
+// steps of the four-step sequence past 29830 belong to the end of a pass that
+// overlaps the start of the next one.
 enum : uint8_t { kQuarter = 1, kHalf = 2, kIrq = 4 };
 struct Step {
     int32_t at;
@@ -88,10 +88,13 @@ void Nes_Apu::Envelope::Clock() {
 }
 
 void Nes_Apu::Length::Clock(int32_t time) {
-    if (counter && !halt) {
-        --counter;
-        clockedAt = time;
+    if (time == raceAt) {
+        raceAt = kNever;
+        if (skipRace) return;
+        if (counter && !haltBefore) --counter;
+        return;
     }
+    if (counter && !halt) --counter;
 }
 
 int Nes_Apu::Pulse::SweepTarget() const {
@@ -207,10 +210,32 @@ int Nes_Apu::osc_envelope(int osc) const {
 
 // ---- Registers -------------------------------------------------------------
 
+bool Nes_Apu::MeetsHalfFrame(int32_t time) const {
+    return nextStep_ == time + 1 && (kSequences[mode_].steps[step_].what & kHalf);
+}
+
+// Halt and length writes take effect one clock late: a write just before a
+// half-frame clock meets that clock. The clock then still sees the old halt
+// flag; a reload meeting the decrement of a running counter is lost, and a
+// reload of a stopped counter is not decremented by it.
+void Nes_Apu::SetHalt(Length& len, int32_t time, bool halt) {
+    if (MeetsHalfFrame(time) && len.raceAt != time + 1) {
+        len.raceAt = time + 1;
+        len.haltBefore = len.halt;
+        len.skipRace = false;
+    }
+    len.halt = halt;
+}
+
 void Nes_Apu::LoadLength(Length& len, int osc, int32_t time, int data) {
     if (!(enabled_ & (1 << osc))) return;
-    // A reload in the very clock that decremented the counter is lost.
-    if (len.clockedAt == time) return;
+    if (MeetsHalfFrame(time)) {
+        const bool halted = len.raceAt == time + 1 ? len.haltBefore : len.halt;
+        if (len.counter && !halted) return;
+        len.raceAt = time + 1;
+        len.haltBefore = halted;
+        len.skipRace = true;
+    }
     len.counter = kLengthTable[(data >> 3) & 0x1F];
 }
 
@@ -224,7 +249,8 @@ void Nes_Apu::write_register(int32_t time, unsigned address, int data) {
         case 0x4004: {
             Pulse& p = pulse_[(address >> 2) & 1];
             p.duty = d >> 6;
-            p.len.halt = p.env.loop = d & 0x20;
+            SetHalt(p.len, time, d & 0x20);
+            p.env.loop = d & 0x20;
             p.env.constant = d & 0x10;
             p.env.volume = d & 0x0F;
             break;
@@ -256,7 +282,8 @@ void Nes_Apu::write_register(int32_t time, unsigned address, int data) {
             break;
         }
         case 0x4008:
-            tri_.control = tri_.len.halt = d & 0x80;
+            tri_.control = d & 0x80;
+            SetHalt(tri_.len, time, d & 0x80);
             tri_.linearLoad = d & 0x7F;
             break;
         case 0x400A: tri_.period = uint16_t((tri_.period & 0x700) | d); break;
@@ -266,7 +293,8 @@ void Nes_Apu::write_register(int32_t time, unsigned address, int data) {
             tri_.linearReload = true;
             break;
         case 0x400C:
-            noise_.len.halt = noise_.env.loop = d & 0x20;
+            SetHalt(noise_.len, time, d & 0x20);
+            noise_.env.loop = d & 0x20;
             noise_.env.constant = d & 0x10;
             noise_.env.volume = d & 0x0F;
             break;
@@ -334,18 +362,18 @@ void Nes_Apu::end_frame(int32_t time) {
     for (int32_t& t : next_) t -= time;
     sequenceBase_ -= time;
     nextStep_ -= time;
-    for (Length* len : {&pulse_[0].len, &pulse_[1].len, &tri_.len, &noise_.len}) {
-        // Only a decrement at the frame's last clock can still matter.
-        len->clockedAt = len->clockedAt == time ? 0 : kNever;
-    }
+    for (Length* len : {&pulse_[0].len, &pulse_[1].len, &tri_.len, &noise_.len})
+        if (len->raceAt != kNever) len->raceAt -= time;
     parity_ ^= unsigned(time) & 1;
 }
 
 // ---- Frame sequencer -------------------------------------------------------
 
 void Nes_Apu::StartSequence(int32_t time, int mode) {
-    // The sequencer changes mode only on even clocks.
-    int32_t start = time + int32_t((parity_ + unsigned(time)) & 1);
+    // The new sequence begins one clock after the write's time stamp, or two
+    // when the stamp is even: the sequencer changes mode only on every other
+    // clock. (Measured against the console's frame-counter test programs.)
+    int32_t start = time + 1 + int32_t(~(parity_ + unsigned(time)) & 1);
     mode_ = mode & 1;
     step_ = 0;
     sequenceBase_ = start;

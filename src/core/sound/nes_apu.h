@@ -69,7 +69,10 @@ private:
     struct Length {
         uint8_t counter = 0;
         bool halt = false;
-        int32_t clockedAt = INT32_MIN;  // time of the last decrement
+        // A write that met the half-frame clock at raceAt: the clock sees
+        // haltBefore, or leaves the counter alone (skipRace).
+        int32_t raceAt = INT32_MIN;
+        bool haltBefore = false, skipRace = false;
         void Clock(int32_t time);
     };
     struct Pulse {
@@ -128,6 +131,8 @@ private:
     void DmcTick();
     void DmcFill();
     void DmcRestart();
+    bool MeetsHalfFrame(int32_t time) const;
+    void SetHalt(Length& len, int32_t time, bool halt);
     void LoadLength(Length& len, int osc, int32_t time, int data);
     int ChannelLevel(int osc) const;
 
