@@ -17,6 +17,8 @@ float density = 1.0f;
 ImFont* formFont = nullptr;
 ImFont* labelFont = nullptr;
 std::string fontFile;
+ImVec2 pointer;
+bool pointerKnown = false;
 
 ImVec4 ToVec(Color c) { return ImVec4(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f); }
 ImU32 ToU32(Color c) { return IM_COL32(c.r, c.g, c.b, c.a); }
@@ -123,15 +125,29 @@ void ProcessEvent(const SDL_Event& event, uint32_t mainWindowId) {
         default: windowId = mainWindowId; break;
     }
     if (windowId != mainWindowId) return;
+    if (event.type == SDL_MOUSEMOTION) {
+        pointer = ImVec2(float(event.motion.x), float(event.motion.y));
+        pointerKnown = true;
+    } else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+        pointer = ImVec2(float(event.button.x), float(event.button.y));
+        pointerKnown = true;
+    } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_LEAVE) {
+        pointerKnown = false;
+    }
     ImGui_ImplSDL2_ProcessEvent(&event);
 }
 
 void BeginFrame() {
     ImGui_ImplSDL2_NewFrame();
+    // The back end asks SDL where the pointer is, which it may not know after
+    // a button was captured; the window's own motion events always tell.
+    if (pointerKnown) ImGui::GetIO().MousePos = pointer;
     ImGui::NewFrame();
 }
 
-void EndFrame() { ImGui::Render(); }
+void EndFrame() {
+    ImGui::Render();
+}
 
 void Render(SDL_Renderer* renderer) {
     if (!active || !ImGui::GetCurrentContext()) return;
@@ -195,6 +211,12 @@ void DrawToolStrip(ToolStrip& strip, float width) {
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(1, 1, 1, 0.35f));
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(1, 1, 1, 0.55f));
     const float buttonHeight = ImGui::GetFrameHeight();
+    bool anyOpen = false;
+    for (size_t i = 0; i < strip.Items().size(); ++i) {
+        ImGui::PushID(int(i));
+        anyOpen = anyOpen || ImGui::IsPopupOpen("##dropdown");
+        ImGui::PopID();
+    }
     for (size_t i = 0; i < strip.Items().size(); ++i) {
         ToolStripItem& item = *strip.Items()[i];
         ImGui::PushID(int(i));
@@ -204,6 +226,10 @@ void DrawToolStrip(ToolStrip& strip, float width) {
         if (ImGui::Button(item.text.c_str())) {
             QueueClick([&strip, &item] { strip.Click(item); });
             if (item.HasDropDown()) ImGui::OpenPopup(popup.c_str());
+        } else if (item.HasDropDown() && anyOpen && !ImGui::IsPopupOpen(popup.c_str()) &&
+                   ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByPopup)) {
+            // With one drop-down open, pointing at another opens that one, as in a menu bar.
+            ImGui::OpenPopup(popup.c_str());
         }
         if (item.HasDropDown()) {
             const ImVec2 below(ImGui::GetItemRectMin().x, height);
