@@ -104,7 +104,8 @@ void AdjustGameWindow() {
 
 bool SetScreenFilter() {
     const bool on = Emulator::ToggleScreenFilter();
-    SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, on ? "bilinear" : "nearest", SDL_HINT_OVERRIDE);
+    // SDL knows "linear", not "bilinear" (which it would read as nearest).
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, on ? "linear" : "nearest", SDL_HINT_OVERRIDE);
     return on;
 }
 

@@ -147,6 +147,24 @@ TEST_F(ShellProgram, OptionsWindowOpensOnceFromInput) {
     EXPECT_FALSE(Joypad::IsRecordingInput());
 }
 
+TEST_F(ShellProgram, DebugDisplayEntrySwitchesTextureFiltering) {
+    Shell::Menus& menus = Shell::MainMenus();
+    Platform::ToolStripItem& filter = *menus.menu_Options->At(5);
+    menus.toolStrip.Click(filter);
+    EXPECT_STREQ(SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY), "linear");
+    EXPECT_EQ(filter.backColor, std::optional<Platform::Color>(Platform::Colors::LightSkyBlue));
+    // Textures made from now on are filtered.
+    SDL_Texture* t = SDL_CreateTexture(Shell::mainScreen.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STREAMING, 4, 4);
+    SDL_ScaleMode mode = SDL_ScaleModeNearest;
+    SDL_GetTextureScaleMode(t, &mode);
+    EXPECT_EQ(mode, SDL_ScaleModeLinear);
+    SDL_DestroyTexture(t);
+    menus.toolStrip.Click(filter);
+    EXPECT_STREQ(SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY), "nearest");
+    EXPECT_EQ(filter.backColor, std::optional<Platform::Color>(Platform::Colors::White));
+}
+
 // Last: the program ends here.
 TEST_F(ShellProgram, ZzQuitRequestEndsTheLoopAndClosingTwiceIsHarmless) {
     PushDrop((scratch / "Mōth demo.nes").string());
