@@ -148,6 +148,8 @@ void QuilScreen::Spawn() {
 }
 
 void QuilScreen::Destroy() {
+    // The viewer's texture dies with its renderer: the emulator must forget it.
+    if (renderer && (type == 1 || type == 2)) Emulator::DebugRelease(type);
     if (renderer) SDL_DestroyRenderer(renderer);
     renderer = nullptr;
     if (window) SDL_DestroyWindow(window);
