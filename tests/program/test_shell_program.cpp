@@ -165,6 +165,97 @@ TEST_F(ShellProgram, DebugDisplayEntrySwitchesTextureFiltering) {
     EXPECT_EQ(filter.backColor, std::optional<Platform::Color>(Platform::Colors::White));
 }
 
+// A click as the user makes it: the pointer moves there, the button goes down
+// and up, and the next passes draw the controls and run what was clicked.
+void ClickAt(const Platform::Rect& r) {
+    ASSERT_GT(r.w, 0);
+    ASSERT_GT(r.h, 0);
+    const int x = r.x + r.w / 2, y = r.y + r.h / 2;
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = Shell::mainScreen.id;
+    e.motion.x = x;
+    e.motion.y = y;
+    SDL_PushEvent(&e);
+    for (Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
+        SDL_Event b{};
+        b.type = type;
+        b.button.windowID = Shell::mainScreen.id;
+        b.button.button = SDL_BUTTON_LEFT;
+        b.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        b.button.clicks = 1;
+        b.button.x = x;
+        b.button.y = y;
+        SDL_PushEvent(&b);
+    }
+}
+
+TEST_F(ShellProgram, ClicksOnTheDrawnControlsReachTheirHandlers) {
+    Shell::Menus& menus = Shell::MainMenus();
+    Pass();
+    Pass();
+    // The strip's items are drawn in order along the 32-pixel strip.
+    int32_t lastRight = 0;
+    for (const auto& item : menus.toolStrip.Items()) {
+        EXPECT_GE(item->bounds.x, lastRight) << item->text;
+        EXPECT_GE(item->bounds.y, 0);
+        EXPECT_LE(item->bounds.y + item->bounds.h, 32) << item->text;
+        lastRight = item->bounds.x + item->bounds.w;
+    }
+    EXPECT_LT(lastRight, 768);
+
+    // INPUT opens the options window; its "Joypad" of player 2 starts a capture.
+    ClickAt(menus.toolStrip.At(5)->bounds);
+    Pass();
+    Pass();
+    Platform::Form* form = Shell::Options().Form();
+    ASSERT_NE(form, nullptr);
+    Pass();
+    Platform::Button* joypad2 = form->buttons.at(3).get();
+    ASSERT_EQ(joypad2->name, "3");
+    ClickAt(joypad2->bounds);
+    Pass();
+    Pass();
+    EXPECT_TRUE(Joypad::IsRecordingInput());
+    EXPECT_EQ(Shell::Options().LabelInput()->top, 192);
+    EXPECT_TRUE(Shell::Options().LabelInput()->visible);
+    form->Close();
+    EXPECT_FALSE(Joypad::IsRecordingInput());
+
+    // NES, then its "Pause        P" entry, with a game running.
+    PushDrop((scratch / "Mōth demo.nes").string());
+    Pass();
+    ASSERT_TRUE(Emulator::IsLoaded());
+    ASSERT_FALSE(Emulator::IsPlayerPaused());
+    ClickAt(menus.menu_NES->bounds);
+    // A drop-down takes a frame to find its size before it is shown.
+    for (int i = 0; i < 3; ++i) Pass();
+    Platform::ToolStripItem& pause = *menus.menu_NES->At(1);
+    ASSERT_GT(pause.bounds.y, 32);  // below the strip, in the open drop-down
+    ClickAt(pause.bounds);
+    Pass();
+    Pass();
+    EXPECT_TRUE(Emulator::IsPlayerPaused());
+    Emulator::PlayerPause();
+    Emulator::Eject();
+
+    // The "Debug Display" sub-menu's own entry is clickable: texture filtering.
+    ClickAt(menus.menu_Options->bounds);
+    for (int i = 0; i < 3; ++i) Pass();
+    Platform::ToolStripItem& debugDisplay = *menus.menu_Options->At(5);
+    ClickAt(debugDisplay.bounds);
+    Pass();
+    Pass();
+    EXPECT_STREQ(SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY), "linear");
+    EXPECT_EQ(debugDisplay.backColor, std::optional<Platform::Color>(Platform::Colors::LightSkyBlue));
+    // The menu stays open; a second click switches it back.
+    ClickAt(debugDisplay.bounds);
+    Pass();
+    Pass();
+    EXPECT_STREQ(SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY), "nearest");
+    EXPECT_EQ(debugDisplay.backColor, std::optional<Platform::Color>(Platform::Colors::White));
+}
+
 // Last: the program ends here.
 TEST_F(ShellProgram, ZzQuitRequestEndsTheLoopAndClosingTwiceIsHarmless) {
     PushDrop((scratch / "Mōth demo.nes").string());

@@ -49,6 +49,8 @@ public:
     bool isButton;
     // No colour until a handler sets one: the entry is drawn in the menu's own.
     std::optional<Color> backColor;
+    // Where the item was last drawn, in window pixels (empty while not shown).
+    Rect bounds;
 
     ToolStripItem* Add(std::unique_ptr<ToolStripItem> item);
     ToolStripItem* Add(const std::string& text);
@@ -114,6 +116,7 @@ struct Button {
     bool autoSize = true;
     Color backColor = Colors::White;
     std::function<void(Button& sender)> click;
+    Rect bounds;  // where it was last drawn, in window pixels
 };
 
 // A form: a top-level window with a caption, outer size, colour and controls.

@@ -168,17 +168,27 @@ void EntryBackground(const ToolStripItem& item) {
                                               ToU32(*item.backColor));
 }
 
+void RecordBounds(ToolStripItem& item, ImVec2 min, ImVec2 max) {
+    item.bounds = Rect{int32_t(min.x), int32_t(min.y), int32_t(max.x - min.x), int32_t(max.y - min.y)};
+}
+
 void DrawEntries(ToolStrip& strip, ToolStripItem& menu) {
     for (size_t i = 0; i < menu.DropDownItems().size(); ++i) {
         ToolStripItem& entry = *menu.DropDownItems()[i];
         ImGui::PushID(int(i));
         EntryBackground(entry);
+        {
+            const ImVec2 p = ImGui::GetCursorScreenPos();
+            RecordBounds(entry, ImVec2(ImGui::GetWindowPos().x, p.y),
+                         ImVec2(ImGui::GetWindowPos().x + ImGui::GetWindowWidth(), p.y + ImGui::GetTextLineHeight()));
+        }
         if (entry.HasDropDown()) {
             // The sub-menu's own entry is an entry too: a click on it is reported.
             const ImVec2 p = ImGui::GetCursorScreenPos();
             const ImVec2 min(ImGui::GetWindowPos().x, p.y);
             const ImVec2 max(ImGui::GetWindowPos().x + ImGui::GetWindowWidth(), p.y + ImGui::GetTextLineHeight());
-            const bool hoveredWindow = ImGui::IsWindowHovered();
+            // Its own sub-menu opens on hover and would count as blocking this window.
+            const bool hoveredWindow = ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByPopup);
             if (ImGui::BeginMenu(entry.text.c_str())) {
                 DrawEntries(strip, entry);
                 ImGui::EndMenu();
@@ -223,7 +233,9 @@ void DrawToolStrip(ToolStrip& strip, float width) {
         if (i > 0) ImGui::SameLine();
         ImGui::SetCursorPosY((height - buttonHeight) * 0.5f);
         const std::string popup = "##dropdown";
-        if (ImGui::Button(item.text.c_str())) {
+        const bool clicked = ImGui::Button(item.text.c_str());
+        RecordBounds(item, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+        if (clicked) {
             QueueClick([&strip, &item] { strip.Click(item); });
             if (item.HasDropDown()) ImGui::OpenPopup(popup.c_str());
         } else if (item.HasDropDown() && anyOpen && !ImGui::IsPopupOpen(popup.c_str()) &&
@@ -287,7 +299,10 @@ void DrawForm(Form& form, const char* id) {
             ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.6f, 0.8f, 1.0f, 1));
             ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
             ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8.0f * density, 4.0f * density));
-            if (ImGui::Button(button.text.c_str())) QueueClick([&button] { if (button.click) button.click(button); });
+            const bool clicked = ImGui::Button(button.text.c_str());
+            const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+            button.bounds = Rect{int32_t(min.x), int32_t(min.y), int32_t(max.x - min.x), int32_t(max.y - min.y)};
+            if (clicked) QueueClick([&button] { if (button.click) button.click(button); });
             ImGui::PopStyleVar(2);
             ImGui::PopStyleColor(3);
             ImGui::PopID();
