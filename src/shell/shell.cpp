@@ -175,6 +175,8 @@ std::string OpenDialog() {
     request.initialFolder = lastFolder.empty() ? Platform::HomeFolder() : lastFolder;
 
     Platform::DialogHost host;
+    static bool escapeHeld;
+    escapeHeld = false;
     host.pumpEvents = [](bool& escape) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
@@ -188,8 +190,13 @@ std::string OpenDialog() {
             }
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) AdjustGameWindow();
             if (e.type == SDL_DROPFILE) SDL_free(e.drop.file);
-            if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_ESCAPE && e.key.windowID == mainScreen.id)
-                escape = true;
+            // Escape cancels when it is let go: still held, the game would take
+            // it as a fresh press once the loop runs again (and eject or quit).
+            if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && e.key.keysym.scancode == SDL_SCANCODE_ESCAPE &&
+                e.key.windowID == mainScreen.id) {
+                if (e.type == SDL_KEYDOWN) escapeHeld = true;
+                else if (escapeHeld) escape = true;
+            }
             Platform::UI::ProcessEvent(e, mainScreen.id);
         }
         return true;

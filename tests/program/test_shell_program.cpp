@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <vector>
 #include <optional>
 
 #include "shell/emulator_api.h"
@@ -254,6 +257,72 @@ TEST_F(ShellProgram, ClicksOnTheDrawnControlsReachTheirHandlers) {
     Pass();
     EXPECT_STREQ(SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY), "nearest");
     EXPECT_EQ(debugDisplay.backColor, std::optional<Platform::Color>(Platform::Colors::White));
+}
+
+// Events the file dialog receives while its own loop runs, sent from SDL's
+// timer thread (pushing events is safe from any thread).
+struct Typing {
+    std::vector<SDL_Event> events;
+    size_t next = 0;
+};
+
+Uint32 TypeNext(Uint32 interval, void* param) {
+    auto* typing = static_cast<Typing*>(param);
+    if (typing->next >= typing->events.size()) return 0;
+    SDL_PushEvent(&typing->events[typing->next++]);
+    return interval;
+}
+
+SDL_Event Key(Uint32 type, SDL_Scancode code) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = Shell::mainScreen.id;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    return e;
+}
+
+// Text events of at most 31 bytes, never splitting a character.
+void AddText(Typing& typing, const std::string& text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t n = std::min<size_t>(31, text.size() - i);
+        while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) --n;
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = Shell::mainScreen.id;
+        std::memcpy(e.text.text, text.data() + i, n);
+        typing.events.push_back(e);
+        i += n;
+    }
+}
+
+TEST_F(ShellProgram, OpenDialogTakesATypedPathAndEscapeCancels) {
+    Emulator::Eject();
+    // Escape: nothing starts, and the next OPEN is allowed again.
+    Typing cancel;
+    cancel.events = {Key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE), Key(SDL_KEYUP, SDL_SCANCODE_ESCAPE)};
+    SDL_TimerID t = SDL_AddTimer(100, TypeNext, &cancel);
+    Shell::OpenROM();
+    SDL_RemoveTimer(t);
+    EXPECT_FALSE(Emulator::IsLoaded());
+    EXPECT_FALSE(Shell::openingROM);
+
+    // A path with a space and a non-ASCII letter typed into the name field, then Enter.
+    Typing typing;
+    AddText(typing, (scratch / "Mōth demo.nes").string());
+    typing.events.push_back(Key(SDL_KEYDOWN, SDL_SCANCODE_RETURN));
+    typing.events.push_back(Key(SDL_KEYUP, SDL_SCANCODE_RETURN));
+    t = SDL_AddTimer(100, TypeNext, &typing);
+    const int32_t before = Emulator::GetFrameCount(1);
+    Shell::OpenROM();
+    SDL_RemoveTimer(t);
+    EXPECT_TRUE(Emulator::IsLoaded());
+    EXPECT_FALSE(Shell::openingROM);
+    // No pass of the loop ran while the dialog was up.
+    EXPECT_EQ(Emulator::GetFrameCount(1), before);
+    Emulator::Eject();
 }
 
 // Last: the program ends here.

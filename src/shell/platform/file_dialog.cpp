@@ -114,6 +114,7 @@ std::string ShowOpenDialog(const OpenDialogRequest& request, const DialogHost& h
     std::string chosen;
     bool done = false;
     bool first = true;
+    int frames = 0;
     while (!done) {
         const Uint64 start = SDL_GetTicks64();
         bool escape = false;
@@ -165,6 +166,8 @@ std::string ShowOpenDialog(const OpenDialogRequest& request, const DialogHost& h
             ImGui::TextUnformatted("File name:");
             ImGui::SameLine();
             ImGui::SetNextItemWidth(-1);
+            // The name field has the keyboard from the start: type a name or a path, then Enter.
+            if (frames++ < 3 && !ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
             const bool typedEnter =
                 ImGui::InputText("##name", &b.fileName, ImGuiInputTextFlags_EnterReturnsTrue);
             ImGui::TextUnformatted("Files of type:");
