@@ -30,10 +30,13 @@ CPU_MEMMAP GetMapLoc(uint16_t addr) {
     return MEM_CARTRIDGE;
 }
 
+// Board registers below $8000 may show PPU state, and any board write may
+// change what the PPU fetches, so the PPU is brought up to date first.
 uint8_t ReadMemory(uint16_t addr) {
     if (addr < 0x2000) return ram[addr & 0x7FF];
     if (addr < 0x4000) return PPU::ReadMemory(addr);
     if (addr < 0x4020) return ReadAPU_IO(addr);
+    if (addr < 0x8000) PPU::CatchUp();
     return Cartridge::ReadPRG(addr);
 }
 
@@ -41,6 +44,7 @@ uint8_t WriteMemory(uint16_t addr, uint8_t val) {
     if (addr < 0x2000) return ram[addr & 0x7FF] = val;
     if (addr < 0x4000) return PPU::WriteMemory(addr, val);
     if (addr < 0x4020) return WriteAPU_IO(addr, val);
+    PPU::CatchUp();
     return Cartridge::WritePRG(addr, val);
 }
 
@@ -89,7 +93,7 @@ void Interupt(InteruptType kind) {
 }
 
 void Execute() {
-    cpuCycle++;
+    cpuCycle = int32_t(uint32_t(cpuCycle) + 1);  // wraps after about 20 minutes of play
     if (waitCycles > 1) {
         waitCycles--;
         return;
@@ -114,17 +118,27 @@ void PowerOn() {
     PC = read16(interuptVector[RESET]);
 }
 
+// Each cycle: three PPU dots, the CPU, the board's cycle signal, then the
+// NMI and IRQ polls. The dots are owed (PPU::pendingDots) and run as soon as
+// anything could tell the difference; see PPU::CatchUp.
 void RunFrame() {
     timingCycle += kFrameCycles;
+    PPU::CatchUp();
+    Mapper* board = Cartridge::GetMapper();
+    const bool cpuSignal = board->usesCpuSignal;
+    const bool signalReadsPpu = board->cpuSignalReadsPpu;
     while (timingCycle > 0) {
-        PPU::Execute();
-        PPU::Execute();
-        PPU::Execute();
+        PPU::pendingDots += 3;
+        if (PPU::pendingDots >= PPU::dotsToEvent) PPU::CatchUp();
         Execute();
-        Cartridge::SignalCPU();
+        if (cpuSignal) {
+            if (signalReadsPpu) PPU::CatchUp();
+            board->SignalCPU();
+        }
         if (nmiFlag && !nmiCycled) Interupt(NMI);
         if (irqFlag && !irqCycled) Interupt(IRQ);
     }
+    PPU::CatchUp();
     APU::RunFrame(elapsed());
 }
 

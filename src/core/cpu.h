@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "mapper.h"
 #include "ppu.h"
@@ -147,5 +148,11 @@ struct SaveData {
 
 SaveData GrabSaveData();
 void LoadSaveData(const SaveData& saveData);
+// Whether a record can be loaded into the running machine without reading or
+// writing outside any buffer or stalling it: false, with the reason, when a
+// field holds what a running machine never holds (a PPU dot or line off the
+// frame, a frame budget that is not a number, a board index past its memory).
+// Needs a current board; changes nothing.
+bool CheckSaveData(const SaveData& saveData, std::string& reason);
 
 }  // namespace CPU

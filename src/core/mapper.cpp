@@ -62,6 +62,16 @@ void Mapper::LoadSaveData(const MAPPER::SaveData& data) {
     for (int i = 0; i < 8; i++) chrMap[i] = (data.chrMap[i] % chrSize) & ~0x3FFu;
 }
 
+bool Mapper::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
+    for (uint32_t offset : data.prgMap) {
+        if (offset >= prgSize) return reason = "a PRG slot points past PRG ROM", false;
+    }
+    for (uint32_t offset : data.chrMap) {
+        if (offset >= chrSize) return reason = "a CHR slot points past CHR memory", false;
+    }
+    return true;
+}
+
 void Mapper::MapPRG(int32_t pageSize, int32_t slot, int32_t bank) {
     if (bank < 0) bank += int32_t(prgSize / uint32_t(pageSize * 1024));
     for (int i = 0; i < pageSize / 8; i++) {
@@ -83,6 +93,7 @@ void Mapper::MapCHR(int32_t pageSize, int32_t slot, int32_t bank) {
 // ---- board 0 ---------------------------------------------------------------
 
 Mapper0::Mapper0(std::vector<uint8_t> image) : Mapper(std::move(image)) {
+    WithoutPpuSignals();
     MapPRG(32, 0, 0);
     MapCHR(8, 0, 0);
 }
@@ -90,6 +101,7 @@ Mapper0::Mapper0(std::vector<uint8_t> image) : Mapper(std::move(image)) {
 // ---- board 2: switchable 16 KB at $8000, last bank fixed at $C000 -----------
 
 Mapper2::Mapper2(std::vector<uint8_t> image) : Mapper(std::move(image)) {
+    WithoutPpuSignals();
     verticalMirroring = headerVertical();
     PPU::SetMirrorMode(verticalMirroring ? PPU::VERTICAL : PPU::HORIZONTAL);
     SetBanks();
@@ -126,6 +138,7 @@ void Mapper2::LoadSaveData(const MAPPER::SaveData& data) {
 // ---- board 3: 8 KB CHR switching ---------------------------------------------
 
 Mapper3::Mapper3(std::vector<uint8_t> image) : Mapper(std::move(image)) {
+    WithoutPpuSignals();
     verticalMirroring = headerVertical();
     MapPRG(16, 0, 0);
     MapPRG(16, 1, 1);
@@ -159,7 +172,10 @@ void Mapper3::LoadSaveData(const MAPPER::SaveData& data) {
 
 // ---- board 7: 32 KB PRG switching, single-screen nametables ----------------
 
-Mapper7::Mapper7(std::vector<uint8_t> image) : Mapper(std::move(image)) { SetBanks(); }
+Mapper7::Mapper7(std::vector<uint8_t> image) : Mapper(std::move(image)) {
+    WithoutPpuSignals();
+    SetBanks();
+}
 
 void Mapper7::SetBanks() {
     MapPRG(32, 0, reg & 7);
@@ -177,7 +193,10 @@ uint8_t Mapper7::write8(uint16_t address, uint8_t val) {
 
 // ---- board 11: 32 KB PRG and 8 KB CHR in one register ------------------------
 
-Mapper11::Mapper11(std::vector<uint8_t> image) : Mapper(std::move(image)) { SetBanks(); }
+Mapper11::Mapper11(std::vector<uint8_t> image) : Mapper(std::move(image)) {
+    WithoutPpuSignals();
+    SetBanks();
+}
 
 void Mapper11::SetBanks() {
     MapPRG(32, 0, reg & 3);
@@ -206,7 +225,10 @@ void Mapper11::LoadSaveData(const MAPPER::SaveData& data) {
 
 // ---- board 66: 32 KB PRG in bits 4-5, 8 KB CHR in bits 0-1 -----------------
 
-Mapper66::Mapper66(std::vector<uint8_t> image) : Mapper(std::move(image)) { SetBanks(); }
+Mapper66::Mapper66(std::vector<uint8_t> image) : Mapper(std::move(image)) {
+    WithoutPpuSignals();
+    SetBanks();
+}
 
 void Mapper66::SetBanks() {
     MapPRG(32, 0, reg >> 4);

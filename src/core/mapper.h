@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace MAPPER {
@@ -45,10 +46,21 @@ public:
     virtual uint8_t WriteExtraRAM(uint16_t address, uint8_t val);
     virtual MAPPER::SaveData GrabSaveData();
     virtual void LoadSaveData(const MAPPER::SaveData& data);
+    // Whether LoadSaveData can take this record safely: false, with the
+    // reason, when a field holds what this board could never hold (a slot
+    // offset past its memory, an index past a buffer, a mode it does not
+    // have). Runs before anything is changed, so a refused record leaves the
+    // board as it was. Boards that override it call this one first.
+    virtual bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const;
 
     // True when the board needs SignalCPU every cycle; the frame loop skips
     // the call for boards that do nothing there.
     bool usesCpuSignal = false;
+    // True when SignalCPU reads PPU state, so the PPU is brought up to date first.
+    bool cpuSignalReadsPpu = true;
+    // True when SignalScanline does something (a scanline counter): the lazily
+    // run PPU then stops at every line's signal.
+    bool usesScanlineSignal = true;
 
     void MapPRG(int32_t pageSize, int32_t slot, int32_t bank);
     void MapCHR(int32_t pageSize, int32_t slot, int32_t bank);
@@ -67,6 +79,11 @@ public:
     bool hasChrRam = false;
 
 protected:
+    // For boards that neither count scanlines nor watch the PPU every cycle.
+    void WithoutPpuSignals() {
+        usesScanlineSignal = false;
+        cpuSignalReadsPpu = false;
+    }
     // CHR writes of boards 1-3, 7, 11, 66 and the others: straight into CHR
     // memory at the PPU address, without the slot table.
     uint8_t CommonChrWrite(uint16_t address, uint8_t val) {

@@ -7,6 +7,7 @@
 #include "cartridge.h"
 #include "cpu.h"
 #include "host.h"
+#include "ppu_pixel.h"
 
 namespace PPU {
 
@@ -85,10 +86,14 @@ void ReadData() {
 }  // namespace
 
 uint8_t WriteMemory(uint16_t address, uint8_t val) {
+    CatchUp();
     memRes = val;
     switch (address & 7) {
         case 0: WriteCtrl(val); break;
-        case 1: mask = val; break;
+        case 1:
+            mask = val;
+            RefreshPaletteCache();
+            break;
         case 2: break;
         case 3: oamAddress = val; break;
         case 4: oamMem[oamAddress++] = val; break;
@@ -99,10 +104,12 @@ uint8_t WriteMemory(uint16_t address, uint8_t val) {
             IncrementVRam();
             break;
     }
+    ScheduleEvents();
     return memRes;
 }
 
 uint8_t ReadMemory(uint16_t address) {
+    CatchUp();
     switch (address & 7) {
         case 2: ReadStatus(); break;
         case 4: memRes = oamMem[oamAddress]; break;
@@ -121,20 +128,12 @@ PPU_MEMMAP GetMapLoc(uint16_t address) {
     return UNMAPPED;
 }
 
-uint16_t GetNameTable(uint16_t address) {
-    switch (mirrorMode) {
-        case SINGLE_LOWER: return address % 0x400;
-        case SINGLE_UPPER: return uint16_t(address % 0x400 + 0x400);
-        case VERTICAL: return address % 0x800;
-        case HORIZONTAL: return uint16_t(((address / 2) & 0x400) + address % 0x400);
-        default: Host::ShowMessage("Invalid Mirror Mode"); return 0;
-    }
+uint16_t InvalidMirrorMode() {
+    Host::ShowMessage("Invalid Mirror Mode");
+    return 0;
 }
 
-uint8_t ReadNameTable(uint16_t address) {
-    if (ciRAMDisabled) return Cartridge::ReadExtraRAM(address);
-    return ciRAM[GetNameTable(address)];
-}
+uint8_t ReadBoardNameTable(uint16_t address) { return Cartridge::ReadExtraRAM(address); }
 
 namespace {
 // The four sprite backdrop cells are the background ones.
@@ -165,6 +164,7 @@ void write8(uint16_t address, uint8_t val) {
         ciRAM[GetNameTable(address)] = val;
     } else if (address < 0x4000) {
         cgRAM[PaletteIndex(address)] = val;
+        RefreshPaletteCache();
     }
 }
 
@@ -243,6 +243,9 @@ void LoadSaveData(const SaveData& s) {
     memBuffer = s.memBuffer;
     memLatch = s.memLatch != 0;
     RebuildSpriteLine();
+    RefreshPaletteCache();
+    pendingDots = 0;
+    ScheduleEvents();
 }
 
 }  // namespace PPU

@@ -109,8 +109,22 @@ uint8_t ReadMemory(uint16_t address);
 uint8_t read8(uint16_t address);
 void write8(uint16_t address, uint8_t val);
 PPU_MEMMAP GetMapLoc(uint16_t address);
-uint16_t GetNameTable(uint16_t address);
-uint8_t ReadNameTable(uint16_t address);
+// Reports a mirror mode outside 0-3 (only a damaged snapshot can hold one).
+uint16_t InvalidMirrorMode();
+inline uint16_t GetNameTable(uint16_t address) {
+    switch (mirrorMode) {
+        case SINGLE_LOWER: return address % 0x400;
+        case SINGLE_UPPER: return uint16_t(address % 0x400 + 0x400);
+        case VERTICAL: return address % 0x800;
+        case HORIZONTAL: return uint16_t(((address / 2) & 0x400) + address % 0x400);
+        default: return InvalidMirrorMode();
+    }
+}
+uint8_t ReadBoardNameTable(uint16_t address);
+inline uint8_t ReadNameTable(uint16_t address) {
+    if (ciRAMDisabled) return ReadBoardNameTable(address);
+    return ciRAM[GetNameTable(address)];
+}
 uint8_t GetPalette(uint16_t address);
 uint8_t DebugReadMemory(uint16_t address);
 
@@ -120,6 +134,20 @@ void DisableCIRAM(bool toDisable);
 
 // Pipeline.
 void Execute();
+
+// The frame loop runs the PPU lazily: each CPU cycle adds three dots to
+// pendingDots, and the dots are run before anything can observe the PPU (a
+// register access, a cartridge access, the end of the frame) and before the
+// cycle in which the PPU itself does something the CPU sees (the NMI at
+// vertical blank, the board's scanline signal). The result is the same as
+// running three dots before every CPU cycle.
+extern int32_t pendingDots;
+// A lower bound of the dots until the next such event (run once pendingDots reaches it).
+extern int32_t dotsToEvent;
+void CatchUp();
+void ScheduleEvents();
+// Runs n dots, taking the quiet stretches of a line in one go.
+void RunDots(int32_t n);
 void Reset();
 inline int32_t GetCycle() { return ppuCycle; }
 inline int32_t GetScanline() { return scanline >= 1 && scanline <= 260 ? scanline : 0; }

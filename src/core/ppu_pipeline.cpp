@@ -1,12 +1,15 @@
 // The PPU dot clock: 262 lines of 341 dots, background fetches and shifters,
 // scroll updates, vertical blank, the board's scanline signal and the frame
 // hand-over.
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "cartridge.h"
 #include "cpu.h"
 #include "host.h"
 #include "ppu.h"
+#include "ppu_pixel.h"
 #include "viewer.h"
 
 namespace PPU {
@@ -19,6 +22,21 @@ uint16_t bgShiftLow, bgShiftHigh;
 uint8_t attrShiftLow, attrShiftHigh;
 bool attrLatchLow, attrLatchHigh;
 uint32_t pixelBuffer[256 * 240];
+SpriteLine line;
+uint32_t paletteCache[32];
+
+namespace {
+extern uint32_t backgroundCache[16];
+extern uint32_t blankCache[16];
+}  // namespace
+
+void RefreshPaletteCache() {
+    for (int c = 0; c < 32; c++) paletteCache[c] = Palette::GetColor(GetPalette(uint16_t(0x3F00 + c)));
+    for (int i = 0; i < 16; i++) {
+        backgroundCache[i] = paletteCache[i & 3 ? i : 0];
+        blankCache[i] = paletteCache[0];
+    }
+}
 
 Scanline GetScanlineType() {
     if (scanline == -1) return SCAN_PRE_RENDER;
@@ -89,24 +107,24 @@ inline void VertUpdate() {
 
 // ---- the eight-dot tile fetch ----------------------------------------------
 
-inline void FetchStep(int step) {
+[[gnu::always_inline]] inline void FetchStep(int step) {
     switch (step) {
         case 1:
             renderAddress = NameTableAddress();
             ReloadShift();
             break;
-        case 2: nameTable = read8(renderAddress); break;
+        case 2: nameTable = ReadNameTable(renderAddress); break;
         case 3: renderAddress = AttrTableAddress(); break;
         case 4:
-            attrTable = read8(renderAddress);
+            attrTable = ReadNameTable(renderAddress);
             if (vRamAddr.coarseY() & 2) attrTable >>= 4;
             if (vRamAddr.coarseX() & 2) attrTable >>= 2;
             break;
         case 5: renderAddress = BitMapAddress(); break;
-        case 6: bgLow = read8(renderAddress); break;
+        case 6: bgLow = Cartridge::ReadCHR(renderAddress); break;
         case 7: renderAddress = uint16_t(renderAddress + 8); break;
         case 0:
-            bgHigh = read8(renderAddress);
+            bgHigh = Cartridge::ReadCHR(renderAddress);
             HorScroll();
             break;
     }
@@ -123,27 +141,30 @@ inline void CheckEndCycle(bool preRender) {
     }
 }
 
-void VisibleScanline(bool preRender) {
+[[gnu::always_inline]] inline void VisibleScanline(bool preRender) {
     const int d = ppuCycle;
     if ((d >= 2 && d <= 255) || (d >= 322 && d <= 337)) {
-        ProcessPixel();
+        ComposePixel();
         FetchStep(d & 7);
         return;
     }
     switch (d) {
+        case 0:
+            if (!preRender) RefreshPaletteCache();
+            break;
         case 1:
             ClearOAM();
             if (preRender) status &= uint8_t(~(STATUS_OVERFLOW | STATUS_SPRITE0 | STATUS_VBLANK));
             renderAddress = NameTableAddress();
             break;
         case 256:
-            ProcessPixel();
+            ComposePixel();
             bgHigh = read8(renderAddress);
             VertScroll();
             break;
         case 257:
             EvaluateSprites();
-            ProcessPixel();
+            ComposePixel();
             ReloadShift();
             HorUpdate();
             break;
@@ -185,7 +206,175 @@ void Execute() {
     }
 }
 
+// ---- lazy running -------------------------------------------------------------
+
+int32_t pendingDots;
+int32_t dotsToEvent = 1;
+
+namespace {
+
+constexpr int32_t kLineDots = 341;
+constexpr int32_t kFrameDots = 262 * kLineDots;
+
+// Dots to run from position `from` (dots since line -1, dot 0) so that the
+// dot at `target` is included, looking ahead into the next frame if needed.
+inline int32_t DotsUntil(int32_t from, int32_t target) {
+    return target >= from ? target - from + 1 : target + kFrameDots - from + 1;
+}
+
+// kSpread[b] puts bit 7 - k of b at bit 4k: the eight pixels of a pattern
+// byte, leftmost first, one nibble each.
+constexpr auto kSpread = [] {
+    std::array<uint32_t, 256> t{};
+    for (int b = 0; b < 256; b++)
+        for (int k = 0; k < 8; k++) t[b] |= uint32_t((b >> (7 - k)) & 1) << (4 * k);
+    return t;
+}();
+
+// Colours by 4-bit background index: transparent indices show the backdrop;
+// with rendering off every pixel does.
+uint32_t backgroundCache[16];
+uint32_t blankCache[16];
+
+// Eight fetch dots starting at a tile boundary (dot 8t + 2). Their pixels
+// depend only on the shift registers as they stand at the first dot (the
+// reload comes after the eighth), so they are composed first and the fetches
+// then run in their order, each at its own dot.
+void RunTile(int32_t d) {
+    if (scanline >= 0 && d <= 255) {
+        uint32_t* out = &pixelBuffer[scanline * 256 + (d - 2)];
+        const unsigned x0 = unsigned(d - 2);
+        // The tile's eight pattern and attribute bits, pixel k at bit 7 - k;
+        // the attribute registers continue into their latches.
+        const int s = 8 - fineX;
+        const unsigned lo = (bgShiftLow >> s) & 0xFF, hi = (bgShiftHigh >> s) & 0xFF;
+        const unsigned alo = ((unsigned(attrShiftLow) << 8 | (attrLatchLow ? 0xFF : 0)) >> s) & 0xFF;
+        const unsigned ahi = ((unsigned(attrShiftHigh) << 8 | (attrLatchHigh ? 0xFF : 0)) >> s) & 0xFF;
+        // Pixel k's palette index in nibble k: pattern bits, then attribute bits.
+        uint32_t nibbles = 0;
+        if (BackgroundShown(x0)) nibbles = kSpread[lo] | kSpread[hi] << 1 | kSpread[alo] << 2 | kSpread[ahi] << 3;
+        const bool plain = !bDebugDisableBackground && !bDebugFillSprites && !bDebugRandomizeColor;
+        if (plain && !(line.tiles & (1u << (x0 >> 3)))) {
+            // No sprite in these columns: the background alone decides.
+            const uint32_t* colours = EitherRendering() ? backgroundCache : blankCache;
+            for (int k = 0; k < 8; k++) out[k] = colours[(nibbles >> (4 * k)) & 15];
+        } else {
+            for (int k = 0; k < 8; k++) {
+                const int v = int(nibbles >> (4 * k)) & 15;
+                out[k] = PixelColor(x0 + unsigned(k), v & 3 ? v : 0);
+            }
+        }
+    }
+    bgShiftLow = uint16_t(bgShiftLow << 8);
+    bgShiftHigh = uint16_t(bgShiftHigh << 8);
+    attrShiftLow = attrLatchLow ? 0xFF : 0x00;
+    attrShiftHigh = attrLatchHigh ? 0xFF : 0x00;
+    // The fetches of dots d (step 2) to d + 7 (step 1), each at its own dot.
+    ppuCycle = d;
+    FetchStep(2);
+    ppuCycle = d + 1;
+    FetchStep(3);
+    ppuCycle = d + 2;
+    FetchStep(4);
+    ppuCycle = d + 3;
+    FetchStep(5);
+    ppuCycle = d + 4;
+    FetchStep(6);
+    ppuCycle = d + 5;
+    FetchStep(7);
+    ppuCycle = d + 6;
+    FetchStep(0);
+    ppuCycle = d + 7;
+    FetchStep(1);
+}
+
+// The cycle-stepped pixel and fetch dots of a line (2-255 and 322-337).
+void RunFetchSpan(int32_t count) {
+    int32_t d = ppuCycle;
+    const int32_t end = d + count;
+    while (d < end) {
+        const bool tileStart = ((d - 2) & 7) == 0 && d + 8 <= end && (d + 7 <= 255 || d >= 322);
+        if (tileStart) {
+            RunTile(d);
+            d += 8;
+        } else {
+            ppuCycle = d;
+            ComposePixel();
+            FetchStep(d & 7);
+            d++;
+        }
+    }
+    ppuCycle = end;
+}
+
+}  // namespace
+
+void RunDots(int32_t n) {
+    while (n > 0) {
+        const int32_t sl = scanline, d = ppuCycle;
+        if (sl >= -1 && sl <= 239 && ((d >= 2 && d <= 255) || (d >= 322 && d <= 337))) {
+            const int32_t count = std::min(n, (d <= 255 ? 255 : 337) - d + 1);
+            RunFetchSpan(count);
+            n -= count;
+        } else if (sl >= -1 && sl <= 239 && d >= 258 && d <= 320 && d != 260 &&
+                   !(sl == -1 && d >= 280 && d <= 304)) {
+            // Between the sprite evaluation and the sprite fetches only dot
+            // 260 (the board's signal) and the pre-render line's vertical
+            // copies do anything.
+            int32_t stop = 321;
+            if (d < 260) stop = 260;
+            else if (sl == -1 && d < 280) stop = 280;
+            const int32_t count = std::min(n, stop - d);
+            ppuCycle += count;
+            n -= count;
+        } else if (((sl >= 241 && sl <= 260 && !(sl == 241 && d <= 1)) || (sl == 240 && d >= 1)) && d <= 340) {
+            // Nothing happens on these dots until the line ends.
+            const int32_t count = std::min(n, kLineDots - d);
+            ppuCycle += count;
+            n -= count;
+            if (ppuCycle > 340) {
+                ppuCycle = 0;
+                if (++scanline >= 261) {
+                    scanline = -1;
+                    isEvenFrame = !isEvenFrame;
+                }
+            }
+        } else {
+            Execute();
+            n--;
+        }
+    }
+}
+
+void CatchUp() {
+    if (pendingDots > 0) {
+        const int32_t n = pendingDots;
+        pendingDots = 0;
+        RunDots(n);
+    }
+    ScheduleEvents();
+}
+
+void ScheduleEvents() {
+    if (scanline < -1 || scanline > 260 || ppuCycle < 0 || ppuCycle > 340) {
+        dotsToEvent = 1;  // a position only a damaged snapshot gives: step dot by dot
+        return;
+    }
+    const int32_t pos = (scanline + 1) * kLineDots + ppuCycle;
+    int32_t next = kFrameDots * 2;
+    if (ctrl & CTRL_NMI) next = DotsUntil(pos, 242 * kLineDots + 1);
+    if (EitherRendering() && Cartridge::mapper && Cartridge::mapper->usesScanlineSignal) {
+        // Dot 260 of the current rendered line, or of the next one.
+        int32_t line = scanline;
+        if (line > 239 || ppuCycle > 260) line = line >= 239 ? -1 : line + 1;
+        next = std::min(next, DotsUntil(pos, (line + 1) * kLineDots + 260));
+    }
+    // The short odd pre-render line can bring an event one dot closer.
+    dotsToEvent = std::max(1, next - 1);
+}
+
 void Reset() {
+    pendingDots = 0;
     isEvenFrame = true;
     scanline = -1;
     ppuCycle = 0;
@@ -194,6 +383,7 @@ void Reset() {
     std::memset(oamMem, 0, sizeof oamMem);
     std::memset(pixelBuffer, 0x48, sizeof pixelBuffer);
     Viewer::Reset();
+    ScheduleEvents();
 }
 
 }  // namespace PPU

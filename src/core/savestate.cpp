@@ -2,6 +2,7 @@
 // PPU's block in one flat record. The record is a file format, so its layout
 // is pinned here by the compiler.
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -87,6 +88,25 @@ SaveData GrabSaveData() {
     s.SetPPUData(PPU::GrabSaveData());
     s.SetMapperData(Cartridge::GetMapper()->GrabSaveData());
     return s;
+}
+
+// A snapshot is taken between frames, so the frame budget is at most one
+// instruction's overshoot past zero; and no instruction owes more cycles than
+// an OAM transfer plus an interrupt entry.
+bool CheckSaveData(const SaveData& s, std::string& reason) {
+    if (!std::isfinite(s.timingCycle) || std::fabs(s.timingCycle) > kFrameCycles) {
+        return reason = "the frame budget is not a usable number", false;
+    }
+    if (s.waitCycles < 0 || s.waitCycles > 1024) return reason = "the CPU owes an impossible number of cycles", false;
+    const PPU::SaveData& p = s.ppuData;
+    if (p.mirrorMode < PPU::SINGLE_LOWER || p.mirrorMode > PPU::HORIZONTAL) {
+        return reason = "the nametable arrangement is not 0-3", false;
+    }
+    if (p.scanline < -1 || p.scanline > 260) return reason = "the PPU line is outside -1 to 260", false;
+    if (p.ppuCycle < 0 || p.ppuCycle > 340) return reason = "the PPU dot is outside 0-340", false;
+    Mapper* board = Cartridge::GetMapper();
+    if (!board) return reason = "no game is loaded", false;
+    return board->CheckSaveData(s.mapperData, reason);
 }
 
 void LoadSaveData(const SaveData& s) {

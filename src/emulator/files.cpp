@@ -1,11 +1,23 @@
 #include "emulator/files.h"
 
+#include <zlib.h>
+
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 #include "core/cartridge.h"
+#include "core/cpu.h"
 #include "core/host.h"
 
 namespace Files {
+
+namespace {
+std::string saveDirectory;
+
+// No real save state comes near this; anything larger is not one.
+constexpr long kMaxSaveFile = 1 << 20;
+}  // namespace
 
 bool ReadROMFile(const char* romPath, std::vector<uint8_t>& image) {
     FILE* f = std::fopen(romPath, "rb");
@@ -17,6 +29,75 @@ bool ReadROMFile(const char* romPath, std::vector<uint8_t>& image) {
     bool ok = !std::ferror(f);
     std::fclose(f);
     return ok;
+}
+
+void SetSaveDirectory(const std::string& folder) { saveDirectory = folder; }
+const std::string& GetSavePath() { return saveDirectory; }
+
+bool CreateSaveState(const std::string& filePath) {
+    if (!Cartridge::GetMapper()) return false;
+    const auto record = std::make_unique<CPU::SaveData>(CPU::GrabSaveData());
+    uLongf size = compressBound(sizeof(CPU::SaveData));
+    std::vector<uint8_t> packed(size);
+    if (compress(packed.data(), &size, reinterpret_cast<const Bytef*>(record.get()), sizeof(CPU::SaveData)) != Z_OK)
+        return false;
+
+    const std::string temporary = filePath + ".tmp";
+    FILE* f = std::fopen(temporary.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(packed.data(), 1, size, f) == size;
+    ok = std::fflush(f) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    if (ok) ok = std::rename(temporary.c_str(), filePath.c_str()) == 0;
+    if (!ok) std::remove(temporary.c_str());
+    return ok;
+}
+
+bool LoadSaveState(const std::string& filePath, std::string& reason) {
+    FILE* f = std::fopen(filePath.c_str(), "rb");
+    if (!f) return reason = "cannot open " + filePath, false;
+    std::vector<uint8_t> packed;
+    uint8_t chunk[16384];
+    size_t got;
+    bool tooLarge = false;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+        packed.insert(packed.end(), chunk, chunk + got);
+        if (packed.size() > size_t(kMaxSaveFile)) {
+            tooLarge = true;
+            break;
+        }
+    }
+    const bool readError = std::ferror(f);
+    std::fclose(f);
+    if (readError) return reason = "cannot read " + filePath, false;
+    if (tooLarge) return reason = "the file is far too large for a save state", false;
+
+    // One byte of room past the record tells "exactly" from "at least".
+    std::vector<uint8_t> raw(sizeof(CPU::SaveData) + 1);
+    uLongf rawSize = raw.size();
+    uLong packedSize = packed.size();
+    const int status = uncompress2(raw.data(), &rawSize, packed.data(), &packedSize);
+    if (status == Z_BUF_ERROR && rawSize == raw.size()) {
+        return reason = "the file holds more than one machine record", false;
+    }
+    if (status != Z_OK) return reason = "the file is not a complete zlib stream", false;
+    if (rawSize != sizeof(CPU::SaveData)) {
+        return reason = "the file holds " + std::to_string(rawSize) + " bytes, not a " +
+                        std::to_string(sizeof(CPU::SaveData)) + "-byte machine record",
+               false;
+    }
+    if (packedSize != packed.size()) return reason = "the file has bytes after its zlib stream", false;
+
+    const auto record = std::make_unique<CPU::SaveData>();
+    std::memcpy(static_cast<void*>(record.get()), raw.data(), sizeof(CPU::SaveData));
+    if (!CPU::CheckSaveData(*record, reason)) return false;
+    CPU::LoadSaveData(*record);
+    return true;
+}
+
+bool LoadSaveState(const std::string& filePath) {
+    std::string reason;
+    return LoadSaveState(filePath, reason);
 }
 
 }  // namespace Files
@@ -32,5 +113,13 @@ bool LoadROM(const char* romPath) {
     std::string reason;
     return LoadImage(std::move(image), romPath, reason);
 }
+
+// The slot number does not enter the file name: one save state per game.
+namespace {
+std::string SaveStatePath() { return Files::GetSavePath() + gameName + ".quilsav"; }
+}  // namespace
+
+bool CreateSaveState(int32_t) { return Files::CreateSaveState(SaveStatePath()); }
+bool LoadSaveState(int32_t) { return Files::LoadSaveState(SaveStatePath()); }
 
 }  // namespace Cartridge

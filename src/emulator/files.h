@@ -1,5 +1,4 @@
-// Files: ROM images, PNG pictures; the compressed save-state and
-// configuration files come with their features.
+// Files: ROM images, PNG pictures, and the compressed save-state file.
 #pragma once
 
 #include <cstdint>
@@ -10,5 +9,21 @@ namespace Files {
 
 // Every byte of the file, or false when it cannot be read.
 bool ReadROMFile(const char* romPath, std::vector<uint8_t>& image);
+
+// The folder save states go to, ending in a separator (or empty for the
+// working directory). The program sets it at start-up; it is not created here.
+void SetSaveDirectory(const std::string& folder);
+const std::string& GetSavePath();
+
+// Save-state file: one zlib stream holding the 25288-byte machine record.
+// The file is written beside the old one under a temporary name and renamed
+// over it only when complete, so a failed write keeps the last good state.
+bool CreateSaveState(const std::string& filePath);
+// Loads a save-state file into the running machine. A file that cannot be
+// read, is not one complete zlib stream of exactly 25288 bytes, or holds a
+// record the machine cannot take (CPU::CheckSaveData) is refused and nothing
+// changes; `reason` says why.
+bool LoadSaveState(const std::string& filePath, std::string& reason);
+bool LoadSaveState(const std::string& filePath);
 
 }  // namespace Files

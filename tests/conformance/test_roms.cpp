@@ -165,6 +165,17 @@ TEST_F(TestRomSuite, ResultInZeroPage) {
         {"sprite_overflow_tests/3.Timing.nes", 0xF8, 3},
         {"sprite_overflow_tests/4.Obscure.nes", 0xF8, 2},
         {"sprite_overflow_tests/5.Emulator.nes", 0xF8, 2},
+        {"blargg_apu_2005.07.30/01.len_ctr.nes", 0xF0, 1},
+        {"blargg_apu_2005.07.30/02.len_table.nes", 0xF0, 1},
+        {"blargg_apu_2005.07.30/03.irq_flag.nes", 0xF0, 1},
+        {"blargg_apu_2005.07.30/04.clock_jitter.nes", 0xF0, 1},
+        {"blargg_apu_2005.07.30/05.len_timing_mode0.nes", 0xF0, 1},
+        {"blargg_apu_2005.07.30/06.len_timing_mode1.nes", 0xF0, 1},
+        {"blargg_apu_2005.07.30/07.irq_flag_timing.nes", 0xF0, 1},
+        {"blargg_apu_2005.07.30/08.irq_timing.nes", 0xF0, 4},  // the sound unit raises no CPU interrupt
+        {"blargg_apu_2005.07.30/09.reset_timing.nes", 0xF0, 1},
+        {"blargg_apu_2005.07.30/10.len_halt_timing.nes", 0xF0, 1},
+        {"blargg_apu_2005.07.30/11.len_reload_timing.nes", 0xF0, 1},
     };
     for (const Case& c : cases) EXPECT_EQ(ZeroPageResult(c.rom, c.address), c.result) << c.rom;
 }

@@ -16,6 +16,7 @@
 #include "core/joypad.h"
 #include "core/palette.h"
 #include "core/ppu.h"
+#include "emulator/files.h"
 #include "emulator/png.h"
 #include "wav.h"
 #include "trace.h"
@@ -131,7 +132,9 @@ int Run(const Options& o) {
         return EXIT_USAGE;
     }
 
-    Host::newFrame = OnNewFrame;
+    // The finished picture is copied only when something will look at it.
+    const bool wantsPicture = !o.png.empty() || !o.dumpFrames.empty() || o.hash;
+    Host::newFrame = wantsPicture ? OnNewFrame : nullptr;
     Host::frameCount = OnFrameCount;
     Palette::GeneratePalette();
     Palette::SetPalette(Palette::Colorspace(o.palette));
@@ -154,6 +157,26 @@ int Run(const Options& o) {
     PowerOn();
     std::memcpy(lastPicture, PPU::pixelBuffer, sizeof lastPicture);
     if (o.startPC >= 0) CPU::PC = uint16_t(o.startPC);
+    if (!o.loadFile.empty()) {
+        std::string why;
+        if (!Files::LoadSaveState(o.loadFile, why)) {
+            std::fprintf(stderr, "quillmoth-run: cannot load the save state %s: %s\n", o.loadFile.c_str(), why.c_str());
+            return EXIT_BAD_STATE;
+        }
+    }
+    if (o.saveAt > o.frames) {
+        std::fprintf(stderr, "quillmoth-run: --save-at %d is past the last frame (%d)\n", o.saveAt, o.frames);
+        return EXIT_USAGE;
+    }
+    // Frame N is the state after N frames of this run (after the load, if any).
+    auto saveIfDue = [&] {
+        if (o.saveAt != int(framesRun) || o.saveFile.empty()) return true;
+        if (Files::CreateSaveState(o.saveFile)) return true;
+        std::fprintf(stderr, "quillmoth-run: cannot write the save state %s\n", o.saveFile.c_str());
+        return false;
+    };
+    framesRun = 0;
+    if (!saveIfDue()) return EXIT_USAGE;
 
     std::unique_ptr<FILE, int (*)(FILE*)> traceFile(nullptr, std::fclose);
     if (!o.trace.empty()) {
@@ -175,6 +198,7 @@ int Run(const Options& o) {
         CPU::RunFrame();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         framesRun++;
+        if (!saveIfDue()) return EXIT_USAGE;
         if (dumps.count(int(framesRun))) {
             char name[16];
             std::snprintf(name, sizeof name, "%06u.png", framesRun);

@@ -1,0 +1,99 @@
+// Boards 25 and 69: 1 KB CHR and 8 KB PRG banking with an interrupt counter
+// clocked by the CPU.
+#pragma once
+
+#include "mapper.h"
+
+// Board 25: CHR bank numbers written in 4-bit halves, two PRG banks with a
+// swap mode, four mirroring modes, PRG RAM, and an up-counter that runs once
+// per scanline (through a 341-dot prescaler) or once per CPU cycle.
+class Mapper25 : public Mapper {
+public:
+    explicit Mapper25(std::vector<uint8_t> image);
+    uint8_t write8(uint16_t address, uint8_t val) override;
+    uint8_t chr_read8(uint16_t address) override { return chr[chrMap[(address >> 10) & 7] + (address & 0x3FF)]; }
+    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
+    void SignalCPU() override {
+        if (!irqEnabled) return;
+        if (irqCycleMode) {
+            ClockedIRQ();
+        } else if ((irqPrescaler -= 3) <= 0) {
+            irqPrescaler += 341;
+            ClockedIRQ();
+        }
+    }
+    MAPPER::SaveData GrabSaveData() override;
+    void LoadSaveData(const MAPPER::SaveData& data) override;
+    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
+
+    enum Regs {
+        REG_PRG_BANK0 = 0,
+        REG_PRG_BANK1 = 1,
+        REG_PRG_SWAP = 2,
+        REG_MIRRORING = 3,
+        REG_IRQ_LATCH = 4,
+        REG_IRQ_ENABLE_AFTER_ACK = 5,
+        REG_IRQ_ENABLED = 6,
+        REG_IRQ_CYCLE_MODE = 7,
+        REG_IRQ_PRESCALER = 8,  // int16
+        REG_IRQ_COUNTER = 10,   // int16
+        REG_CHR_BANKS = 12,     // eight uint16
+    };
+
+    uint8_t prgBank0 = 0;
+    uint8_t prgBank1 = 0;
+    bool prgSwap = false;
+    uint8_t mirroring = 0;  // 0 vertical, 1 horizontal, 2 single lower, 3 single upper
+    uint16_t chrBank[8] = {};
+    uint8_t irqLatch = 0;
+    bool irqEnableAfterAck = false;
+    bool irqEnabled = false;
+    bool irqCycleMode = false;
+    int16_t irqPrescaler = 341;
+    int16_t irqCounter = 0;
+
+    void UpdateCHRSelect(uint8_t val, bool writeToHigh, uint8_t slot);
+
+private:
+    void SetBanks();
+    void ClockedIRQ();
+};
+
+// Board 69: a command register and a parameter register reaching sixteen
+// internal registers, PRG RAM or ROM at $6000, and a 16-bit down-counter
+// decremented every CPU cycle.
+class Mapper69 : public Mapper {
+public:
+    explicit Mapper69(std::vector<uint8_t> image);
+    uint8_t read8(uint16_t address) override;
+    uint8_t write8(uint16_t address, uint8_t val) override;
+    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
+    void SignalCPU() override;
+    MAPPER::SaveData GrabSaveData() override;
+    void LoadSaveData(const MAPPER::SaveData& data) override;
+    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
+
+    enum Regs {
+        REG_CHR = 0,  // eight bytes
+        REG_PRG = 8,  // four bytes
+        REG_COMMAND = 12,
+        REG_PARAMETER = 13,
+        REG_MIRRORING = 14,
+        REG_IRQ_ENABLED = 15,
+        REG_COUNTER_ENABLED = 16,
+        REG_IRQ_COUNTER = 17,  // int32
+    };
+
+    uint8_t command = 0;
+    uint8_t parameter = 0;
+    uint8_t prgRegs[4] = {};  // [0] the $6000 window (bit 7: RAM), [1]-[3] $8000, $A000, $C000
+    uint8_t chrRegs[8] = {};
+    uint8_t mirroring = 0;
+    bool irqEnabled = false;
+    bool counterEnabled = false;
+    int32_t irqCounter = 0;
+
+private:
+    void SetBanks();
+    void Command();
+};

@@ -1,0 +1,218 @@
+#include "mapper4_64.h"
+
+#include <cstring>
+
+#include "cpu.h"
+#include "ppu.h"
+
+// ---- board 4 -----------------------------------------------------------------
+
+Mapper4::Mapper4(std::vector<uint8_t> image) : Mapper(std::move(image)) {
+    MapPRG(8, 3, -1);  // the last bank stays at $E000 for the board's life
+    SetBanks();
+}
+
+void Mapper4::SetBanks() {
+    const uint8_t* r = bankRegister;
+    if (bankSelect & 0x40) {
+        MapPRG(8, 0, -2);
+        MapPRG(8, 2, r[6]);
+    } else {
+        MapPRG(8, 0, r[6]);
+        MapPRG(8, 2, -2);
+    }
+    // Only the register named by the last select is applied; the other
+    // windows keep what they were last given.
+    const bool inv = bankSelect & 0x80;
+    switch (bankSelect & 7) {
+        case 0: MapCHR(2, inv ? 2 : 0, r[0] >> 1); break;
+        case 1: MapCHR(2, inv ? 3 : 1, r[1] >> 1); break;
+        case 2: MapCHR(1, inv ? 0 : 4, r[2]); break;
+        case 3: MapCHR(1, inv ? 1 : 5, r[3]); break;
+        case 4: MapCHR(1, inv ? 2 : 6, r[4]); break;
+        case 5: MapCHR(1, inv ? 3 : 7, r[5]); break;
+        case 6: break;
+        case 7: MapPRG(8, 1, r[7]); break;
+    }
+    PPU::SetMirrorMode(horizontalMirroring ? PPU::HORIZONTAL : PPU::VERTICAL);
+}
+
+uint8_t Mapper4::write8(uint16_t address, uint8_t val) {
+    if (address < 0x8000) {
+        if (address >= 0x6000) prgRam[address - 0x6000] = val;
+        return val;
+    }
+    switch (address & 0xE001) {
+        case 0x8000: bankSelect = val; break;
+        case 0x8001: bankRegister[bankSelect & 7] = val; break;
+        case 0xA000: horizontalMirroring = val & 1; break;
+        case 0xA001: break;
+        case 0xC000: irqLatch = val; break;
+        case 0xC001: irqCounter = 0; break;
+        case 0xE000:
+            CPU::Clear_IRQ();
+            irqEnabled = false;
+            break;
+        case 0xE001: irqEnabled = true; break;
+    }
+    SetBanks();
+    return val;
+}
+
+void Mapper4::SignalScanline() {
+    if (irqCounter == 0) {
+        irqCounter = irqLatch;
+    } else {
+        irqCounter--;
+    }
+    if (irqEnabled && irqCounter == 0) CPU::Set_IRQ();
+}
+
+MAPPER::SaveData Mapper4::GrabSaveData() {
+    MAPPER::SaveData data = Mapper::GrabSaveData();
+    data.regs[REG_BANK_SELECT] = bankSelect;
+    std::memcpy(data.regs + REG_BANKS, bankRegister, sizeof bankRegister);
+    data.regs[REG_HORIZONTAL] = horizontalMirroring;
+    data.regs[REG_IRQ_LATCH] = irqLatch;
+    data.regs[REG_IRQ_COUNTER] = irqCounter;
+    data.regs[REG_IRQ_ENABLED] = irqEnabled;
+    std::memcpy(data.extraRam, extraRam, sizeof extraRam);
+    return data;
+}
+
+void Mapper4::LoadSaveData(const MAPPER::SaveData& data) {
+    Mapper::LoadSaveData(data);
+    bankSelect = data.regs[REG_BANK_SELECT];
+    std::memcpy(bankRegister, data.regs + REG_BANKS, sizeof bankRegister);
+    horizontalMirroring = data.regs[REG_HORIZONTAL] != 0;
+    irqLatch = data.regs[REG_IRQ_LATCH];
+    irqCounter = data.regs[REG_IRQ_COUNTER];
+    irqEnabled = data.regs[REG_IRQ_ENABLED] != 0;
+    std::memcpy(extraRam, data.extraRam, sizeof extraRam);
+    SetBanks();
+}
+
+// ---- board 64 ----------------------------------------------------------------
+
+Mapper64::Mapper64(std::vector<uint8_t> image) : Mapper(std::move(image)) {
+    MapPRG(8, 3, -1);
+    SetBanks();
+}
+
+void Mapper64::SetBanks() {
+    const bool inv = bankSelect & 0x80;
+    const bool k = bankSelect & 0x20;   // 1 KB CHR mode
+    const bool p = bankSelect & 0x40;   // PRG mode
+    const uint8_t d = bankData;
+    switch (bankSelect & 15) {
+        case 0:
+            if (k) MapCHR(1, inv ? 4 : 0, d);
+            else MapCHR(2, inv ? 2 : 0, d >> 1);
+            break;
+        case 1:
+            if (k) MapCHR(1, inv ? 6 : 2, d);
+            else MapCHR(2, inv ? 3 : 1, d >> 1);
+            break;
+        case 2: MapCHR(1, inv ? 0 : 4, d); break;
+        case 3: MapCHR(1, inv ? 1 : 5, d); break;
+        case 4: MapCHR(1, inv ? 2 : 6, d); break;
+        case 5: MapCHR(1, inv ? 3 : 7, d); break;
+        case 6: MapPRG(8, p ? 1 : 0, d); break;
+        case 7: MapPRG(8, p ? 2 : 1, d); break;
+        case 8:
+            if (k) MapCHR(1, inv ? 5 : 1, d);
+            break;
+        case 9:
+            if (k) MapCHR(1, inv ? 7 : 3, d);
+            break;
+        case 15: MapPRG(8, p ? 0 : 2, d); break;
+        default: break;
+    }
+    PPU::SetMirrorMode(horizontalMirroring ? PPU::HORIZONTAL : PPU::VERTICAL);
+}
+
+uint8_t Mapper64::write8(uint16_t address, uint8_t val) {
+    if (address < 0x8000) return val;  // no PRG RAM on this board
+    const bool odd = address & 1;
+    switch (address & 0xE000) {
+        case 0x8000:
+            if (odd) {
+                bankData = val;
+                SetBanks();
+            } else {
+                bankSelect = val;
+            }
+            break;
+        case 0xA000:
+            if (!odd) horizontalMirroring = val & 1;
+            break;
+        case 0xC000:
+            if (odd) {
+                irqMode = val & 1;
+                irqReload = true;
+            } else {
+                irqLatch = val;
+            }
+            break;
+        case 0xE000:
+            // The disabling write acknowledges, as on board 4.
+            if (odd) {
+                irqEnabled = true;
+            } else {
+                irqEnabled = false;
+                irqPending = false;
+                CPU::Clear_IRQ();
+            }
+            break;
+    }
+    return val;
+}
+
+void Mapper64::SignalScanline() {
+    if (irqCounter == 0 || irqReload) {
+        irqReload = false;
+        irqCounter = irqLatch;
+    } else {
+        irqCounter--;
+    }
+    if (irqEnabled && irqCounter == 0) {
+        irqPending = true;
+        CPU::Set_IRQ();
+    }
+}
+
+MAPPER::SaveData Mapper64::GrabSaveData() {
+    MAPPER::SaveData data = Mapper::GrabSaveData();
+    data.regs[REG_BANK_SELECT] = bankSelect;
+    data.regs[REG_BANK_DATA] = bankData;
+    data.regs[REG_HORIZONTAL] = horizontalMirroring;
+    data.regs[REG_IRQ_LATCH] = irqLatch;
+    data.regs[REG_IRQ_MODE] = irqMode;
+    data.regs[REG_IRQ_COUNTER] = irqCounter;
+    data.regs[REG_IRQ_ENABLED] = irqEnabled;
+    data.regs[REG_IRQ_PENDING] = irqPending;
+    data.regs[REG_IRQ_RELOAD] = irqReload;
+    data.regs[REG_PRESENT] = 1;
+    return data;
+}
+
+void Mapper64::LoadSaveData(const MAPPER::SaveData& data) {
+    Mapper::LoadSaveData(data);
+    if (!data.regs[REG_PRESENT]) {
+        // A record without registers: the restored windows get the board's
+        // current registers on top.
+        SetBanks();
+        return;
+    }
+    // The restored windows are the whole banking state: an even $8000 write
+    // changes the select without re-mapping, so re-applying here could differ.
+    bankSelect = data.regs[REG_BANK_SELECT];
+    bankData = data.regs[REG_BANK_DATA];
+    horizontalMirroring = data.regs[REG_HORIZONTAL] != 0;
+    irqLatch = data.regs[REG_IRQ_LATCH];
+    irqMode = data.regs[REG_IRQ_MODE] & 1;
+    irqCounter = data.regs[REG_IRQ_COUNTER];
+    irqEnabled = data.regs[REG_IRQ_ENABLED] != 0;
+    irqPending = data.regs[REG_IRQ_PENDING] != 0;
+    irqReload = data.regs[REG_IRQ_RELOAD] != 0;
+}

@@ -1,0 +1,198 @@
+// The board fixtures through the runner: what each program measured on its
+// board, and save states written at one frame and resumed in a new process.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+int RunQuillmoth(const std::string& args, std::string* output = nullptr) {
+    const std::string command = std::string(QUILLMOTH_RUNNER) + " " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    char buffer[4096];
+    size_t got;
+    std::string out;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+    const int status = pclose(pipe);
+    if (output) *output = out;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Fixture(const std::string& name) { return std::string(QUILLMOTH_FIXTURES) + "/" + name + ".nes"; }
+std::string Temp(const std::string& name) { return ::testing::TempDir() + "boards_" + name; }
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// The fixture's result bytes $F0-$FE after `frames` frames.
+std::vector<uint8_t> Results(const std::string& name, int frames = 12) {
+    const std::string ram = Temp(name + ".ram");
+    std::string out;
+    EXPECT_EQ(RunQuillmoth("--frames " + std::to_string(frames) + " --ram " + ram + " " + Fixture(name), &out), 0) << out;
+    const std::vector<uint8_t> bytes = ReadAll(ram);
+    if (bytes.size() != 2048) return {};
+    EXPECT_EQ(bytes[0xFF], 0xA5) << name << " did not finish";
+    return std::vector<uint8_t>(bytes.begin() + 0xF0, bytes.begin() + 0xFF);
+}
+
+// The pattern byte the fixtures' CHR holds at `index` of 1 KB page `page`.
+uint8_t ChrByte(int page, int index) { return uint8_t(page * 29 + index * 7); }
+
+TEST(BoardFixtures, Board4) {
+    const std::vector<uint8_t> r = Results("board_mmc3");
+    ASSERT_EQ(r.size(), 15u);
+    const std::vector<uint8_t> expected = {1, 1, 2, ChrByte(5, 0), ChrByte(5, 0), 0x5A, 0xFF, 0xC3, 30};
+    EXPECT_EQ(std::vector<uint8_t>(r.begin(), r.begin() + 9), expected);
+}
+
+TEST(BoardFixtures, Board64) {
+    const std::vector<uint8_t> r = Results("board_rambo");
+    ASSERT_EQ(r.size(), 15u);
+    const std::vector<uint8_t> expected = {1, 2, 0, ChrByte(9, 0), 0x77, 2};
+    EXPECT_EQ(std::vector<uint8_t>(r.begin(), r.begin() + 6), expected);
+}
+
+TEST(BoardFixtures, Board5) {
+    const std::vector<uint8_t> r = Results("board_mmc5");
+    ASSERT_EQ(r.size(), 15u);
+    const std::vector<uint8_t> expected = {0x20, 0x4E, 1, 0, 0x66, 0xAB, 0xFF, 0xFF, 0xC0, 1};
+    EXPECT_EQ(std::vector<uint8_t>(r.begin(), r.begin() + 10), expected);
+}
+
+TEST(BoardFixtures, Boards9And10) {
+    for (const char* name : {"board_mmc2", "board_mmc4"}) {
+        const bool board10 = std::string(name) == "board_mmc4";
+        const std::vector<uint8_t> r = Results(name);
+        ASSERT_EQ(r.size(), 15u);
+        const std::vector<uint8_t> expected = {
+            uint8_t(board10 ? 2 : 1), 3, ChrByte(4, 0), ChrByte(4, 0), ChrByte(8, 0), ChrByte(12, 0), 0x3C,
+            uint8_t(board10 ? 0xE7 : 0)};
+        EXPECT_EQ(std::vector<uint8_t>(r.begin(), r.begin() + 8), expected) << name;
+    }
+}
+
+TEST(BoardFixtures, Board25) {
+    const std::vector<uint8_t> r = Results("board_vrc4");
+    ASSERT_EQ(r.size(), 15u);
+    EXPECT_EQ(r[0], 9) << "cycle mode, latch 200: interrupt in the 22nd cycle";
+    EXPECT_EQ(r[7], 8) << "the same, one cycle later in the INX run";
+    const std::vector<uint8_t> expected = {ChrByte(5, 0), ChrByte(0x15, 0), 0x21, 0x3D, 0x5E};
+    EXPECT_EQ(std::vector<uint8_t>(r.begin() + 1, r.begin() + 6), expected);
+    EXPECT_TRUE(r[6] == 11 || r[6] == 12) << int(r[6]);
+}
+
+TEST(BoardFixtures, Board69) {
+    const std::vector<uint8_t> r = Results("board_fme7");
+    ASSERT_EQ(r.size(), 15u);
+    EXPECT_EQ(r[0], 6) << "counter $0010: interrupt in the 16th cycle";
+    EXPECT_EQ(r[7], 5) << "the same, one cycle later in the INX run";
+    const std::vector<uint8_t> expected = {1, 0x4B, 2, ChrByte(7, 0), 0x3E};
+    EXPECT_EQ(std::vector<uint8_t>(r.begin() + 1, r.begin() + 6), expected);
+    EXPECT_TRUE(r[6] == 12 || r[6] == 13) << int(r[6]);
+}
+
+std::string Hash(const std::string& args) {
+    std::string out;
+    EXPECT_EQ(RunQuillmoth("--hash " + args, &out), 0) << out;
+    return out;
+}
+
+// Saved at frame 20 and resumed in a new process, a run ends on the same
+// picture as the run that went through; a fresh start does not.
+TEST(SaveStates, ResumeInANewProcessEndsOnTheSamePicture) {
+    for (const char* name : {"board_mmc3", "board_rambo", "board_mmc5", "board_mmc2", "board_mmc4", "board_vrc4",
+                             "board_fme7", "sprites_scene"}) {
+        SCOPED_TRACE(name);
+        const std::string rom = Fixture(name), state = Temp(std::string(name) + ".quilsav");
+        std::remove(state.c_str());
+        const std::string through = Hash("--frames 45 --save-at 20 " + state + " " + rom);
+        const std::vector<uint8_t> file = ReadAll(state);
+        ASSERT_GE(file.size(), 2u);
+        EXPECT_EQ(file[0], 0x78);
+        EXPECT_EQ(file[1], 0x9C);
+        const std::string resumed = Hash("--frames 25 --load " + state + " " + rom);
+        EXPECT_EQ(resumed, through);
+        EXPECT_NE(Hash("--frames 25 " + rom), through) << "the picture must depend on the saved state";
+    }
+}
+
+TEST(SaveStates, DamagedFilesAreRefusedWithExitFour) {
+    const std::string rom = Fixture("board_mmc5"), good = Temp("good.quilsav");
+    std::string out;
+    ASSERT_EQ(RunQuillmoth("--frames 3 --save-at 3 " + good + " " + rom, &out), 0) << out;
+    const std::vector<uint8_t> file = ReadAll(good);
+    std::vector<uint8_t> record(25288);
+    uLongf size = record.size();
+    ASSERT_EQ(uncompress(record.data(), &size, file.data(), file.size()), Z_OK);
+    ASSERT_EQ(size, 25288u);
+
+    auto pack = [](const std::vector<uint8_t>& raw) {
+        std::vector<uint8_t> packed(compressBound(raw.size()));
+        uLongf n = packed.size();
+        compress(packed.data(), &n, raw.data(), raw.size());
+        packed.resize(n);
+        return packed;
+    };
+    std::mt19937 rng(77);
+    std::vector<uint8_t> random(3000);
+    for (uint8_t& b : random) b = uint8_t(rng());
+    std::vector<uint8_t> truncated(file.begin(), file.begin() + long(file.size() / 2));
+    std::vector<uint8_t> longer = record;
+    longer.push_back(0);
+    std::vector<uint8_t> trailing = file;
+    trailing.push_back(0x00);
+    std::vector<uint8_t> badPage = record;
+    badPage[2084 + 16] = 9;  // board 5's PRG RAM page
+    std::vector<uint8_t> badLine = record;
+    badLine[22676 + 2568] = 0x7F;  // PPU line
+
+    const std::pair<const char*, std::vector<uint8_t>> cases[] = {
+        {"empty", {}},
+        {"random", random},
+        {"truncated", truncated},
+        {"trailing", trailing},
+        {"oversized", pack(longer)},
+        {"short_record", pack(std::vector<uint8_t>(record.begin(), record.end() - 1))},
+        {"board_offset", pack(badPage)},
+        {"ppu_line", pack(badLine)},
+    };
+    for (const auto& [label, bytes] : cases) {
+        const std::string path = Temp(std::string("bad_") + label);
+        WriteAll(path, bytes);
+        EXPECT_EQ(RunQuillmoth("--frames 2 --load " + path + " " + rom, &out), 4) << label << "\n" << out;
+        EXPECT_NE(out.find("cannot load the save state"), std::string::npos) << label << "\n" << out;
+    }
+    EXPECT_EQ(RunQuillmoth("--frames 2 --load /nonexistent/x.quilsav " + rom, &out), 4);
+    EXPECT_EQ(RunQuillmoth("--frames 2 --load " + good + " " + rom, &out), 0) << out;
+}
+
+TEST(SaveStates, AFailedWriteKeepsTheOldFile) {
+    const std::string rom = Fixture("board_mmc3"), state = Temp("kept.quilsav");
+    std::string out;
+    ASSERT_EQ(RunQuillmoth("--frames 5 --save-at 5 " + state + " " + rom, &out), 0) << out;
+    const std::vector<uint8_t> before = ReadAll(state);
+    // A folder where the temporary file would go makes the write fail.
+    const std::string blocker = state + ".tmp";
+    ASSERT_EQ(system(("mkdir -p '" + blocker + "'").c_str()), 0);
+    EXPECT_NE(RunQuillmoth("--frames 9 --save-at 9 " + state + " " + rom, &out), 0);
+    EXPECT_EQ(ReadAll(state), before);
+    ASSERT_EQ(system(("rmdir '" + blocker + "'").c_str()), 0);
+    EXPECT_EQ(RunQuillmoth("--frames 9 --save-at 9 " + state + " " + rom, &out), 0) << out;
+    EXPECT_NE(ReadAll(state), before);
+}
+
+}  // namespace
