@@ -18,7 +18,7 @@ void Fresh(uint8_t flags6) {
     Rom rom(2, 0, 0, flags6);
     PowerOn(rom);
     std::memset(PPU::cgRAM, 0, sizeof PPU::cgRAM);
-    for (int i = 0; i < 0x800; i++) PPU::ciRAM[i] = uint8_t(i * 7);
+    for (int i = 0; i < 0x800; i++) PPU::ciRAM[i] = uint8_t(i * 7 + (i >> 10) * 5);  // halves differ
     for (int i = 0; i < 0x2000; i++) PPU::write8(uint16_t(i), uint8_t(i * 13));
     for (int i = 0; i < 32; i++) PPU::cgRAM[i] = uint8_t(i + 1);
 }
