@@ -35,8 +35,10 @@ void ExtractGameName(const char* romPath);
 inline std::string GetGameName() { return gameName; }
 inline Mapper* GetMapper() { return mapper.get(); }
 
-inline uint8_t ReadPRG(uint16_t address) { return mapper->read8(address); }
-inline uint8_t WritePRG(uint16_t address, uint8_t val) { return mapper->write8(address, val); }
+// The CPU side answers 0 with no cartridge in the slot (the host may peek at
+// memory between games); the PPU side runs only while a game does.
+inline uint8_t ReadPRG(uint16_t address) { return mapper ? mapper->read8(address) : 0; }
+inline uint8_t WritePRG(uint16_t address, uint8_t val) { return mapper ? mapper->write8(address, val) : val; }
 inline uint8_t ReadCHR(uint16_t address) { return mapper->chr_read8(address); }
 inline uint8_t WriteCHR(uint16_t address, uint8_t val) { return mapper->chr_write8(address, val); }
 inline uint8_t ReadExtraRAM(uint16_t address) { return mapper->ReadExtraRAM(address); }

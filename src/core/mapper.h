@@ -58,6 +58,11 @@ public:
     bool usesCpuSignal = false;
     // True when SignalCPU reads PPU state, so the PPU is brought up to date first.
     bool cpuSignalReadsPpu = true;
+    // True when SignalCPU looks only at whether the PPU renders and whether it
+    // has left the visible lines: then it is enough that the PPU is brought up
+    // to date in the cycle it reaches line 240 (mask changes are writes, which
+    // bring it up to date anyway).
+    bool cpuSignalWatchesFrameEnd = false;
     // True when SignalScanline does something (a scanline counter): the lazily
     // run PPU then stops at every line's signal.
     bool usesScanlineSignal = true;

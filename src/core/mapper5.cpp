@@ -6,6 +6,8 @@
 
 Mapper5::Mapper5(std::vector<uint8_t> image) : Mapper(std::move(image)) {
     usesCpuSignal = true;
+    cpuSignalReadsPpu = false;
+    cpuSignalWatchesFrameEnd = true;
     std::memset(workRam, 0xFF, sizeof workRam);
     std::memset(nametable0, 0xFF, sizeof nametable0);
     std::memset(nametable1, 0xFF, sizeof nametable1);

@@ -363,6 +363,9 @@ void ScheduleEvents() {
     const int32_t pos = (scanline + 1) * kLineDots + ppuCycle;
     int32_t next = kFrameDots * 2;
     if (ctrl & CTRL_NMI) next = DotsUntil(pos, 242 * kLineDots + 1);
+    if (Cartridge::mapper && Cartridge::mapper->cpuSignalWatchesFrameEnd) {
+        next = std::min(next, DotsUntil(pos, 241 * kLineDots));  // line 240, dot 0
+    }
     if (EitherRendering() && Cartridge::mapper && Cartridge::mapper->usesScanlineSignal) {
         // Dot 260 of the current rendered line, or of the next one.
         int32_t line = scanline;

@@ -32,7 +32,13 @@ inline int PatternBit(const Sprite& s, unsigned x, unsigned c) {
 }  // namespace
 
 void RebuildSpriteLine() {
-    std::memset(&line, 0, sizeof line);
+    // Only the tiles the last line's sprites touched hold anything.
+    for (uint32_t tiles = line.tiles; tiles; tiles &= tiles - 1) {
+        const int t = __builtin_ctz(tiles);
+        std::memset(&line.color[8 * t], 0, 8);
+        std::memset(&line.flags[8 * t], 0, 8);
+    }
+    line.tiles = 0;
     // Lowest slot last, so it decides colour and priority where slots overlap.
     for (int i = 15; i >= 0; i--) {
         const Sprite& s = oam[i];

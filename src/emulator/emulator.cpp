@@ -2,8 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <type_traits>
-
 #include "core/apu.h"
 #include "core/cartridge.h"
 #include "core/cpu.h"
@@ -15,11 +13,7 @@
 #include "emulator/files_config.h"
 #include "emulator/joypad_input.h"
 #include "emulator/resources.h"
-
-#if __has_include("emulator/sound_queue.h")
 #include "emulator/sound_queue.h"
-#define QUILLMOTH_HAVE_SOUND_QUEUE 1
-#endif
 
 namespace Emulator {
 
@@ -36,31 +30,6 @@ std::string resourcesFolderPath;
 namespace {
 
 const char* const kVersion = "2.5";
-
-#ifdef QUILLMOTH_HAVE_SOUND_QUEUE
-Sound_Queue* soundQueue = nullptr;
-
-// Opens the audio device: 96000 samples a second, one channel. The queue
-// reports failure either as false or as an error text.
-template <class Queue>
-bool QueueStarted(Queue& queue) {
-    using Result = decltype(queue.init(APU::kSampleRate, 1));
-    if constexpr (std::is_void_v<Result>) {
-        queue.init(APU::kSampleRate, 1);
-        return true;
-    } else if constexpr (std::is_same_v<Result, bool>) {
-        return queue.init(APU::kSampleRate, 1);
-    } else if constexpr (std::is_pointer_v<Result>) {
-        return queue.init(APU::kSampleRate, 1) == nullptr;
-    } else {
-        return queue.init(APU::kSampleRate, 1) == 0;
-    }
-}
-
-void QueueSamples(const int16_t* samples, unsigned count) {
-    if (soundQueue) soundQueue->write(samples, int(count));
-}
-#endif
 
 void HostMessage(const char* text) { ShowMessage(text); }
 uint32_t HostFrameCount() { return uint32_t(emulatorFrameCount); }
@@ -84,19 +53,12 @@ void Setup(SDL_Renderer* renderer) {
     Joypad::InitJoysticks();
     Palette::GeneratePalette();
     APU::Init();
-#ifdef QUILLMOTH_HAVE_SOUND_QUEUE
-    if (!soundQueue) {
-        soundQueue = new Sound_Queue;
-        if (!QueueStarted(*soundQueue)) {
-            delete soundQueue;
-            soundQueue = nullptr;
-        }
-    }
-    Host::outputSamples = QueueSamples;
-#endif
     SetupText();
     GetMessage()->renderer = renderer;
     Dev::SetupText(renderer);
+    // The audio device, once the messages can be shown: without a device
+    // the queue says so on screen and drops the samples.
+    StartSoundOutput();
 }
 
 void SetDirectories() {

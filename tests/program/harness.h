@@ -23,6 +23,8 @@ namespace program {
 extern SDL_Renderer* renderer;
 extern SDL_Surface* screen;
 extern std::string workDir;
+// Where set-up sent the finished audio samples (the tests then drop them).
+extern Host::SamplesHook soundAfterSetup;
 
 // SDL scancodes the tests press.
 enum Key : int {

@@ -16,6 +16,7 @@ namespace program {
 SDL_Renderer* renderer = nullptr;
 SDL_Surface* screen = nullptr;
 std::string workDir;
+Host::SamplesHook soundAfterSetup = nullptr;
 
 void ResetProgram() {
     Emulator::romLoaded = false;
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
     Joypad::SetupConfig();
     // The tests run far faster than real time: an audio queue paced by the
     // device would hold them up, and they listen to nothing.
+    program::soundAfterSetup = Host::outputSamples;
     Host::outputSamples = nullptr;
 
     int result = RUN_ALL_TESTS();

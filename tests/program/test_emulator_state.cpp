@@ -42,6 +42,20 @@ TEST_F(EmulatorState, ResourcesComeFromBesideTheProgramWhenTheWorkingFolderHasNo
     EXPECT_TRUE(Exists(Emulator::GetResourcesPath() + "error_mapper.quilpic"));
 }
 
+TEST_F(EmulatorState, SetupWiresTheConsoleToThisLayer) {
+    EXPECT_EQ(Host::newFrame, &Emulator::NewFrame);
+    EXPECT_EQ(Host::newDebugFrame, &Emulator::NewDebugFrame);
+    EXPECT_NE(soundAfterSetup, nullptr) << "samples go to the audio queue";
+    Host::ShowMessage("SPEED: x1.50");
+    EXPECT_EQ(MessageText(), "SPEED: x1.50");
+    Emulator::emulatorFrameCount = 90;
+    EXPECT_EQ(Host::GetFrameCount(30), 3u);
+    EXPECT_NE(Emulator::GetMessage()->font, nullptr);
+    EXPECT_EQ(Dev::GetMessage()->font, Emulator::GetMessage()->font);
+    EXPECT_EQ(Emulator::GetMessage()->renderer, renderer);
+    EXPECT_EQ(Dev::GetMessage()->renderer, renderer);
+}
+
 TEST_F(EmulatorState, TitleAndVersion) {
     EXPECT_EQ(Emulator::GetVersionNumber(), "2.5");
     EXPECT_EQ(Emulator::GetEmulatorTitle(), "Quillmoth  2.5");

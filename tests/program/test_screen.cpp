@@ -294,6 +294,16 @@ TEST(ResourcesDeathTest, MissingPictureIsFatal) {
     EXPECT_DEATH(Files::LoadDisplayImage(renderer, "no_such_picture", &image), "theImageResourceIsMissing");
 }
 
+TEST(ResourcesDeathTest, MissingFontIsFatal) {
+    EXPECT_DEATH(
+        {
+            Emulator::theFont = nullptr;
+            Emulator::resourcesFolderPath = workDir + "/nowhere/";
+            Emulator::SetupText();
+        },
+        "theFontResourceIsMissing");
+}
+
 TEST(Resources, PicturesLoadWithTheirSize) {
     DisplayImage image;
     Files::LoadDisplayImage(renderer, "backdrop", &image);

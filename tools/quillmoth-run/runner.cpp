@@ -18,6 +18,7 @@
 #include "core/ppu.h"
 #include "emulator/files.h"
 #include "emulator/png.h"
+#include "wav.h"
 #include "trace.h"
 
 namespace Runner {
@@ -118,6 +119,11 @@ std::string ScreenText() {
 
 }  // namespace
 
+namespace {
+WavWriter wav;
+void OnSamples(const int16_t* samples, unsigned count) { wav.Append(samples, count); }
+}  // namespace
+
 int Run(const Options& o) {
     std::map<int, uint8_t> script;
     std::string error;
@@ -134,6 +140,13 @@ int Run(const Options& o) {
     Palette::SetPalette(Palette::Colorspace(o.palette));
     APU::Init();
     if (o.speed != 1.0) CPU::AdjustSpeed(o.speed);
+    if (!o.wav.empty()) {
+        if (!wav.Open(o.wav, uint32_t(APU::kSampleRate))) {
+            std::fprintf(stderr, "quillmoth-run: cannot write %s\n", o.wav.c_str());
+            return EXIT_USAGE;
+        }
+        Host::outputSamples = OnSamples;
+    }
 
     if (!Cartridge::LoadROM(o.rom.c_str())) {
         const std::string& why = Cartridge::LastError();
@@ -203,6 +216,11 @@ int Run(const Options& o) {
         }
     }
     Trace::Start(nullptr);
+    if (!o.wav.empty()) {
+        // The samples still short of a whole block belong to the run too.
+        while (long n = APU::buffer.read_samples(APU::outBuf, APU::kBlockSize)) OnSamples(APU::outBuf, unsigned(n));
+        if (!wav.Close()) std::fprintf(stderr, "quillmoth-run: cannot write %s\n", o.wav.c_str());
+    }
 
     if (!o.png.empty() && !Png::Write(o.png, lastPicture, 256, 240)) {
         std::fprintf(stderr, "quillmoth-run: cannot write %s\n", o.png.c_str());

@@ -50,9 +50,9 @@ public:
     void end_frame(int32_t time);
 
     // Inspection: a channel's current output level (0..15, DMC 0..127) as
-    // the mixer sees it, its timer period in clocks of its own timer, its
-    // length counter (DMC: bytes left), its envelope volume (triangle: the
-    // linear counter).
+    // the mixer sees it, its timer period (pulses and triangle: the register
+    // value; noise and DMC: CPU clocks), its length counter (DMC: bytes
+    // left), its envelope volume (triangle: the linear counter).
     int osc_level(int osc) const;
     int osc_period(int osc) const;
     int osc_length(int osc) const;

@@ -1,0 +1,91 @@
+#include "sound_queue.h"
+
+#include <cstring>
+#include <new>
+
+#include "core/apu.h"
+#include "core/host.h"
+
+Sound_Queue::~Sound_Queue() {
+    if (device_) SDL_CloseAudioDevice(device_);
+    if (free_sem_) SDL_DestroySemaphore(free_sem_);
+    delete[] bufs_;
+}
+
+const char* Sound_Queue::init(long sample_rate, int chan_count) {
+    bufs_ = new (std::nothrow) int16_t[size_t(buf_size) * buf_count]();
+    if (!bufs_) return "Out of memory";
+    // Counts the free buffers; one buffer is always being filled.
+    free_sem_ = SDL_CreateSemaphore(buf_count - 1);
+    if (!free_sem_) {
+        const char* e = SDL_GetError();
+        return e && *e ? e : "Couldn't create semaphore";
+    }
+    SDL_AudioSpec want{};
+    want.freq = int(sample_rate);
+    want.format = AUDIO_S16LSB;
+    want.channels = Uint8(chan_count);
+    want.samples = buf_size;
+    want.callback = FillBuffer;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    // No changes allowed: SDL converts to whatever the hardware wants.
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!device_) {
+        const char* e = SDL_GetError();
+        return e && *e ? e : "Couldn't open SDL audio";
+    }
+    SDL_PauseAudioDevice(device_, 0);
+    return nullptr;
+}
+
+void Sound_Queue::write(const int16_t* samples, int count) {
+    if (!device_ || !samples) return;  // no consumer: drop
+    while (count > 0) {
+        int n = buf_size - write_pos_;
+        if (n > count) n = count;
+        std::memcpy(Buffer(write_buf_) + write_pos_, samples, size_t(n) * sizeof *samples);
+        samples += n;
+        count -= n;
+        write_pos_ += n;
+        if (write_pos_ >= buf_size) {
+            write_pos_ = 0;
+            write_buf_ = (write_buf_ + 1) % buf_count;
+            SDL_SemWait(free_sem_);
+        }
+    }
+}
+
+void Sound_Queue::FillBuffer(void* user, Uint8* out, int bytes) {
+    auto* self = static_cast<Sound_Queue*>(user);
+    // Below buf_count - 1 free means at least one full buffer waits.
+    if (SDL_SemValue(self->free_sem_) < Uint32(buf_count - 1)) {
+        const int have = int(buf_size * sizeof(int16_t));
+        const int n = bytes < have ? bytes : have;
+        std::memcpy(out, self->Buffer(self->read_buf_), size_t(n));
+        if (n < bytes) std::memset(out + n, 0, size_t(bytes - n));
+        self->read_buf_ = (self->read_buf_ + 1) % buf_count;
+        SDL_SemPost(self->free_sem_);
+    } else {
+        std::memset(out, 0, size_t(bytes));
+    }
+}
+
+namespace {
+
+Sound_Queue* soundQueue = nullptr;
+
+void ToQueue(const int16_t* samples, unsigned count) { soundQueue->write(samples, int(count)); }
+
+}  // namespace
+
+Sound_Queue* StartSoundOutput() {
+    if (!soundQueue) {
+        soundQueue = new Sound_Queue;
+        // The error text is not acted on beyond telling the user; write
+        // drops samples when there is no device.
+        if (soundQueue->init(APU::kSampleRate, 1)) Host::ShowMessage("NO SOUND DEVICE");
+        Host::outputSamples = ToQueue;
+    }
+    return soundQueue;
+}

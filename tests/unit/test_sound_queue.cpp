@@ -1,0 +1,84 @@
+// The output queue over SDL audio, with SDL's file-writing ("disk") driver
+// standing in for a sound card, and with no usable driver at all.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/host.h"
+#include "emulator/sound_queue.h"
+
+namespace {
+
+std::string TempPath(const char* name) {
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir && *dir ? dir : "/tmp") + "/" + name + std::to_string(::getpid());
+}
+
+TEST(SoundQueue, PlaysWholeBuffersInOrder) {
+    const std::string path = TempPath("quillmoth-queue-");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    const int buffers = 12;
+    {
+        Sound_Queue queue;
+        ASSERT_EQ(queue.init(96000, 1), nullptr);
+        EXPECT_TRUE(queue.working());
+        // Written in odd-sized pieces; sample k of the stream is k % 30000 + 1.
+        std::vector<int16_t> stream(size_t(buffers) * Sound_Queue::buf_size);
+        for (size_t k = 0; k < stream.size(); ++k) stream[k] = int16_t(k % 30000 + 1);
+        for (size_t at = 0; at < stream.size(); at += 777)
+            queue.write(&stream[at], int(std::min<size_t>(777, stream.size() - at)));
+        // write returns once everything is queued; let the last buffers play.
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+
+    std::vector<int16_t> played;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        int16_t s;
+        while (std::fread(&s, sizeof s, 1, f) == 1) played.push_back(s);
+        std::fclose(f);
+    }
+    std::remove(path.c_str());
+    // Device requests are whole buffers: either silence or one of ours.
+    ASSERT_EQ(played.size() % Sound_Queue::buf_size, 0u);
+    size_t next = 0;  // stream sample expected next
+    for (size_t at = 0; at < played.size(); at += Sound_Queue::buf_size) {
+        bool silent = true;
+        for (int i = 0; i < Sound_Queue::buf_size; ++i) silent &= played[at + size_t(i)] == 0;
+        if (silent) continue;
+        for (int i = 0; i < Sound_Queue::buf_size; ++i, ++next)
+            ASSERT_EQ(played[at + size_t(i)], int16_t(next % 30000 + 1)) << "request at " << at;
+    }
+    // Everything but the buffer still being filled at the end has played
+    // (the last full buffer may still have been waiting).
+    EXPECT_GE(next, size_t(buffers - 2) * Sound_Queue::buf_size);
+}
+
+TEST(SoundQueue, WithoutADeviceWritesDropAndTellTheUser) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    SDL_InitSubSystem(SDL_INIT_AUDIO);  // fails; the queue must cope
+    static std::string message;
+    Host::showMessage = [](const char* text) { message = text; };
+    Sound_Queue* queue = StartSoundOutput();
+    ASSERT_NE(queue, nullptr);
+    EXPECT_FALSE(queue->working());
+    EXPECT_EQ(message, "NO SOUND DEVICE");
+    // Far more than the three buffers: returns without a consumer.
+    std::vector<int16_t> block(4096, 100);
+    for (int i = 0; i < 50; ++i) Host::OutputSamples(block.data(), unsigned(block.size()));
+    Host::showMessage = nullptr;
+    Host::outputSamples = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+}  // namespace
