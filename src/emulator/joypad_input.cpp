@@ -1,0 +1,301 @@
+#include "emulator/joypad_input.h"
+
+#include <bit>
+
+#include "emulator/emulator.h"
+#include "emulator/files_config.h"
+
+static_assert(std::endian::native == std::endian::little,
+              "the configuration file stores the maps' integers little-endian, as laid out in memory");
+
+namespace Joypad {
+
+InputConfig keyboard[2];
+InputConfig joypad[2];
+AssignInput assignInput;
+const char* const buttonNames[kInputCount] = {"A",    "B",    "SELECT", "START",  "UP",
+                                              "DOWN", "LEFT", "RIGHT",  "REWIND", "PALETTE"};
+SDL_Joystick* joystick[2] = {nullptr, nullptr};
+bool buttonsPressed[kKeyCount] = {};
+bool joypadPressed[30] = {};
+
+// ---- Maps ---------------------------------------------------------------
+
+InputConfig::InputConfig() {
+    for (int i = 0; i < kInputCount; i++) {
+        code[i] = type[i] = dir[i] = 0;
+        newCode[i] = -1;
+        newType[i] = newDir[i] = 0;
+    }
+}
+
+void InputConfig::Clear() {
+    for (int i = 0; i < kInputCount; i++) {
+        newCode[i] = -1;
+        dir[i] = 0;
+        type[i] = 0;
+    }
+}
+
+void InputConfig::ApplyNewInput() {
+    for (int i = 0; i < kInputCount; i++) {
+        code[i] = newCode[i];
+        dir[i] = newDir[i];
+        type[i] = newType[i];
+    }
+}
+
+void InputConfig::DefaultKeyboard_P1() {
+    static const int32_t keys[kInputCount] = {29, 27, 4, 22, 82, 81, 80, 79, 78, 77};
+    for (int i = 0; i < kInputCount; i++) code[i] = keys[i];
+}
+
+void InputConfig::DefaultKeyboard_P2() {
+    static const int32_t keys[kInputCount] = {92, 94, 98, 88, 93, 90, 89, 91, 85, 84};
+    for (int i = 0; i < kInputCount; i++) code[i] = keys[i];
+}
+
+void InputConfig::DefaultJoypad() {
+    static const int32_t codes[kInputCount] = {0, 1, 6, 7, 1, 1, 0, 0, 5, 9};
+    for (int i = 0; i < kInputCount; i++) {
+        code[i] = codes[i];
+        type[i] = (i >= INPUT_UP && i <= INPUT_RIGHT) ? BIND_AXIS : BIND_BUTTON;
+    }
+    dir[INPUT_UP] = -1;
+    dir[INPUT_DOWN] = +1;
+    dir[INPUT_LEFT] = -1;
+    dir[INPUT_RIGHT] = +1;
+}
+
+bool InputConfig::IsKeyTaken(int32_t index) const {
+    for (int i = 0; i < kInputCount; i++)
+        if (newCode[i] == index) return true;
+    return false;
+}
+
+bool InputConfig::IsAxisTaken(int32_t index, int32_t direction) const {
+    for (int i = 0; i < kInputCount; i++)
+        if (newCode[i] == index && newDir[i] == direction) return true;
+    return false;
+}
+
+bool InputConfig::IsButtonTaken(int32_t index, int32_t targetType) const {
+    for (int i = 0; i < kInputCount; i++)
+        if (newCode[i] == index && newType[i] == targetType) return true;
+    return false;
+}
+
+// ---- Joysticks ----------------------------------------------------------
+
+namespace {
+
+bool SlotHolds(SDL_JoystickID id) {
+    for (SDL_Joystick* joy : joystick)
+        if (joy && SDL_JoystickInstanceID(joy) == id) return true;
+    return false;
+}
+
+}  // namespace
+
+void InitJoysticks() {
+    // In SDL's order into the free slots; ones already open keep their slot,
+    // and joysticks beyond the two players' are left alone.
+    int count = SDL_NumJoysticks();
+    for (int device = 0; device < count; device++) {
+        if (SlotHolds(SDL_JoystickGetDeviceInstanceID(device))) continue;
+        int slot = !joystick[0] ? 0 : !joystick[1] ? 1 : -1;
+        if (slot < 0) return;
+        SetJoystick(slot, SDL_JoystickOpen(device));
+    }
+}
+
+void SetJoystick(int32_t index, SDL_Joystick* joy) {
+    if (index >= 0 && index < 2) joystick[index] = joy;
+}
+
+void HandleJoystickEvent(const SDL_Event& event) {
+    if (event.type == SDL_JOYDEVICEADDED) {
+        int device = event.jdevice.which;
+        if (SlotHolds(SDL_JoystickGetDeviceInstanceID(device))) return;
+        int slot = !joystick[0] ? 0 : !joystick[1] ? 1 : -1;
+        if (slot >= 0) SetJoystick(slot, SDL_JoystickOpen(device));
+    } else if (event.type == SDL_JOYDEVICEREMOVED) {
+        for (SDL_Joystick*& joy : joystick) {
+            if (joy && SDL_JoystickInstanceID(joy) == event.jdevice.which) {
+                SDL_JoystickClose(joy);
+                joy = nullptr;
+            }
+        }
+    }
+}
+
+uint8_t GetJoystickInput(INPUT inputIndex, uint8_t player) {
+    if (player > 1 || inputIndex < 0 || inputIndex >= kInputCount) return 0;
+    SDL_Joystick* joy = joystick[player];
+    if (!joy) return 0;
+    const InputConfig& map = joypad[player];
+    int32_t c = map.code[inputIndex];
+    switch (map.type[inputIndex]) {
+        case BIND_BUTTON:
+            return SDL_JoystickGetButton(joy, c) ? 1 : 0;
+        case BIND_AXIS: {
+            int v = SDL_JoystickGetAxis(joy, c);
+            if (map.dir[inputIndex] < 0) return v < -kAxisThreshold ? 1 : 0;
+            return v > kAxisThreshold ? 1 : 0;
+        }
+        case BIND_HAT:
+            return SDL_JoystickGetHat(joy, 0) == c ? 1 : 0;
+        default:
+            return 0;
+    }
+}
+
+// ---- Keyboard and edges -------------------------------------------------
+
+bool IsButtonDown(const uint8_t* state, int32_t index) {
+    if (index < 0 || index >= kKeyCount) return false;
+    return state[index] != 0;
+}
+
+bool CheckButton(const uint8_t* state, int32_t index) {
+    if (index < 0 || index >= kKeyCount) return false;
+    if (state[index] && !buttonsPressed[index]) {
+        buttonsPressed[index] = true;
+        return true;
+    }
+    if (!state[index]) buttonsPressed[index] = false;
+    return false;
+}
+
+bool CheckJoypadButton(INPUT inputIndex, uint8_t player) {
+    if (inputIndex < 0 || inputIndex >= 15) return false;
+    bool& pressed = joypadPressed[inputIndex + (player != 0 ? 15 : 0)];
+    bool down = GetJoystickInput(inputIndex, player) != 0;
+    if (down && !pressed) {
+        pressed = true;
+        return true;
+    }
+    if (!down) pressed = false;
+    return false;
+}
+
+uint8_t ProcessPlayerInput(const uint8_t* state) {
+    input[0] = input[1] = 0;
+    for (int p = 0; p < 2; p++)
+        for (int b = 0; b < 8; b++)
+            if (IsButtonDown(state, keyboard[p].code[b])) input[p] |= uint8_t(1 << b);
+    int joysticks = SDL_NumJoysticks();
+    for (int j = 0; j < joysticks && j < 2; j++)
+        for (int b = 0; b < 8; b++)
+            if (GetJoystickInput(INPUT(b), uint8_t(j))) input[j] |= uint8_t(1 << b);
+    ProcessEmulatorInput(state);
+    return 0;
+}
+
+// ---- Configuration ------------------------------------------------------
+
+void DefaultAll() {
+    keyboard[0].DefaultKeyboard_P1();
+    keyboard[1].DefaultKeyboard_P2();
+    joypad[0].DefaultJoypad();
+    joypad[1].DefaultJoypad();
+}
+
+void SetRecordMode(RecordMode newMode, int32_t playerIndex) {
+    playerIndex = playerIndex != 0 ? 1 : 0;
+    assignInput = AssignInput{newMode, 0, playerIndex};
+    if (newMode == RECORD_KEYBOARD) keyboard[playerIndex].Clear();
+    if (newMode == RECORD_JOYPAD) joypad[playerIndex].Clear();
+}
+
+bool IsRecordingInput() { return assignInput.mode != RECORD_NONE && assignInput.buttonIndex < kInputCount; }
+
+std::string GetCurrentRecording() {
+    int n = assignInput.buttonIndex;
+    if (n < 0 || n >= kInputCount) return "Button: ";
+    return std::string("Button: ") + buttonNames[n];
+}
+
+void AssignPlayerInput(const uint8_t* state) {
+    if (!IsRecordingInput()) return;
+    int p = assignInput.playerIndex;
+    int& n = assignInput.buttonIndex;
+    if (assignInput.mode == RECORD_KEYBOARD) {
+        InputConfig& map = keyboard[p];
+        for (int k = 0; k < 255; k++) {
+            if (state[k] && !map.IsKeyTaken(k)) {
+                map.newCode[n++] = k;
+                break;
+            }
+        }
+        if (n >= kInputCount) {
+            map.ApplyNewInput();
+            SaveConfig();
+        }
+    } else if (assignInput.mode == RECORD_JOYPAD) {
+        InputConfig& map = joypad[p];
+        SDL_Joystick* joy = joystick[p];
+        if (n < kInputCount) {
+            for (int a = 0; a < 6; a++) {
+                int v = SDL_JoystickGetAxis(joy, a);
+                // Axes resting at an end stop (triggers) are not offers.
+                if (v == 32767 || v == -32768) v = 0;
+                int d = SDL_JoystickGetAxis(joy, a) < 0 ? -1 : +1;
+                if ((v > kAxisThreshold || v < -kAxisThreshold) && !map.IsAxisTaken(a, d)) {
+                    map.newCode[n] = a;
+                    map.newDir[n] = d;
+                    map.newType[n] = BIND_AXIS;
+                    n++;
+                    break;
+                }
+            }
+        }
+        if (n < kInputCount) {
+            for (int b = 0; b < 15; b++) {
+                if (SDL_JoystickGetButton(joy, b) && !map.IsButtonTaken(b, BIND_BUTTON)) {
+                    map.newCode[n] = b;
+                    map.newType[n] = BIND_BUTTON;
+                    n++;
+                    break;
+                }
+            }
+        }
+        if (n < kInputCount) {
+            int h = SDL_JoystickGetHat(joy, 0);
+            if (h != 0 && !map.IsButtonTaken(h, BIND_HAT)) {
+                map.newCode[n] = h;
+                map.newType[n] = BIND_HAT;
+                n++;
+            }
+        }
+        if (n >= kInputCount) {
+            map.ApplyNewInput();
+            SaveConfig();
+        }
+    }
+}
+
+std::string GetConfigFilePath() { return Emulator::GetConfigPath() + "Input" + ".quilcfg"; }
+
+void SaveConfig() { Files::SaveQuilFile(GetConfigFilePath(), Files::FILE_INPUT_CONFIG); }
+
+void SetupConfig() {
+    DefaultAll();
+    Files::LoadQuilFile(GetConfigFilePath(), Files::FILE_INPUT_CONFIG);
+}
+
+void GetSaveInputConfig(InputConfig* savedInput) {
+    savedInput[0] = keyboard[0];
+    savedInput[1] = keyboard[1];
+    savedInput[2] = joypad[0];
+    savedInput[3] = joypad[1];
+}
+
+void LoadInputConfig(const InputConfig* loadedConfig) {
+    keyboard[0] = loadedConfig[0];
+    keyboard[1] = loadedConfig[1];
+    joypad[0] = loadedConfig[2];
+    joypad[1] = loadedConfig[3];
+}
+
+}  // namespace Joypad

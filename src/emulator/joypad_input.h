@@ -1,0 +1,103 @@
+// The PC side of the controllers: keyboard and joystick sampling through the
+// four input maps, press-edge tests, the input configuration with its
+// recording procedure and file, and the emulator's hot keys. The console side
+// (ports $4016/$4017) is core/joypad.h.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+
+#include "core/joypad.h"
+
+namespace Joypad {
+
+enum INPUT : int32_t {
+    INPUT_A = 0,
+    INPUT_B = 1,
+    INPUT_SELECT = 2,
+    INPUT_START = 3,
+    INPUT_UP = 4,
+    INPUT_DOWN = 5,
+    INPUT_LEFT = 6,
+    INPUT_RIGHT = 7,
+    INPUT_REWIND = 8,
+    INPUT_PALETTE = 9,
+};
+inline constexpr int kInputCount = 10;
+inline constexpr int kKeyCount = 512;
+inline constexpr int kAxisThreshold = 13500;
+
+// One player's map for one device; its bytes are the configuration file's.
+struct InputConfig {
+    int32_t code[kInputCount];
+    int32_t type[kInputCount];
+    int32_t dir[kInputCount];
+    int32_t newCode[kInputCount];
+    int32_t newType[kInputCount];
+    int32_t newDir[kInputCount];
+
+    InputConfig();
+    void Clear();
+    void ApplyNewInput();
+    void DefaultKeyboard_P1();
+    void DefaultKeyboard_P2();
+    void DefaultJoypad();
+    bool IsKeyTaken(int32_t index) const;
+    bool IsAxisTaken(int32_t index, int32_t direction) const;
+    bool IsButtonTaken(int32_t index, int32_t targetType) const;
+};
+static_assert(sizeof(InputConfig) == 240, "InputConfig is a file format");
+
+enum BindType : int32_t { BIND_NONE = 0, BIND_BUTTON = 1, BIND_AXIS = 2, BIND_HAT = 3 };
+
+enum RecordMode : int32_t {
+    RECORD_NONE = 0,
+    RECORD_KEYBOARD = 1,
+    RECORD_JOYPAD = 2,
+};
+
+struct AssignInput {
+    RecordMode mode = RECORD_NONE;
+    int32_t buttonIndex = 0;
+    int32_t playerIndex = 0;
+};
+
+extern InputConfig keyboard[2];
+extern InputConfig joypad[2];
+extern AssignInput assignInput;
+extern const char* const buttonNames[kInputCount];
+extern SDL_Joystick* joystick[2];
+extern bool buttonsPressed[kKeyCount];
+extern bool joypadPressed[30];
+
+// Sampling, once per pass: both players' buttons, then the hot keys.
+uint8_t ProcessPlayerInput(const uint8_t* state);
+void ProcessEmulatorInput(const uint8_t* state);
+
+void InitJoysticks();
+void SetJoystick(int32_t index, SDL_Joystick* joy);
+// Opens a joystick plugged in while running into a free slot, and frees the
+// slot of one that was unplugged. Other events are ignored.
+void HandleJoystickEvent(const SDL_Event& event);
+
+uint8_t GetJoystickInput(INPUT inputIndex, uint8_t player);
+// Key codes outside the 512 scancodes (a damaged file) are never down.
+bool IsButtonDown(const uint8_t* state, int32_t index);
+bool CheckButton(const uint8_t* state, int32_t index);
+bool CheckJoypadButton(INPUT inputIndex, uint8_t player);
+
+// Input configuration.
+void DefaultAll();
+void SetRecordMode(RecordMode newMode, int32_t playerIndex);
+bool IsRecordingInput();
+std::string GetCurrentRecording();
+void AssignPlayerInput(const uint8_t* state);
+void SaveConfig();
+void SetupConfig();
+std::string GetConfigFilePath();
+void GetSaveInputConfig(InputConfig* savedInput);
+void LoadInputConfig(const InputConfig* loadedConfig);
+
+}  // namespace Joypad

@@ -1,0 +1,125 @@
+// Saving and loading the running game's state through the commands and hot
+// keys: file name, file format, messages, a failed write.
+#include <zlib.h>
+
+#include <filesystem>
+
+#include "harness.h"
+
+namespace program {
+namespace {
+
+class SaveState : public testing::Test {
+protected:
+    void SetUp() override {
+        ResetProgram();
+        std::filesystem::create_directories(workDir + "/roms/a");
+        std::filesystem::create_directories(workDir + "/roms/b");
+        rom = WriteCountingRom("roms/a/Some Game.nes");
+        ASSERT_TRUE(Emulator::RunGame(rom.c_str()));
+    }
+    static std::string SaveFile() { return Emulator::GetSavePath() + "Some Game.quilsav"; }
+    std::string rom;
+};
+
+TEST_F(SaveState, SaveThenLoadReturnsToTheSavedMoment) {
+    Passes(30);
+    Emulator::Save();
+    EXPECT_EQ(MessageText(), "SAVED");
+    ASSERT_TRUE(Exists(SaveFile()));
+    EXPECT_FALSE(Exists(SaveFile() + ".tmp"));
+    int saved = FrameCounter();
+    Passes(25);
+    ASSERT_NE(FrameCounter(), saved);
+
+    Emulator::PlayerPause();
+    int validBefore = Emulator::GetValidRewindCount();
+    Emulator::Load();
+    EXPECT_EQ(MessageText(), "LOADED");
+    EXPECT_EQ(FrameCounter(), saved);
+    EXPECT_TRUE(Emulator::IsPlayerPaused()) << "loading keeps the pause";
+    EXPECT_EQ(Emulator::GetValidRewindCount(), validBefore) << "and the rewind history";
+}
+
+TEST_F(SaveState, FileIsOneZlibStreamOfTheMachineRecord) {
+    Passes(10);
+    Emulator::Save();
+    std::vector<uint8_t> file = ReadFile(SaveFile());
+    ASSERT_GE(file.size(), 2u);
+    EXPECT_EQ(file[0], 0x78);
+    EXPECT_EQ(file[1], 0x9C);
+    std::vector<uint8_t> record(30000);
+    uLongf size = uLongf(record.size());
+    ASSERT_EQ(uncompress(record.data(), &size, file.data(), uLong(file.size())), Z_OK);
+    EXPECT_EQ(size, 25288u);
+    EXPECT_EQ(size, sizeof(CPU::SaveData));
+}
+
+TEST_F(SaveState, GamesOfTheSameNameShareOneFile) {
+    Passes(10);
+    Emulator::Save();
+    int first = FrameCounter();
+    std::string other = WriteCountingRom("roms/b/Some Game.nes");
+    ASSERT_TRUE(Emulator::RunGame(other.c_str()));
+    EXPECT_EQ(FrameCounter(), 0);
+    Emulator::Load();
+    EXPECT_EQ(MessageText(), "LOADED");
+    EXPECT_EQ(FrameCounter(), first);
+}
+
+TEST_F(SaveState, FailedWriteKeepsThePreviousFile) {
+    Passes(10);
+    Emulator::Save();
+    const std::vector<uint8_t> before = ReadFile(SaveFile());
+    const int saved = FrameCounter();
+    Passes(10);
+
+    // The temporary file cannot be made: the save fails and says nothing.
+    std::filesystem::create_directory(SaveFile() + ".tmp");
+    Emulator::GetMessage()->timer = 0;
+    Emulator::Save();
+    EXPECT_EQ(MessageTimer(), 0);
+    EXPECT_EQ(ReadFile(SaveFile()), before);
+    std::filesystem::remove(SaveFile() + ".tmp");
+
+    Emulator::Load();
+    EXPECT_EQ(MessageText(), "LOADED");
+    EXPECT_EQ(FrameCounter(), saved);
+}
+
+TEST_F(SaveState, PauseAndSaveKeysTogetherActOnConsecutivePasses) {
+    Passes(10);
+    Pass(Keys{KEY_P, KEY_F5});
+    EXPECT_TRUE(Emulator::IsPlayerPaused());
+    EXPECT_EQ(MessageText(), "PAUSED");
+    EXPECT_FALSE(Exists(SaveFile()));
+    Pass(Keys{KEY_P, KEY_F5});
+    EXPECT_TRUE(Exists(SaveFile()));
+    EXPECT_EQ(MessageText(), "SAVED");
+    EXPECT_TRUE(Emulator::IsPlayerPaused());
+
+    // F9 loads; without a game F5 and F9 do nothing.
+    Pass();
+    Pass(Keys{KEY_F9});
+    EXPECT_EQ(MessageText(), "LOADED");
+    Emulator::Eject();
+    std::filesystem::remove(SaveFile());
+    Emulator::GetMessage()->timer = 0;
+    Pass(Keys{KEY_F5});
+    EXPECT_FALSE(Exists(SaveFile()));
+    EXPECT_EQ(MessageTimer(), 0);
+}
+
+TEST_F(SaveState, DamagedFileIsRefusedAndTheGameRunsOn) {
+    Passes(10);
+    WriteFile(SaveFile(), std::vector<uint8_t>(500, 0x78));
+    int counter = FrameCounter();
+    Emulator::GetMessage()->timer = 0;
+    Emulator::Load();
+    EXPECT_EQ(MessageTimer(), 0);
+    EXPECT_EQ(FrameCounter(), counter);
+    EXPECT_TRUE(Emulator::IsLoaded());
+}
+
+}  // namespace
+}  // namespace program

@@ -1,0 +1,329 @@
+// Screen output: the scanline picture, pause dimming, the backdrop, the error
+// picture, the viewers and the timed messages.
+#include <vector>
+
+#include "harness.h"
+
+namespace program {
+namespace {
+
+class Screen : public testing::Test {
+protected:
+    void SetUp() override { ResetProgram(); }
+    void TearDown() override { Emulator::drawScanlines = false; }
+
+    // Shows a frame of one colour as the running game's last picture.
+    static void ShowUniformFrame(uint32_t colour) {
+        std::vector<uint32_t> frame(256 * 240, colour);
+        Emulator::NewFrame(frame.data());
+    }
+    static int Channel(uint32_t pixel, int shift) { return int(pixel >> shift) & 0xFF; }
+};
+
+TEST_F(Screen, ScanlinesDoubleThePictureAndMaskEveryOtherRow) {
+    std::vector<uint32_t> frame(256 * 240);
+    for (size_t i = 0; i < frame.size(); i++) frame[i] = uint32_t(i * 2654435761u) & 0x00FFFFFF;
+    frame[0] = 0x00FF8040;  // red 255, green 128, blue 64
+    frame[5 * 256 + 7] = 0x00656565;
+    Emulator::CreateScanlines(frame.data());
+
+    const uint32_t* out = Emulator::filterPixels;
+    EXPECT_EQ(out[0], 0x003F0000u) << "255 -> 63, 128 -> 0, 64 -> 0";
+    EXPECT_EQ(out[1], 0x003F0000u);
+    EXPECT_EQ(out[512], 0x00FF8040u);
+    EXPECT_EQ(out[513], 0x00FF8040u);
+    EXPECT_EQ(out[10 * 512 + 14], 0x00252525u) << "0x65 -> 0x25";
+    for (int r = 0; r < 240; r++)
+        for (int c = 0; c < 256; c++) {
+            uint32_t p = frame[size_t(r) * 256 + c];
+            for (int half = 0; half < 2; half++) {
+                ASSERT_EQ(out[(2 * r + 1) * 512 + 2 * c + half], p) << r << "," << c;
+                ASSERT_EQ(out[(2 * r) * 512 + 2 * c + half], p & 0x3F3F3F3Fu) << r << "," << c;
+            }
+        }
+}
+
+TEST_F(Screen, EachFrameRefreshesOnlyTheTextureInUse) {
+    std::string rom = WriteCountingRom();
+    ASSERT_TRUE(Emulator::RunGame(rom.c_str()));
+    auto isFiltered = [](uint32_t seen, uint32_t colour) {
+        // The 512 x 480 picture is scaled into the 256 x 240 area: each
+        // logical pixel is one of its rows, lit or darkened.
+        return seen == colour || seen == (colour & 0x3F3F3Fu);
+    };
+    ASSERT_TRUE(Emulator::ToggleDrawScanlines());
+    ShowUniformFrame(0x00C0C0C0);
+    Emulator::RenderScreen(renderer, nullptr, nullptr);
+    EXPECT_TRUE(isFiltered(PixelAt(100, 100), 0xC0C0C0u)) << std::hex << PixelAt(100, 100);
+
+    ASSERT_FALSE(Emulator::ToggleDrawScanlines());
+    ShowUniformFrame(0x00204080);
+    Emulator::RenderScreen(renderer, nullptr, nullptr);
+    EXPECT_EQ(PixelAt(100, 100), 0x204080u);
+
+    // Switched on with no new frame (as while paused): the filtered picture
+    // as last uploaded, until the next frame.
+    ASSERT_TRUE(Emulator::ToggleDrawScanlines());
+    Emulator::RenderScreen(renderer, nullptr, nullptr);
+    EXPECT_TRUE(isFiltered(PixelAt(100, 100), 0xC0C0C0u)) << std::hex << PixelAt(100, 100);
+    ShowUniformFrame(0x00204080);
+    Emulator::RenderScreen(renderer, nullptr, nullptr);
+    EXPECT_TRUE(isFiltered(PixelAt(100, 100), 0x204080u)) << std::hex << PixelAt(100, 100);
+}
+
+TEST_F(Screen, PausedPictureIsDimmedHeldPictureIsNot) {
+    std::string rom = WriteCountingRom();
+    ASSERT_TRUE(Emulator::RunGame(rom.c_str()));
+    const uint32_t colour = 0x00FF8040;
+    ShowUniformFrame(colour);
+
+    Emulator::RenderScreen(renderer, nullptr, nullptr);
+    EXPECT_EQ(PixelAt(50, 50), colour);
+
+    Emulator::emulatorPlayerPaused = true;
+    Emulator::RenderScreen(renderer, nullptr, nullptr);
+    uint32_t dimmed = PixelAt(50, 50);
+    EXPECT_NEAR(Channel(dimmed, 16), 255 * 32 / 255, 1);
+    EXPECT_NEAR(Channel(dimmed, 8), 128 * 32 / 255, 1);
+    EXPECT_NEAR(Channel(dimmed, 0), 64 * 128 / 255, 1);
+
+    Emulator::emulatorPlayerPaused = false;
+    Emulator::RewindPause(true);
+    Emulator::RenderScreen(renderer, nullptr, nullptr);
+    EXPECT_EQ(PixelAt(50, 50), colour) << "a rewind hold is not dimmed";
+}
+
+TEST_F(Screen, ErrorPictureReplacesGameAndBackdrop) {
+    Emulator::backdropScroll = 0;
+    Emulator::RenderScreen(renderer, nullptr, nullptr);
+    std::vector<uint32_t> backdrop;
+    for (int y = 0; y < 240; y += 8) backdrop.push_back(PixelAt(128, y));
+
+    Emulator::displayError = true;
+    Emulator::RenderScreen(renderer, nullptr, nullptr);
+    std::vector<uint32_t> error;
+    for (int y = 0; y < 240; y += 8) error.push_back(PixelAt(128, y));
+    EXPECT_NE(error, backdrop);
+
+    // Even over a loaded game (set directly; RunGame clears the flag).
+    Emulator::romLoaded = true;
+    ShowUniformFrame(0x00123456);
+    Emulator::RenderScreen(renderer, nullptr, nullptr);
+    std::vector<uint32_t> again;
+    for (int y = 0; y < 240; y += 8) again.push_back(PixelAt(128, y));
+    EXPECT_EQ(again, error);
+}
+
+TEST_F(Screen, BackdropSlidesDownThenRestsAtZero) {
+    Emulator::backdropScroll = 120.0f;
+    float before = Dev::GetDeltaTime();
+    Emulator::RenderScreen(renderer, nullptr, nullptr);
+    float after = Dev::GetDeltaTime();
+    EXPECT_LE(Emulator::backdropScroll, 120.0f - before);
+    EXPECT_GE(Emulator::backdropScroll, 120.0f - after);
+
+    // Drawn 120 pixels high, the picture's row 120 is at the top; at rest it
+    // is at its own place.
+    Emulator::backdropScroll = 120.0f;
+    Emulator::RenderScreen(renderer, nullptr, nullptr);
+    uint32_t topWhileHigh = PixelAt(40, 0);
+    Emulator::backdropScroll = 0.0f;
+    Emulator::RenderScreen(renderer, nullptr, nullptr);
+    EXPECT_EQ(PixelAt(40, 120), topWhileHigh);
+
+    // The first pass at or below zero sets it to zero exactly, for good.
+    Emulator::backdropScroll = -2.75f;
+    Emulator::RenderScreen(renderer, nullptr, nullptr);
+    EXPECT_EQ(Emulator::backdropScroll, 0.0f);
+    Emulator::RenderScreen(renderer, nullptr, nullptr);
+    EXPECT_EQ(Emulator::backdropScroll, 0.0f);
+
+    // It does not move while a game or the error picture is shown.
+    Emulator::backdropScroll = 50.0f;
+    Emulator::displayError = true;
+    Emulator::RenderScreen(renderer, nullptr, nullptr);
+    EXPECT_EQ(Emulator::backdropScroll, 50.0f);
+    Emulator::backdropScroll = 0.0f;
+}
+
+TEST_F(Screen, ViewersStayBlackWithoutAGame) {
+    SDL_Surface* ntSurface = SDL_CreateRGBSurfaceWithFormat(0, 512, 480, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* ptSurface = SDL_CreateRGBSurfaceWithFormat(0, 512, 480, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* nt = SDL_CreateSoftwareRenderer(ntSurface);
+    SDL_Renderer* pt = SDL_CreateSoftwareRenderer(ptSurface);
+    SDL_RenderSetLogicalSize(nt, 512, 480);
+    SDL_RenderSetLogicalSize(pt, 512, 480);
+    Emulator::DebugInitialize(nt, 1);
+    Emulator::DebugInitialize(pt, 2);
+    std::vector<uint32_t> ntPicture(512 * 480, 0x00FFFFFF), ptPicture(256 * 256, 0x0000FF00);
+    Emulator::NewDebugFrame(ntPicture.data(), true);
+    Emulator::NewDebugFrame(ptPicture.data(), false);
+
+    auto pixel = [](SDL_Renderer* r, int x, int y) {
+        uint32_t p = 0;
+        SDL_Rect one = {x, y, 1, 1};
+        SDL_RenderReadPixels(r, &one, SDL_PIXELFORMAT_ARGB8888, &p, 4);
+        return p & 0xFFFFFF;
+    };
+    Emulator::RenderScreen(renderer, nt, pt);
+    EXPECT_EQ(pixel(nt, 300, 300), 0u);
+    EXPECT_EQ(pixel(pt, 300, 300), 0u);
+
+    std::string rom = WriteCountingRom();
+    ASSERT_TRUE(Emulator::RunGame(rom.c_str()));
+    Emulator::RenderScreen(renderer, nt, pt);
+    EXPECT_EQ(pixel(nt, 300, 300), 0xFFFFFFu);
+    EXPECT_EQ(pixel(pt, 511, 479), 0x00FF00u) << "the pattern picture is stretched over the window";
+
+    Emulator::DebugRelease(1);
+    Emulator::DebugRelease(2);
+    SDL_DestroyRenderer(nt);
+    SDL_DestroyRenderer(pt);
+    SDL_FreeSurface(ntSurface);
+    SDL_FreeSurface(ptSurface);
+    // A closed viewer is simply not drawn.
+    Emulator::RenderScreen(renderer, nullptr, nullptr);
+}
+
+// ---- Messages -------------------------------------------------------------
+
+class Messages : public Screen {};
+
+TEST_F(Messages, CellsAndShadow) {
+    struct Case {
+        Emulator::DispMessage* record;
+        const char* text;
+        SDL_Rect rect, shadow;
+    };
+    const Case cases[] = {
+        {Emulator::GetMessage(), "SAVED", {8, 216, 40, 16}, {7, 217, 40, 16}},
+        {Emulator::GetMessage(), "END OF REWIND", {8, 216, 104, 16}, {7, 217, 104, 16}},
+        {Dev::GetMessage(), "FPS: 60", {8, 0, 42, 12}, {7, 1, 42, 12}},
+    };
+    for (const Case& c : cases) {
+        c.record->UpdateText(c.text);
+        SCOPED_TRACE(c.text);
+        EXPECT_STREQ(c.record->text, c.text);
+        EXPECT_EQ(c.record->timer, Emulator::kMessagePasses);
+        EXPECT_EQ(c.record->rect.x, c.rect.x);
+        EXPECT_EQ(c.record->rect.y, c.rect.y);
+        EXPECT_EQ(c.record->rect.w, c.rect.w);
+        EXPECT_EQ(c.record->rect.h, c.rect.h);
+        EXPECT_EQ(c.record->shadowRect.x, c.shadow.x);
+        EXPECT_EQ(c.record->shadowRect.y, c.shadow.y);
+        EXPECT_EQ(c.record->shadowRect.w, c.shadow.w);
+        EXPECT_EQ(c.record->shadowRect.h, c.shadow.h);
+        EXPECT_NE(c.record->texture, nullptr);
+        EXPECT_NE(c.record->shadowTexture, nullptr);
+    }
+    Dev::GetMessage()->timer = 0;
+}
+
+TEST_F(Messages, TextIsDrawnInsideItsRectangleOnly) {
+    std::string rom = WriteCountingRom();
+    ASSERT_TRUE(Emulator::RunGame(rom.c_str()));
+    ShowUniformFrame(0x00808080);
+    Emulator::ShowMessage("SAVED");
+    Emulator::RenderScreen(renderer, nullptr, nullptr);
+
+    const uint32_t text = 0xB6DAFF;  // WHITE: 182, 218, 255
+    int inside = 0, shadow = 0, outside = 0;
+    for (int y = 0; y < 240; y++)
+        for (int x = 0; x < 256; x++) {
+            uint32_t p = PixelAt(x, y);
+            bool inRect = x >= 8 && x < 48 && y >= 216 && y < 232;
+            bool inShadow = x >= 7 && x < 47 && y >= 217 && y < 233;
+            if (p == text) (inRect ? inside : outside)++;
+            if (p == 0) (inShadow ? shadow : outside)++;
+        }
+    EXPECT_GT(inside, 20);
+    EXPECT_GT(shadow, 0);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST_F(Messages, ShownForSixtyPassesUnlessRenewed) {
+    Emulator::ShowMessage("PAUSED");
+    for (int pass = 0; pass < Emulator::kMessagePasses; pass++)
+        ASSERT_TRUE(Emulator::DisplayText(Emulator::GetMessage())) << pass;
+    EXPECT_FALSE(Emulator::DisplayText(Emulator::GetMessage()));
+    EXPECT_FALSE(Emulator::DisplayText(Emulator::GetMessage()));
+
+    // Renewed every pass it never runs out.
+    for (int pass = 0; pass < 3 * Emulator::kMessagePasses; pass++) {
+        Emulator::ShowMessage("REWINDING");
+        ASSERT_TRUE(Emulator::DisplayText(Emulator::GetMessage()));
+    }
+    // A new text replaces the old at once and restarts the count.
+    for (int pass = 0; pass < 30; pass++) Emulator::DisplayText(Emulator::GetMessage());
+    Emulator::ShowMessage("LOADED");
+    EXPECT_EQ(MessageText(), "LOADED");
+    EXPECT_EQ(MessageTimer(), Emulator::kMessagePasses);
+}
+
+TEST_F(Messages, LongTextsAreCutToTheBuffer) {
+    const std::string longText(100, 'W');
+    Emulator::ShowMessage(longText);
+    EXPECT_EQ(MessageText(), longText.substr(0, 63));
+    EXPECT_EQ(Emulator::GetMessage()->length, 63);
+    EXPECT_EQ(Emulator::GetMessage()->rect.w, 8 * 63);
+
+    const std::string exact(63, 'a');
+    Emulator::ShowMessage(exact);
+    EXPECT_EQ(MessageText(), exact);
+
+    // An empty text shows nothing and breaks nothing.
+    Emulator::ShowMessage("");
+    EXPECT_EQ(Emulator::GetMessage()->rect.w, 0);
+    EXPECT_EQ(Emulator::GetMessage()->texture, nullptr);
+    EXPECT_TRUE(Emulator::DisplayText(Emulator::GetMessage()));
+}
+
+TEST_F(Messages, WithoutAFontNothingIsShown) {
+    Emulator::DispMessage record;
+    record.renderer = renderer;
+    record.UpdateText("SAVED");
+    EXPECT_EQ(record.timer, 0);
+    EXPECT_EQ(record.texture, nullptr);
+    EXPECT_FALSE(Emulator::DisplayText(&record));
+}
+
+// ---- Resources -------------------------------------------------------------
+
+TEST(ResourcesDeathTest, MissingPictureIsFatal) {
+    DisplayImage image;
+    EXPECT_DEATH(Files::LoadDisplayImage(renderer, "no_such_picture", &image), "theImageResourceIsMissing");
+}
+
+TEST(ResourcesDeathTest, MissingFontIsFatal) {
+    EXPECT_DEATH(
+        {
+            Emulator::theFont = nullptr;
+            Emulator::resourcesFolderPath = workDir + "/nowhere/";
+            Emulator::SetupText();
+        },
+        "theFontResourceIsMissing");
+}
+
+TEST(Resources, PicturesLoadWithTheirSize) {
+    DisplayImage image;
+    Files::LoadDisplayImage(renderer, "backdrop", &image);
+    ASSERT_NE(image.texture, nullptr);
+    EXPECT_GT(image.width, 0);
+    EXPECT_GT(image.height, 0);
+    EXPECT_EQ(image.width * 240, image.height * 256) << "drawn into 256 x 240 without distortion";
+    SDL_DestroyTexture(image.texture);
+}
+
+TEST(Resources, WindowIconComesFromTheResourceFolder) {
+    SDL_Window* window = SDL_CreateWindow("icon", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    EXPECT_TRUE(Files::LoadWindowIcon(window));
+    const std::string saved = Emulator::resourcesFolderPath;
+    Emulator::resourcesFolderPath = workDir + "/nowhere/";
+    EXPECT_FALSE(Files::LoadWindowIcon(window)) << "without the picture the window keeps its icon";
+    Emulator::resourcesFolderPath = saved;
+    SDL_DestroyWindow(window);
+}
+
+}  // namespace
+}  // namespace program
