@@ -190,11 +190,11 @@ TEST_F(EmulatorState, SaveAndLoadWithoutAFileChangeNothing) {
     int counter = FrameCounter();
     Emulator::Load();
     EXPECT_EQ(FrameCounter(), counter);
-    EXPECT_EQ(MessageTimer(), 0);
-    // Without a save folder nothing can be written and nothing is shown.
+    EXPECT_EQ(MessageText(), "LOAD FAILED");
+    // Without a save folder nothing can be written, and the user is told.
     std::filesystem::remove_all(Emulator::GetSavePath());
     Emulator::Save();
-    EXPECT_EQ(MessageTimer(), 0);
+    EXPECT_EQ(MessageText(), "SAVE FAILED");
 }
 
 TEST_F(EmulatorState, ShutDownIsFinal) {
