@@ -49,10 +49,6 @@ uint32_t palette_CGA_64[64];
 uint32_t palette_EGA_64[64];
 uint32_t palette_Sega_Master_64[64];
 
-const uint32_t* current = palette_NES_Comp;
-
-namespace {
-
 const uint32_t* TableOf(Colorspace cs) {
     switch (cs) {
         case NES_COMP: return palette_NES_Comp;
@@ -66,6 +62,8 @@ const uint32_t* TableOf(Colorspace cs) {
     }
     return palette_NES_RGB;
 }
+
+namespace {
 
 inline int Red(uint32_t c) { return int((c >> 16) & 0xFF); }
 inline int Green(uint32_t c) { return int((c >> 8) & 0xFF); }
@@ -85,7 +83,6 @@ const bool segaFilled = (FillSegaMaster(), true);
 
 void SetPalette(Colorspace newCS) {
     palette = newCS;
-    current = TableOf(newCS);
 }
 
 void CyclePalette() {

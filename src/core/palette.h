@@ -34,12 +34,12 @@ extern uint32_t palette_CGA_64[64];
 extern uint32_t palette_EGA_64[64];
 extern uint32_t palette_Sega_Master_64[64];
 
-// The table GetColor reads; switched by SetPalette so the pixel path is one load.
-extern const uint32_t* current;
+// The table of a colour set (the RGB table for a value outside 0-7).
+const uint32_t* TableOf(Colorspace cs);
 
 inline uint32_t GetColor(int32_t index) {
     if (index < 0 || index > 63) index = 63;
-    return current[index];
+    return TableOf(palette)[index];
 }
 void SetPalette(Colorspace newCS);
 void CyclePalette();

@@ -31,7 +31,11 @@ extern uint32_t blankCache[16];
 }  // namespace
 
 void RefreshPaletteCache() {
-    for (int c = 0; c < 32; c++) paletteCache[c] = Palette::GetColor(GetPalette(uint16_t(0x3F00 + c)));
+    const uint32_t* table = Palette::TableOf(Palette::palette);
+    for (int c = 0; c < 32; c++) {
+        const uint8_t colour = GetPalette(uint16_t(0x3F00 + c));
+        paletteCache[c] = table[colour > 63 ? 63 : colour];  // as Palette::GetColor
+    }
     for (int i = 0; i < 16; i++) {
         backgroundCache[i] = paletteCache[i & 3 ? i : 0];
         blankCache[i] = paletteCache[0];

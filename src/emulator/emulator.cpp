@@ -122,13 +122,10 @@ bool IsLoaded() { return romLoaded; }
 void ShutDown() { emulatorExit = true; }
 bool ToExit() { return emulatorExit; }
 
-void Save() {
-    if (Cartridge::CreateSaveState(0)) ShowMessage("SAVED");
-}
+// A failed save or load says so; the game and the old file stay as they were.
+void Save() { ShowMessage(Cartridge::CreateSaveState(0) ? "SAVED" : "SAVE FAILED"); }
 
-void Load() {
-    if (Cartridge::LoadSaveState(0)) ShowMessage("LOADED");
-}
+void Load() { ShowMessage(Cartridge::LoadSaveState(0) ? "LOADED" : "LOAD FAILED"); }
 
 void Update() {
     UpdateFrameCount();

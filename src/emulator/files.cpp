@@ -110,6 +110,14 @@ bool LoadROM(const char* romPath) {
         Host::ShowMessage("Error Grabbing ROM");
         return false;
     }
+    // A damaged image is refused like an unreadable file, and says why; an
+    // unsupported board shows the error picture (the caller's part).
+    const std::string damage = CheckImage(image);
+    if (!damage.empty()) {
+        Host::ShowMessage(damage.rfind("not an iNES", 0) == 0 ? "NOT AN iNES ROM"
+                          : damage.find("truncated") != std::string::npos ? "ROM FILE IS CUT SHORT"
+                                                                          : "ROM HAS NO PROGRAM");
+    }
     std::string reason;
     return LoadImage(std::move(image), romPath, reason);
 }

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,27 +68,48 @@ protected:
 
 }  // namespace
 
+namespace {
+
+// The fields compared of a trace line: PC, instruction bytes, A X Y P SP, cycles.
+struct TraceLine {
+    std::string pc, bytes, registers;
+    long cycles = -1;
+};
+
+bool ParseTraceLine(const std::string& line, TraceLine& out) {
+    if (line.size() < 16) return false;
+    out.pc = line.substr(0, 4);
+    out.bytes = line.substr(6, 8);
+    out.bytes.erase(out.bytes.find_last_not_of(' ') + 1);
+    const size_t a = line.find("A:"), cyc = line.find("CYC:");
+    if (a == std::string::npos || cyc == std::string::npos) return false;
+    out.registers = line.substr(a, 25);  // "A:xx X:xx Y:xx P:xx SP:xx"
+    out.cycles = std::stol(line.substr(cyc + 4));
+    return true;
+}
+
+}  // namespace
+
 TEST_F(TestRomSuite, NestestMatchesTheLogLineForLine) {
     const std::string trace = ::testing::TempDir() + "quillmoth_nestest.log";
     Result r = RunRunner("--pc C000 --frames 30 --trace " + Quote(trace) + " " + Rom("nestest/nestest.nes"));
     ASSERT_EQ(r.exitCode, 0) << r.output;
     std::ifstream expected(roms + "/nestest/nestest.log"), got(trace);
-    const std::regex ref(R"(^([0-9A-F]{4})  ((?:[0-9A-F]{2} ?){1,3}).*A:(..) X:(..) Y:(..) P:(..) SP:(..).*CYC:(\d+))");
-    const std::regex ours(R"(^([0-9A-F]{4})  ((?:[0-9A-F]{2} ?){1,3}) *A:(..) X:(..) Y:(..) P:(..) SP:(..) CYC:(\d+))");
     std::string a, b;
     long refStart = -1, ourStart = -1;
     int lines = 0;
-    auto trim = [](std::string s) { return s.erase(s.find_last_not_of(' ') + 1); };
     while (std::getline(expected, a)) {
         ASSERT_TRUE(std::getline(got, b)) << "trace ended before line " << lines + 1;
-        std::smatch m, n;
-        ASSERT_TRUE(std::regex_search(a, m, ref)) << a;
-        ASSERT_TRUE(std::regex_search(b, n, ours)) << b;
-        if (refStart < 0) refStart = std::stol(m[8]), ourStart = std::stol(n[8]);
+        TraceLine ref, ours;
+        ASSERT_TRUE(ParseTraceLine(a, ref)) << a;
+        ASSERT_TRUE(ParseTraceLine(b, ours)) << b;
+        if (refStart < 0) refStart = ref.cycles, ourStart = ours.cycles;
         lines++;
-        for (int i : {1, 3, 4, 5, 6, 7}) ASSERT_EQ(m[i], n[i]) << "line " << lines << "\n" << a << "\n" << b;
-        ASSERT_EQ(trim(m[2]), trim(n[2])) << "line " << lines << "\n" << a << "\n" << b;
-        ASSERT_EQ(std::stol(m[8]) - refStart, std::stol(n[8]) - ourStart) << "line " << lines << "\n" << a << "\n" << b;
+        const std::string where = "line " + std::to_string(lines) + "\n" + a + "\n" + b;
+        ASSERT_EQ(ref.pc, ours.pc) << where;
+        ASSERT_EQ(ref.bytes, ours.bytes) << where;
+        ASSERT_EQ(ref.registers, ours.registers) << where;
+        ASSERT_EQ(ref.cycles - refStart, ours.cycles - ourStart) << where;
     }
     EXPECT_EQ(lines, 8991);
 }

@@ -85,6 +85,23 @@ TEST_F(EmulatorState, FailedLoadsShowTheErrorPictureUntilALoadSucceeds) {
     EXPECT_FALSE(Emulator::IsLoaded());
     EXPECT_EQ(MessageText(), "Error Grabbing ROM");
 
+    // Damaged images say what is wrong with them.
+    struct Damage {
+        std::vector<uint8_t> bytes;
+        const char* message;
+    };
+    std::vector<uint8_t> cut = ReadFile(good);
+    cut.resize(cut.size() / 2);
+    std::vector<uint8_t> noProgram = ReadFile(good);
+    noProgram[4] = 0;
+    for (const Damage& d : {Damage{std::vector<uint8_t>(64, 'x'), "NOT AN iNES ROM"}, Damage{cut, "ROM FILE IS CUT SHORT"},
+                            Damage{noProgram, "ROM HAS NO PROGRAM"}}) {
+        WriteFile(workDir + "/damaged.nes", d.bytes);
+        EXPECT_FALSE(Emulator::RunGame((workDir + "/damaged.nes").c_str()));
+        EXPECT_EQ(MessageText(), d.message);
+        EXPECT_FALSE(Emulator::IsLoaded());
+    }
+
     // Unsupported board: only the picture, no message.
     Emulator::GetMessage()->timer = 0;
     std::string odd = WriteCountingRom("odd board.nes", 200);
@@ -190,11 +207,11 @@ TEST_F(EmulatorState, SaveAndLoadWithoutAFileChangeNothing) {
     int counter = FrameCounter();
     Emulator::Load();
     EXPECT_EQ(FrameCounter(), counter);
-    EXPECT_EQ(MessageTimer(), 0);
-    // Without a save folder nothing can be written and nothing is shown.
+    EXPECT_EQ(MessageText(), "LOAD FAILED");
+    // Without a save folder nothing can be written, and the user is told.
     std::filesystem::remove_all(Emulator::GetSavePath());
     Emulator::Save();
-    EXPECT_EQ(MessageTimer(), 0);
+    EXPECT_EQ(MessageText(), "SAVE FAILED");
 }
 
 TEST_F(EmulatorState, ShutDownIsFinal) {

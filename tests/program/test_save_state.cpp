@@ -74,11 +74,10 @@ TEST_F(SaveState, FailedWriteKeepsThePreviousFile) {
     const int saved = FrameCounter();
     Passes(10);
 
-    // The temporary file cannot be made: the save fails and says nothing.
+    // The temporary file cannot be made: the save fails and says so.
     std::filesystem::create_directory(SaveFile() + ".tmp");
-    Emulator::GetMessage()->timer = 0;
     Emulator::Save();
-    EXPECT_EQ(MessageTimer(), 0);
+    EXPECT_EQ(MessageText(), "SAVE FAILED");
     EXPECT_EQ(ReadFile(SaveFile()), before);
     std::filesystem::remove(SaveFile() + ".tmp");
 
@@ -107,16 +106,15 @@ TEST_F(SaveState, PauseAndSaveKeysTogetherActOnConsecutivePasses) {
     Emulator::GetMessage()->timer = 0;
     Pass(Keys{KEY_F5});
     EXPECT_FALSE(Exists(SaveFile()));
-    EXPECT_EQ(MessageTimer(), 0);
+    EXPECT_EQ(MessageTimer(), 0);  // no game: the key does nothing
 }
 
 TEST_F(SaveState, DamagedFileIsRefusedAndTheGameRunsOn) {
     Passes(10);
     WriteFile(SaveFile(), std::vector<uint8_t>(500, 0x78));
     int counter = FrameCounter();
-    Emulator::GetMessage()->timer = 0;
     Emulator::Load();
-    EXPECT_EQ(MessageTimer(), 0);
+    EXPECT_EQ(MessageText(), "LOAD FAILED");
     EXPECT_EQ(FrameCounter(), counter);
     EXPECT_TRUE(Emulator::IsLoaded());
 }

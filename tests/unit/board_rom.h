@@ -10,11 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/apu.h"
-#include "core/cartridge.h"
-#include "core/cpu.h"
-#include "core/host.h"
-#include "core/ppu.h"
+#include "unit/helpers.h"
 
 namespace BoardRom {
 
@@ -75,14 +71,6 @@ Board* Insert(std::vector<uint8_t> image) {
 }
 
 // One CPU cycle of the frame loop: three dots, the CPU, the board, the polls.
-inline void Cycle() {
-    PPU::Execute();
-    PPU::Execute();
-    PPU::Execute();
-    CPU::Execute();
-    Cartridge::SignalCPU();
-    if (CPU::nmiFlag && !CPU::nmiCycled) CPU::Interupt(CPU::NMI);
-    if (CPU::irqFlag && !CPU::irqCycled) CPU::Interupt(CPU::IRQ);
-}
+inline void Cycle() { testing_rom::Cycles(1); }
 
 }  // namespace BoardRom

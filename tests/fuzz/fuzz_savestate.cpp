@@ -1,0 +1,70 @@
+// A damaged save-state record loaded into a running game of each board
+// family: refused, or loaded and run for 30 frames. The first input byte picks
+// the game; the rest is the record (short inputs are padded with zeros).
+#include <cstddef>
+#include <cstdint>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/apu.h"
+#include "core/cartridge.h"
+#include "core/cpu.h"
+#include "core/palette.h"
+#include "core/ppu.h"
+
+namespace {
+
+const char* kGames[] = {"sprites_scene.nes", "board_mmc3.nes", "board_rambo.nes", "board_mmc5.nes",
+                        "board_mmc2.nes",    "board_mmc4.nes", "board_vrc4.nes",  "board_fme7.nes"};
+
+std::vector<uint8_t> Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Boot(int game, int frames) {
+    const std::vector<uint8_t> image = Read(std::string(QUILLMOTH_FIXTURES) + "/" + kGames[game % 8]);
+    std::string reason;
+    if (!Cartridge::LoadImage(image, "fuzz.nes", reason)) __builtin_trap();  // the fixtures must load
+    CPU::PowerOn();
+    PPU::Reset();
+    APU::Reset();
+    for (int frame = 0; frame < frames; frame++) CPU::RunFrame();
+}
+
+}  // namespace
+
+// With QUILLMOTH_WRITE_SEEDS=DIR, writes one real record per game into DIR
+// first: the seed corpus is what our own save code writes.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Palette::GeneratePalette();
+    APU::Init();
+    if (const char* dir = std::getenv("QUILLMOTH_WRITE_SEEDS")) {
+        for (int game = 0; game < 8; game++) {
+            Boot(game, 20 + game);
+            CPU::SaveData record = CPU::GrabSaveData();
+            std::ofstream out(std::string(dir) + "/seed_" + std::to_string(game), std::ios::binary);
+            out.put(char(game));
+            out.write(reinterpret_cast<const char*>(&record), sizeof record);
+        }
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    Boot(data[0], 5);
+    std::string reason;
+
+    CPU::SaveData record;
+    std::memcpy(static_cast<void*>(&record), data + 1, std::min(size - 1, sizeof record));
+    if (!CPU::CheckSaveData(record, reason)) return 0;
+    CPU::LoadSaveData(record);
+    for (int frame = 0; frame < 30; frame++) CPU::RunFrame();
+    return 0;
+}
