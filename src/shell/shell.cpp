@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "emulator/resources.h"
@@ -66,8 +67,10 @@ void SetupWinForms() {
     mainScreen.name = Emulator::GetEmulatorTitle();
 }
 
-void SpawnMainWindow() {
+bool SpawnMainWindow() {
+    // Without sound or joysticks the program still runs; without video it cannot.
     SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
 
     density = DisplayDensity(Platform::DesktopDpi());
@@ -81,6 +84,7 @@ void SpawnMainWindow() {
     if (!mainScreen.renderer)
         mainScreen.renderer = SDL_CreateRenderer(mainScreen.window, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!mainScreen.renderer) mainScreen.renderer = SDL_CreateRenderer(mainScreen.window, -1, 0);
+    if (!mainScreen.window || !mainScreen.renderer) return false;
     SDL_SetRenderDrawBlendMode(mainScreen.renderer, SDL_BLENDMODE_BLEND);
     mainScreen.id = SDL_GetWindowID(mainScreen.window);
     SDL_SetRenderDrawColor(mainScreen.renderer, 0, 72, 72, 255);
@@ -90,6 +94,7 @@ void SpawnMainWindow() {
     Platform::Compositor::SetOverlay([](SDL_Renderer* r) { Platform::UI::Render(r); });
     SDL_ShowWindow(mainScreen.window);
     AdjustGameWindow();
+    return true;
 }
 
 void AdjustGameWindow() {
@@ -309,7 +314,12 @@ void RunEmulator() {
 
 int Run(const StartOptions& options) {
     SetupWinForms();
-    SpawnMainWindow();
+    if (!SpawnMainWindow()) {
+        std::fprintf(stderr, "quillmoth: cannot open the window: %s\n", SDL_GetError());
+        CloseEmulator();
+        SDL_Quit();
+        return 1;
+    }
     // menu_OnLoad: the window is shown.
     Emulator::Setup(mainScreen.renderer);
     Files::LoadWindowIcon(mainScreen.window);

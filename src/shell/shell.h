@@ -49,7 +49,8 @@ struct StartOptions {
 int Run(const StartOptions& options);
 
 void SetupWinForms();
-void SpawnMainWindow();
+// Starts SDL and opens the main window; false when there is no way to show one.
+bool SpawnMainWindow();
 void RunEmulator();
 int ProcessInputsAndEvents();
 int ProcessWindowEvents();

@@ -47,7 +47,7 @@ protected:
         // A game file with a space and a non-ASCII letter in its name.
         fs::copy_file(QUILLMOTH_DEMO, scratch / "Mōth demo.nes", fs::copy_options::overwrite_existing);
         Shell::SetupWinForms();
-        Shell::SpawnMainWindow();
+        if (!Shell::SpawnMainWindow()) ADD_FAILURE() << "no window: " << SDL_GetError();
         Emulator::Setup(Shell::mainScreen.renderer);
         Shell::DetectMonitors();
         Joypad::SetupConfig();

@@ -222,6 +222,20 @@ TEST(ProgramCommandLine, HelpVersionAndWrongUsage) {
     const Outcome unknown = RunProgram("--fullscreen");
     EXPECT_EQ(unknown.code, 64);
     EXPECT_NE(unknown.output.find("unknown option --fullscreen"), std::string::npos) << unknown.output;
+    // No display to show a window on: said so, exit 1, no crash.
+    const Outcome noDisplay = [] {
+        Outcome o;
+        const fs::path out = fs::temp_directory_path() / ("quillmoth-nodisplay-" + std::to_string(::getpid()));
+        const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 '") +
+                                    QUILLMOTH_PROGRAM + "' > '" + out.string() + "' 2>&1";
+        const int status = std::system(command.c_str());
+        o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        o.output = ReadText(out);
+        fs::remove(out);
+        return o;
+    }();
+    EXPECT_EQ(noDisplay.code, 1) << noDisplay.output;
+    EXPECT_NE(noDisplay.output.find("cannot open the window"), std::string::npos) << noDisplay.output;
     const Outcome two = RunProgram("a.nes b.nes");
     EXPECT_EQ(two.code, 64);
     EXPECT_NE(two.output.find("only one ROM"), std::string::npos) << two.output;
