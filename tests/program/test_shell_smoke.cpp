@@ -66,6 +66,13 @@ bool ReadDump(const fs::path& file, Dump& out) {
 
 constexpr Rgb kStrip{100, 149, 237};
 
+// For a sanitizer build: the program under X leaves allocations of the
+// system's D-Bus and graphics libraries behind at exit, some in libraries
+// already unloaded (so no suppression can name them). The shell's own code is
+// leak-checked in process by the shell program tests; here only the rest of
+// the sanitizers' checks apply.
+#define PROGRAM_LEAK_OPTIONS "detect_leaks=0"
+
 struct Picture {
     double meanRed = 0, meanGreen = 0, meanBlue = 0;
     size_t distinct = 0;
@@ -120,7 +127,7 @@ TEST(ProgramSmoke, WindowStripPicturePauseEjectAndExit) {
         std::ofstream s(script);
         s << "#!/bin/sh\n"
              "cd \"$1\" || exit 9\n"
-             "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy \"$2\" \"$3\" > program.log 2>&1 &\n"
+             "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ASAN_OPTIONS=\"$ASAN_OPTIONS${ASAN_OPTIONS:+:}" PROGRAM_LEAK_OPTIONS "\" \"$2\" \"$3\" > program.log 2>&1 &\n"
              "pid=$!\n"
              "for i in $(seq 1 100); do\n"
              "  w=$(xdotool search --name 'Quillmoth' 2>/dev/null | head -1)\n"
@@ -226,7 +233,8 @@ TEST(ProgramCommandLine, HelpVersionAndWrongUsage) {
     const Outcome noDisplay = [] {
         Outcome o;
         const fs::path out = fs::temp_directory_path() / ("quillmoth-nodisplay-" + std::to_string(::getpid()));
-        const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 '") +
+        const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 ") +
+                                    "ASAN_OPTIONS=\"$ASAN_OPTIONS${ASAN_OPTIONS:+:}" PROGRAM_LEAK_OPTIONS "\" '" +
                                     QUILLMOTH_PROGRAM + "' > '" + out.string() + "' 2>&1";
         const int status = std::system(command.c_str());
         o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -255,7 +263,7 @@ TEST(ProgramSmoke, ASystemQuitRequestClosesLikeExit) {
         // reaches the program the same way (a quit event) as Ctrl+C in a terminal.
         s << "#!/bin/sh\n"
              "cd \"$1\" || exit 9\n"
-             "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy \"$2\" > program.log 2>&1 &\n"
+             "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ASAN_OPTIONS=\"$ASAN_OPTIONS${ASAN_OPTIONS:+:}" PROGRAM_LEAK_OPTIONS "\" \"$2\" > program.log 2>&1 &\n"
              "pid=$!\n"
              "for i in $(seq 1 100); do\n"
              "  xdotool search --name 'Quillmoth' >/dev/null 2>&1 && break\n"
