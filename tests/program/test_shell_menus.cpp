@@ -235,3 +235,46 @@ TEST_F(MenusTest, ViewerEntriesOpenAndCloseTheirWindows) {
 }
 
 }  // namespace
+
+TEST(ToolkitEvents, ClicksWaitForTheEventStepAndRunInOrder) {
+    Platform::DiscardPending();
+    std::vector<int> ran;
+    Platform::QueueClick([&] {
+        ran.push_back(1);
+        // A handler that causes another click: it waits for the next step.
+        Platform::QueueClick([&] { ran.push_back(3); });
+    });
+    Platform::QueueClick([&] { ran.push_back(2); });
+    EXPECT_TRUE(ran.empty());
+    EXPECT_EQ(Platform::PendingCount(), 2u);
+    Platform::DispatchPending();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    EXPECT_EQ(Platform::PendingCount(), 1u);
+    Platform::DispatchPending();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+    Platform::QueueClick([&] { ran.push_back(4); });
+    Platform::DiscardPending();
+    Platform::DispatchPending();
+    EXPECT_EQ(ran.size(), 3u);
+}
+
+TEST(ToolkitEvents, AStripClickGoesToTheMenuThatHoldsTheEntry) {
+    Platform::ToolStrip strip;
+    std::vector<std::string> seen;
+    auto menu = std::make_unique<ToolStripItem>("MENU");
+    ToolStripItem* sub = menu->Add(std::make_unique<ToolStripItem>("SUB"));
+    ToolStripItem* leaf = sub->Add("LEAF");
+    ToolStripItem* top = strip.Add(std::move(menu));
+    strip.itemClicked = [&](ToolStripItem& i) { seen.push_back("strip " + i.text); };
+    top->dropDownItemClicked = [&](ToolStripItem& i) { seen.push_back("menu " + i.text); };
+    sub->dropDownItemClicked = [&](ToolStripItem& i) { seen.push_back("sub " + i.text); };
+    strip.Click(*top);
+    strip.Click(*sub);
+    strip.Click(*leaf);
+    ToolStripItem loose("LOOSE");
+    strip.Click(loose);  // held by nothing here: no event
+    EXPECT_EQ(seen, (Calls{"strip MENU", "menu SUB", "sub LEAF"}));
+    EXPECT_EQ(top->IndexOf(sub), 0);
+    EXPECT_EQ(top->IndexOf(leaf), -1);
+    EXPECT_EQ(sub->Owner(), top);
+}
