@@ -1,0 +1,45 @@
+// The commands the menus, the tool strip and the options window issue, as a
+// table of functions. The program fills it with the emulator's functions
+// (DefaultActions); the program tests put recorders in their place.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace Shell {
+
+struct Actions {
+    // Emulator state and commands.
+    std::function<bool()> isLoaded;
+    std::function<void()> save, load, reset, playerPause, eject;
+    std::function<void(const std::string&)> showMessage;
+    std::function<void(bool)> adjustVolume;
+    // Screen switches; each returns its new state.
+    std::function<bool()> toggleDisplayFPS, toggleDrawScanlines, toggleAllowNonIntegerScaling;
+    std::function<bool()> toggleHighlightSprites, toggleDisableBackground, toggleDisableSpriteOffset;
+    std::function<bool()> toggleFillSprites, toggleRandomizeColor;
+    std::function<void(bool)> toggleNametableViewer, togglePatternTableViewer;
+    std::function<void(double)> adjustSpeed;
+    std::function<void(int32_t)> setPalette;
+    std::function<bool()> toggleMuteAudio;
+    std::function<bool(int32_t)> toggleOneChannel;
+    // Input configuration.
+    std::function<void(int32_t mode, int32_t player)> setRecordMode;
+    std::function<bool()> isRecordingInput;
+    std::function<std::string()> getCurrentRecording;
+    std::function<void(const uint8_t*)> assignPlayerInput;
+    std::function<void()> defaultAll, saveConfig;
+    // The shell's own operations the menus call.
+    std::function<void()> openROM, spawnOptionsWindow, closeEmulator, adjustGameWindow;
+    std::function<bool()> setScreenFilter;
+    // Viewer windows: is it open, open it, close it (0 nametable, 1 pattern table).
+    std::function<bool(int)> viewerOpen;
+    std::function<void(int)> spawnViewer, destroyViewer;
+};
+
+// The emulator's functions and the shell's operations.
+Actions DefaultActions();
+Actions& CurrentActions();
+
+}  // namespace Shell

@@ -1,0 +1,41 @@
+// Where things go in the windows: the game picture inside the main window,
+// the viewer windows on the desktop. Pure arithmetic, no window needed.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "shell/platform/toolkit.h"
+
+namespace Layout {
+
+// The main window starts with a client area of 768 x 752: the 32-pixel tool
+// strip over the 768 x 720 game picture (scale 3).
+inline constexpr int32_t kStartClientWidth = 768;
+inline constexpr int32_t kStartClientHeight = 752;
+inline constexpr int32_t kStripHeight = 32;
+
+// The picture's scale for a client area: (client height - strip) / 240, a whole
+// number unless non-integer scaling is allowed; never below 0.
+float PictureScale(int32_t clientHeight, int32_t stripHeight, bool allowNonInteger);
+
+// The game picture's rectangle in client coordinates: centred horizontally,
+// centred vertically in the space below the strip; each value truncated
+// toward zero. A client too low for scale 1 gets a 0 x 0 picture.
+Platform::Rect PlacePicture(int32_t clientWidth, int32_t clientHeight, int32_t stripHeight, bool allowNonInteger);
+
+// Where a viewer window (512 x 480) opens. With two or more displays: on the
+// second one at (x + 100 + 400 * offset, y + 200 + 200 * offset). With one, beside
+// the main window (its outer rectangle `mainWindow`, on display `desktop`):
+// offset 0 to its right, offset 1 to its left, each taking the other side when
+// its own has no room, kept on the display.
+struct Point {
+    int32_t x = 0, y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+inline constexpr int32_t kViewerWidth = 512;
+inline constexpr int32_t kViewerHeight = 480;
+Point PlaceViewer(int32_t offset, const std::vector<Platform::Rect>& displayBounds, const Platform::Rect& mainWindow,
+                  const Platform::Rect& desktop);
+
+}  // namespace Layout

@@ -1,0 +1,44 @@
+// quillmoth [ROM]: the desktop program.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "shell/shell.h"
+
+namespace {
+void Usage(FILE* to) {
+    std::fprintf(to,
+                 "Usage: quillmoth [ROM]\n"
+                 "  Plays an iNES cartridge image (.nes); without ROM, choose one with OPEN.\n"
+                 "  --help     show this text\n"
+                 "  --version  show the version\n");
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    Shell::StartOptions options;
+    bool onlyFiles = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (!onlyFiles && std::strcmp(arg, "--") == 0) {
+            onlyFiles = true;
+        } else if (!onlyFiles && (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)) {
+            Usage(stdout);
+            return 0;
+        } else if (!onlyFiles && std::strcmp(arg, "--version") == 0) {
+            std::printf("Quillmoth  2.5\n");
+            return 0;
+        } else if (!onlyFiles && arg[0] == '-' && arg[1] != '\0') {
+            std::fprintf(stderr, "quillmoth: unknown option %s\n", arg);
+            Usage(stderr);
+            return 64;
+        } else if (options.romPath.empty()) {
+            options.romPath = arg;
+        } else {
+            std::fprintf(stderr, "quillmoth: only one ROM can be given\n");
+            Usage(stderr);
+            return 64;
+        }
+    }
+    return Shell::Run(options);
+}

@@ -1,0 +1,194 @@
+#include "shell/menus.h"
+
+#include <memory>
+
+namespace Shell {
+
+using Platform::ToolStripItem;
+
+Menus::Menus(Actions& actions) : actions_(actions) {
+    toolStrip.backColor = Platform::Colors::CornflowerBlue;
+    toolStrip.autoSize = false;
+    toolStrip.height = 32;
+
+    auto nes = std::make_unique<ToolStripItem>("NES");
+    for (const char* text : {"Reset        F2", "Pause        P", "Eject        Esc", "Exit          Esc"}) nes->Add(text);
+
+    // The sub-menus are built first and appended after OPTIONS' plain entries.
+    auto debugDisplay = std::make_unique<ToolStripItem>("Debug Display");
+    for (const char* text :
+         {"Highlight Sprites", "Disable Background", "Disable Sprite Offset", "Disable Sprite Alpha", "Randomize Color"})
+        debugDisplay->Add(text);
+    auto speed = std::make_unique<ToolStripItem>("Emulator Speed");
+    for (const char* text : {"0.25x", "0.5x", "1.0x", "1.5x", "2.0x"}) speed->Add(text);
+    auto palette = std::make_unique<ToolStripItem>("Color Palette");
+    for (const char* text : {"NES Composite", "NES RGB", "Game Boy", "Virtual Boy", "Commodore 64", "CGA DOS", "EGA DOS",
+                             "Master System"})
+        palette->Add(text);
+
+    auto options = std::make_unique<ToolStripItem>("OPTIONS");
+    for (const char* text :
+         {"Display FPS", "Nametable Viewer", "PatternTable Viewer", "Draw Scanlines", "Allow Non-Integer Scaling"})
+        options->Add(text);
+    subMenu_DebugDisplay = options->Add(std::move(debugDisplay));
+    subMenu_DebugSpeed = options->Add(std::move(speed));
+    subMenu_Palette = options->Add(std::move(palette));
+
+    auto audio = std::make_unique<ToolStripItem>("AUDIO");
+    for (const char* text : {"+Vol        +", "-Vol         -", "Mute All Sound", "Disable PulseA", "Disable PulseB",
+                             "Disable Triangle", "Disable Noise", "Disable Sample"})
+        audio->Add(text);
+
+    menu_NES = toolStrip.Add(std::move(nes));
+    toolStrip.Add(std::make_unique<ToolStripItem>("OPEN", true));
+    toolStrip.Add(std::make_unique<ToolStripItem>("SAVE", true));
+    toolStrip.Add(std::make_unique<ToolStripItem>("LOAD", true));
+    menu_Options = toolStrip.Add(std::move(options));
+    toolStrip.Add(std::make_unique<ToolStripItem>("INPUT", true));
+    menu_Audio = toolStrip.Add(std::move(audio));
+
+    toolStrip.itemClicked = [this](ToolStripItem& i) { toolStrip_ButtonClick(i); };
+    menu_NES->dropDownItemClicked = [this](ToolStripItem& i) { menu_NES_ButtonClick(i); };
+    menu_Options->dropDownItemClicked = [this](ToolStripItem& i) { menu_Options_ButtonClick(i); };
+    subMenu_DebugDisplay->dropDownItemClicked = [this](ToolStripItem& i) { subMenu_DebugDisplay_ButtonClick(i); };
+    subMenu_DebugSpeed->dropDownItemClicked = [this](ToolStripItem& i) { subMenu_DebugSpeed_ButtonClick(i); };
+    subMenu_Palette->dropDownItemClicked = [this](ToolStripItem& i) { subMenu_Palette_ButtonClick(i); };
+    menu_Audio->dropDownItemClicked = [this](ToolStripItem& i) { menu_Audio_ButtonClick(i); };
+}
+
+void Menus::toolStrip_ButtonClick(ToolStripItem& item) {
+    switch (toolStrip.IndexOf(&item)) {
+        case 1:
+            if (actions_.openROM) actions_.openROM();
+            break;
+        case 2:
+            if (actions_.isLoaded()) actions_.save();
+            break;
+        case 3:
+            if (actions_.isLoaded()) actions_.load();
+            break;
+        case 5:
+            if (actions_.spawnOptionsWindow) actions_.spawnOptionsWindow();
+            break;
+        default:  // the drop-down menus open themselves
+            break;
+    }
+}
+
+void Menus::menu_NES_ButtonClick(ToolStripItem& item) {
+    switch (menu_NES->IndexOf(&item)) {
+        case 0:
+            if (actions_.isLoaded()) {
+                actions_.showMessage("RESET");
+                actions_.reset();
+            }
+            break;
+        case 1:
+            if (actions_.isLoaded()) actions_.playerPause();
+            break;
+        case 2:
+            actions_.eject();
+            break;
+        case 3:
+            if (actions_.closeEmulator) actions_.closeEmulator();
+            break;
+        default:
+            break;
+    }
+}
+
+void Menus::menu_Options_ButtonClick(ToolStripItem& item) {
+    const int position = menu_Options->IndexOf(&item);
+    switch (position) {
+        case 0:
+            item.backColor = StateColor(actions_.toggleDisplayFPS());
+            break;
+        case 1:
+        case 2: {
+            const int viewer = position - 1;
+            auto& toggle = viewer == 0 ? actions_.toggleNametableViewer : actions_.togglePatternTableViewer;
+            const bool open = actions_.viewerOpen && actions_.viewerOpen(viewer);
+            if (!open) {
+                toggle(true);
+                if (actions_.spawnViewer) actions_.spawnViewer(viewer);
+            } else {
+                toggle(false);
+                if (actions_.destroyViewer) actions_.destroyViewer(viewer);
+            }
+            item.backColor = StateColor(!open);
+            break;
+        }
+        case 3:
+            item.backColor = StateColor(actions_.toggleDrawScanlines());
+            break;
+        case 4:
+            item.backColor = StateColor(actions_.toggleAllowNonIntegerScaling());
+            if (actions_.adjustGameWindow) actions_.adjustGameWindow();
+            break;
+        case 5:
+            if (actions_.setScreenFilter) item.backColor = StateColor(actions_.setScreenFilter());
+            break;
+        default:  // the other sub-menus' own entries
+            break;
+    }
+}
+
+void Menus::subMenu_DebugDisplay_ButtonClick(ToolStripItem& item) {
+    std::function<bool()>* toggles[] = {&actions_.toggleHighlightSprites, &actions_.toggleDisableBackground,
+                                        &actions_.toggleDisableSpriteOffset, &actions_.toggleFillSprites,
+                                        &actions_.toggleRandomizeColor};
+    const int position = subMenu_DebugDisplay->IndexOf(&item);
+    if (position < 0 || position >= 5) return;
+    item.backColor = StateColor((*toggles[position])());
+}
+
+void Menus::RadioChoose(ToolStripItem& item, ToolStripItem*& prev) {
+    item.backColor = Platform::Colors::LightSkyBlue;
+    if (prev) prev->backColor = Platform::Colors::White;
+    prev = &item;
+}
+
+void Menus::subMenu_DebugSpeed_ButtonClick(ToolStripItem& item) {
+    static constexpr double speeds[] = {0.25, 0.5, 1.0, 1.5, 2.0};
+    const int position = subMenu_DebugSpeed->IndexOf(&item);
+    if (position < 0 || position >= 5) return;
+    RadioChoose(item, subMenu_DebugSpeedPrev);
+    actions_.adjustSpeed(speeds[position]);
+}
+
+void Menus::subMenu_Palette_ButtonClick(ToolStripItem& item) {
+    const int position = subMenu_Palette->IndexOf(&item);
+    if (position < 0 || position >= 8) return;
+    RadioChoose(item, subMenu_PalettePrev);
+    actions_.setPalette(position);
+}
+
+void Menus::menu_Audio_ButtonClick(ToolStripItem& item) {
+    const int position = menu_Audio->IndexOf(&item);
+    switch (position) {
+        case 0:
+            actions_.adjustVolume(true);
+            break;
+        case 1:
+            actions_.adjustVolume(false);
+            break;
+        case 2:
+            item.backColor = StateColor(actions_.toggleMuteAudio());
+            break;
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+            item.backColor = StateColor(actions_.toggleOneChannel(position - 3));
+            break;
+        default:
+            break;
+    }
+}
+
+void Menus::ViewerClosedByWindow(int viewer) {
+    if (ToolStripItem* entry = menu_Options->At(size_t(1 + viewer))) entry->backColor = Platform::Colors::White;
+}
+
+}  // namespace Shell

@@ -1,0 +1,42 @@
+// Puts the main window together each pass: the game picture, drawn by the
+// emulator layer in its 256 x 240 logical coordinates into a texture the size
+// of the picture's rectangle, is copied to that rectangle over the form's
+// colour, and the controls are drawn over it, then the window is presented.
+//
+// The emulator layer presents the main renderer itself (its RenderScreen ends
+// with SDL_RenderPresent); the program routes that call here (see
+// compositor.cpp), so the picture and the controls reach the screen together.
+#pragma once
+
+#include <functional>
+
+#include "shell/platform/toolkit.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace Platform::Compositor {
+
+// Starts composing for the main window's renderer.
+void Attach(SDL_Renderer* renderer, Color formColor);
+// Releases the picture texture; the renderer is about to go.
+void Detach();
+bool Attached();
+
+// The picture's place in the window, and its scale from logical pixels.
+void SetPicture(const Rect& rect, float scale);
+const Rect& Picture();
+
+// What is drawn over the picture (the controls), just before presenting.
+void SetOverlay(std::function<void(SDL_Renderer*)> overlay);
+
+// Directs the emulator's drawing into the picture texture.
+void BeginGameDrawing();
+// Composes and presents the main window (also usable without new drawing,
+// e.g. while a dialog is up: the last picture is shown again).
+void Present();
+
+// The renderer's own presentation, bypassing the composition.
+void PresentDirect(SDL_Renderer* renderer);
+
+}  // namespace Platform::Compositor

@@ -1,0 +1,335 @@
+#include "shell/shell.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "emulator/resources.h"
+#include "shell/emulator_api.h"
+#include "shell/layout.h"
+#include "shell/pacer.h"
+#include "shell/platform/compositor.h"
+#include "shell/platform/density.h"
+#include "shell/platform/file_dialog.h"
+#include "shell/platform/ui.h"
+
+namespace Shell {
+
+QuilScreen mainScreen(0, "Quillmoth  2.5", 0);
+QuilScreen ntScreen(0, "NameTable Viewer", 1);
+QuilScreen ptScreen(1, "Pattern Table Viewer", 2);
+QuilScreen inputScreen(0, "Customize Input", 3);
+bool runEmulator = true;
+bool openingROM = false;
+std::vector<Platform::Rect> displayBounds;
+
+namespace {
+std::unique_ptr<Menus> menuForm;
+std::unique_ptr<OptionsWindow> optionForm;
+std::string lastFolder;
+float density = 1.0f;
+Pacer pacer;
+
+QuilScreen& Viewer(int viewer) { return viewer == 0 ? ntScreen : ptScreen; }
+
+void FillShellOperations(Actions& a) {
+    a.openROM = [] { OpenROM(); };
+    a.spawnOptionsWindow = [] { optionForm->SpawnOptionsWindow(); };
+    a.closeEmulator = [] { CloseEmulator(); };
+    a.adjustGameWindow = [] { AdjustGameWindow(); };
+    a.setScreenFilter = [] { return SetScreenFilter(); };
+    a.viewerOpen = [](int v) { return Viewer(v).window != nullptr; };
+    a.spawnViewer = [](int v) { Viewer(v).Spawn(); };
+    a.destroyViewer = [](int v) { Viewer(v).Destroy(); };
+}
+
+int StripHeight() { return Platform::UI::Scaled(float(Layout::kStripHeight)); }
+
+// The controls of the main window, drawn each event step.
+void DrawControls() {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(mainScreen.window, &w, &h);
+    Platform::UI::DrawToolStrip(menuForm->toolStrip, float(w));
+    if (Platform::Form* form = optionForm->Form()) Platform::UI::DrawForm(*form, "options");
+}
+}  // namespace
+
+Menus& MainMenus() { return *menuForm; }
+OptionsWindow& Options() { return *optionForm; }
+
+void SetupWinForms() {
+    Actions& actions = CurrentActions();
+    FillShellOperations(actions);
+    menuForm = std::make_unique<Menus>(actions);
+    optionForm = std::make_unique<OptionsWindow>(actions);
+    optionForm->onClosed = [] { inputScreen.Destroy(); };
+    mainScreen.name = Emulator::GetEmulatorTitle();
+}
+
+bool SpawnMainWindow() {
+    // Without sound or joysticks the program still runs; without video it cannot.
+    SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+
+    density = DisplayDensity(Platform::DesktopDpi());
+    const int w = int(float(Layout::kStartClientWidth) * density);
+    const int h = int(float(Layout::kStartClientHeight - Layout::kStripHeight) * density) +
+                  int(float(Layout::kStripHeight) * density + 0.5f);
+    mainScreen.window = SDL_CreateWindow(mainScreen.name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                         SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    mainScreen.renderer =
+        SDL_CreateRenderer(mainScreen.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!mainScreen.renderer)
+        mainScreen.renderer = SDL_CreateRenderer(mainScreen.window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!mainScreen.renderer) mainScreen.renderer = SDL_CreateRenderer(mainScreen.window, -1, 0);
+    if (!mainScreen.window || !mainScreen.renderer) return false;
+    SDL_SetRenderDrawBlendMode(mainScreen.renderer, SDL_BLENDMODE_BLEND);
+    mainScreen.id = SDL_GetWindowID(mainScreen.window);
+    SDL_SetRenderDrawColor(mainScreen.renderer, 0, 72, 72, 255);
+
+    Platform::UI::Init(mainScreen.window, mainScreen.renderer, density);
+    Platform::Compositor::Attach(mainScreen.renderer, Platform::Colors::FormTeal);
+    Platform::Compositor::SetOverlay([](SDL_Renderer* r) { Platform::UI::Render(r); });
+    SDL_ShowWindow(mainScreen.window);
+    AdjustGameWindow();
+    return true;
+}
+
+void AdjustGameWindow() {
+    if (!mainScreen.window) return;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(mainScreen.renderer, &w, &h);
+    const bool free = Emulator::IsNonIntegerScalingAllowed();
+    const int strip = StripHeight();
+    const Platform::Rect rect = Layout::PlacePicture(w, h, strip, free);
+    Platform::Compositor::SetPicture(rect, Layout::PictureScale(h, strip, free));
+}
+
+bool SetScreenFilter() {
+    const bool on = Emulator::ToggleScreenFilter();
+    // SDL knows "linear", not "bilinear" (which it would read as nearest).
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, on ? "linear" : "nearest", SDL_HINT_OVERRIDE);
+    return on;
+}
+
+void DetectMonitors() {
+    const int n = SDL_GetNumVideoDisplays();
+    if (n <= 1) return;
+    for (int i = 0; i < n; ++i) {
+        SDL_Rect r{0, 0, 0, 0};
+        SDL_GetDisplayBounds(i, &r);
+        displayBounds.push_back({r.x, r.y, r.w, r.h});
+    }
+}
+
+void QuilScreen::Spawn() {
+    if (window) return;
+    window = SDL_CreateWindow(name.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, Layout::kViewerWidth,
+                              Layout::kViewerHeight, 0);
+    if (!window) return;
+    // The main window's presentation paces the loop; a viewer waiting for the
+    // vertical refresh too would halve the frame rate for each one open.
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
+    SDL_RenderSetLogicalSize(renderer, Layout::kViewerWidth, Layout::kViewerHeight);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    id = SDL_GetWindowID(window);
+    SDL_SetWindowResizable(window, SDL_TRUE);
+
+    int mx = 0, my = 0, mw = 0, mh = 0, top = 0, left = 0, bottom = 0, right = 0;
+    SDL_GetWindowPosition(mainScreen.window, &mx, &my);
+    SDL_GetWindowSize(mainScreen.window, &mw, &mh);
+    SDL_GetWindowBordersSize(mainScreen.window, &top, &left, &bottom, &right);
+    SDL_Rect desk{0, 0, 1920, 1080};
+    const int display = SDL_GetWindowDisplayIndex(mainScreen.window);
+    SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &desk);
+    const Layout::Point p = Layout::PlaceViewer(offset, displayBounds,
+                                                {mx - left, my - top, mw + left + right, mh + top + bottom},
+                                                {desk.x, desk.y, desk.w, desk.h});
+    SDL_SetWindowPosition(window, p.x, p.y);
+    Emulator::DebugInitialize(renderer, type);
+}
+
+void QuilScreen::Destroy() {
+    // The viewer's texture dies with its renderer: the emulator must forget it.
+    if (renderer && (type == 1 || type == 2)) Emulator::DebugRelease(type);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+    if (window) SDL_DestroyWindow(window);
+    window = nullptr;
+}
+
+void CloseEmulator() {
+    if (mainScreen.renderer) {
+        Platform::Compositor::Detach();
+        Platform::UI::ReleaseRenderer();
+    }
+    mainScreen.Destroy();
+    ntScreen.Destroy();
+    ptScreen.Destroy();
+    inputScreen.Destroy();
+    runEmulator = false;
+}
+
+std::string OpenDialog() {
+    Platform::OpenDialogRequest request;
+    request.title = "Select a ROM";
+    request.filters = {{"NES ROM Files", "*.nes"}, {" Any File", "*.*"}};
+    request.initialFolder = lastFolder.empty() ? Platform::HomeFolder() : lastFolder;
+
+    Platform::DialogHost host;
+    static bool escapeHeld;
+    escapeHeld = false;
+    host.pumpEvents = [](bool& escape) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            const bool quit = e.type == SDL_QUIT ||
+                              (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE &&
+                               e.window.windowID == mainScreen.id);
+            if (quit) {
+                // Cancel the dialog; the main loop acts on the request.
+                SDL_PushEvent(&e);
+                return false;
+            }
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) AdjustGameWindow();
+            if (e.type == SDL_DROPFILE) SDL_free(e.drop.file);
+            // Escape cancels when it is let go: still held, the game would take
+            // it as a fresh press once the loop runs again (and eject or quit).
+            if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && e.key.keysym.scancode == SDL_SCANCODE_ESCAPE &&
+                e.key.windowID == mainScreen.id) {
+                if (e.type == SDL_KEYDOWN) escapeHeld = true;
+                else if (escapeHeld) escape = true;
+            }
+            Platform::UI::ProcessEvent(e, mainScreen.id);
+        }
+        return true;
+    };
+    host.drawBehind = [] {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(mainScreen.window, &w, &h);
+        Platform::UI::DrawToolStrip(menuForm->toolStrip, float(w));
+    };
+    host.present = [] { Platform::Compositor::Present(); };
+    std::string folder;
+    std::string chosen = Platform::ShowOpenDialog(request, host, &folder);
+    if (!folder.empty()) lastFolder = folder;
+    // Clicks on the strip behind the dialog are not for later.
+    Platform::DiscardPending();
+    return chosen;
+}
+
+void OpenROM() {
+    GuardedOpen(
+        openingROM,
+        [] {
+            Joypad::InitJoysticks();
+            return OpenDialog();
+        },
+        [](const std::string& path) { Emulator::RunGame(path.c_str()); });
+}
+
+void OpenROMPath(const std::string& path) {
+    if (openingROM || path.empty()) return;
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::absolute(path, ec).parent_path();
+    if (!ec && std::filesystem::is_directory(folder, ec)) lastFolder = folder.string();
+    Emulator::RunGame(path.c_str());
+}
+
+int ProcessWindowEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        Platform::UI::ProcessEvent(e, mainScreen.id);
+        Joypad::HandleJoystickEvent(e);
+        switch (e.type) {
+            case SDL_QUIT:
+                CloseEmulator();
+                break;
+            case SDL_DROPFILE:
+                if (e.drop.file && runEmulator) {
+                    std::error_code ec;
+                    if (std::filesystem::is_regular_file(e.drop.file, ec)) OpenROMPath(e.drop.file);
+                }
+                SDL_free(e.drop.file);
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && e.window.windowID == mainScreen.id) {
+                    AdjustGameWindow();
+                } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                    if (e.window.windowID == mainScreen.id) {
+                        CloseEmulator();
+                    } else if (e.window.windowID == ntScreen.id) {
+                        CurrentActions().toggleNametableViewer(false);
+                        menuForm->ViewerClosedByWindow(0);
+                        ntScreen.Destroy();
+                    } else if (e.window.windowID == ptScreen.id) {
+                        CurrentActions().togglePatternTableViewer(false);
+                        menuForm->ViewerClosedByWindow(1);
+                        ptScreen.Destroy();
+                    }
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    if (!runEmulator || !Platform::UI::Active()) return 0;
+    // The controls' frame: clicks are queued while drawing and their handlers
+    // run right after, still inside this step.
+    Platform::UI::BeginFrame();
+    DrawControls();
+    Platform::UI::EndFrame();
+    Platform::DispatchPending();
+    return 0;
+}
+
+int ProcessInputsAndEvents() {
+    ProcessWindowEvents();
+    // Once the screens are gone, nothing in this pass may draw or show text.
+    if (!runEmulator) return 0;
+    const uint8_t* state = SDL_GetKeyboardState(nullptr);
+    optionForm->CustomizingInput(state);
+    Joypad::ProcessPlayerInput(state);
+    return 0;
+}
+
+void RunEmulator() {
+    pacer.Start(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency());
+    while (runEmulator) {
+        if (Emulator::IsLoaded() && !Emulator::IsPaused()) CPU::RunFrame();
+        Platform::Compositor::BeginGameDrawing();
+        Emulator::RenderScreen(mainScreen.renderer, ntScreen.renderer, ptScreen.renderer);
+        ProcessInputsAndEvents();
+        Emulator::Update();
+        if (runEmulator) Dev::RunDevClock();
+        if (Emulator::ToExit()) CloseEmulator();
+        // Vertical sync and the sound queue normally hold each pass to the
+        // display's pace; when neither does, the clock keeps the console's.
+        const double wait = pacer.EndPass(SDL_GetPerformanceCounter());
+        if (wait > 0.0) SDL_Delay(Uint32(wait * 1000.0));
+    }
+}
+
+int Run(const StartOptions& options) {
+    SetupWinForms();
+    if (!SpawnMainWindow()) {
+        std::fprintf(stderr, "quillmoth: cannot open the window: %s\n", SDL_GetError());
+        CloseEmulator();
+        SDL_Quit();
+        return 1;
+    }
+    // menu_OnLoad: the window is shown.
+    Emulator::Setup(mainScreen.renderer);
+    Files::LoadWindowIcon(mainScreen.window);
+    DetectMonitors();
+    Joypad::SetupConfig();
+    if (!options.romPath.empty()) OpenROMPath(options.romPath);
+    RunEmulator();
+    Platform::UI::Shutdown();
+    SDL_Quit();
+    return 0;
+}
+
+}  // namespace Shell

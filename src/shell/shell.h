@@ -1,0 +1,75 @@
+// The program's outer layer: the main window with its tool strip, the game
+// picture inside it, the viewer windows, the main loop, opening games.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/menus.h"
+#include "shell/options.h"
+#include "shell/platform/toolkit.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace Shell {
+
+// One window of the media layer with its renderer.
+struct QuilScreen {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    uint32_t id = 0xFFFFFFFFu;  // not reset on close
+    int32_t offset = 0;
+    int32_t type = 0;  // 0 main, 1 nametable viewer, 2 pattern-table viewer, 3 input screen
+    std::string name;
+
+    QuilScreen(int32_t offset_, std::string name_, int32_t type_) : offset(offset_), type(type_), name(std::move(name_)) {}
+    // Opens a viewer window (512 x 480, its own renderer) unless it is open.
+    void Spawn();
+    // Releases the renderer, then the window; a closed screen is left alone.
+    void Destroy();
+};
+
+extern QuilScreen mainScreen, ntScreen, ptScreen, inputScreen;
+extern bool runEmulator;
+extern bool openingROM;
+extern std::vector<Platform::Rect> displayBounds;
+
+// The main window's menus and options window (built by SetupWinForms).
+Menus& MainMenus();
+OptionsWindow& Options();
+
+struct StartOptions {
+    std::string romPath;  // a game to start with, or empty
+};
+
+// The whole program: builds the window, sets the emulator up, runs the loop.
+int Run(const StartOptions& options);
+
+void SetupWinForms();
+// Starts SDL and opens the main window; false when there is no way to show one.
+bool SpawnMainWindow();
+void RunEmulator();
+int ProcessInputsAndEvents();
+int ProcessWindowEvents();
+void CloseEmulator();
+void DetectMonitors();
+void AdjustGameWindow();
+bool SetScreenFilter();
+void OpenROM();
+// Starts the game at `path` as a chosen file would be (command line, drop).
+void OpenROMPath(const std::string& path);
+// Shows the file-open dialog; the chosen path, or empty when cancelled.
+std::string OpenDialog();
+
+// The guard around the file dialog: a second request while one is open is
+// ignored. `dialog` returns the chosen path (empty: cancelled), `run` starts it.
+void GuardedOpen(bool& opening, const std::function<std::string()>& dialog,
+                 const std::function<void(const std::string&)>& run);
+
+// The window's pixel density (1 on an ordinary display; 2 on a 192-dpi one).
+float DisplayDensity(float dpi);
+
+}  // namespace Shell

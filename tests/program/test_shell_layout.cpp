@@ -1,0 +1,133 @@
+// Where the game picture and the viewer windows go, the pixel density, and
+// the clock that paces a loop nothing else holds back.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "shell/layout.h"
+#include "shell/pacer.h"
+#include "shell/platform/density.h"
+#include "shell/shell.h"
+
+using Platform::Rect;
+
+TEST(PicturePlacement, FollowsTheClientArea) {
+    struct Case {
+        int32_t w, h;
+        bool free;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {768, 752, false, {0, 32, 768, 720}},      // start-up: directly below the strip
+        {984, 752, false, {108, 32, 768, 720}},    // a form 1000 wide: x = (1000 - 768 - 16) / 2
+        {768, 800, false, {0, 56, 768, 720}},      // not tall enough for scale 4: centred below the strip
+        {1920, 1080, false, {448, 76, 1024, 960}}, // scale 4
+        {768, 272, false, {256, 32, 256, 240}},    // just tall enough for scale 1
+        {768, 271, false, {384, 151, 0, 0}},       // below it: scale 0, nothing shown
+        {100, 100, false, {50, 66, 0, 0}},
+        {500, 752, false, {-134, 32, 768, 720}},   // narrower than the picture: it overflows evenly
+        {768, 500, true, {134, 32, 499, 468}},     // free scaling shrinks continuously: 1.95
+        {768, 392, true, {192, 32, 384, 360}},     // exactly 1.5
+        {768, 32, true, {384, 32, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Layout::PlacePicture(c.w, c.h, 32, c.free), c.expected) << c.w << " x " << c.h << " free " << c.free;
+    }
+}
+
+TEST(PicturePlacement, ScaleIsWholeUnlessFreeAndNeverNegative) {
+    EXPECT_FLOAT_EQ(Layout::PictureScale(752, 32, false), 3.0f);
+    EXPECT_FLOAT_EQ(Layout::PictureScale(751, 32, false), 2.0f);
+    EXPECT_FLOAT_EQ(Layout::PictureScale(751, 32, true), 719.0f / 240.0f);
+    EXPECT_FLOAT_EQ(Layout::PictureScale(10, 32, true), 0.0f);
+    EXPECT_FLOAT_EQ(Layout::PictureScale(0, 32, false), 0.0f);
+    // A doubled strip on a dense display leaves the same picture at twice the size.
+    EXPECT_EQ(Layout::PlacePicture(1536, 1504, 64, false), (Rect{0, 64, 1536, 1440}));
+}
+
+TEST(ViewerPlacement, OnTheSecondDisplayWhenThereIsOne) {
+    const std::vector<Rect> displays = {{0, 0, 1920, 1080}, {1920, -100, 1280, 1024}};
+    const Rect main{200, 100, 784, 784};
+    EXPECT_EQ(Layout::PlaceViewer(0, displays, main, displays[0]), (Layout::Point{2020, 100}));
+    EXPECT_EQ(Layout::PlaceViewer(1, displays, main, displays[0]), (Layout::Point{2420, 300}));
+}
+
+TEST(ViewerPlacement, BesideTheMainWindowOnASingleDisplay) {
+    const Rect desk{0, 0, 1920, 1080};
+    // Room on both sides: the nametable viewer right, the pattern-table viewer left.
+    const Rect centred{568, 140, 784, 784};
+    EXPECT_EQ(Layout::PlaceViewer(0, {}, centred, desk), (Layout::Point{1360, 140}));
+    EXPECT_EQ(Layout::PlaceViewer(1, {}, centred, desk), (Layout::Point{48, 140}));
+    // Room only on the right: both there.
+    EXPECT_EQ(Layout::PlaceViewer(0, {}, {100, 50, 784, 784}, desk), (Layout::Point{892, 50}));
+    EXPECT_EQ(Layout::PlaceViewer(1, {}, {100, 50, 784, 784}, desk), (Layout::Point{892, 50}));
+    // Room only on the left: both there.
+    EXPECT_EQ(Layout::PlaceViewer(0, {}, {1000, 50, 784, 784}, desk), (Layout::Point{480, 50}));
+    EXPECT_EQ(Layout::PlaceViewer(1, {}, {1000, 50, 784, 784}, desk), (Layout::Point{480, 50}));
+    // Room on neither side: inside the display's right edge, cascaded, never off its bottom.
+    EXPECT_EQ(Layout::PlaceViewer(0, {}, {300, 900, 1400, 784}, desk), (Layout::Point{1408, 600}));
+    EXPECT_EQ(Layout::PlaceViewer(1, {}, {300, 100, 1400, 784}, desk), (Layout::Point{1376, 132}));
+    // A desktop that does not start at 0.
+    EXPECT_EQ(Layout::PlaceViewer(0, {}, {-1500, -200, 784, 784}, {-1920, -300, 1920, 1080}),
+              (Layout::Point{-708, -200}));
+}
+
+TEST(DisplayDensity, QuarterStepsFromTheDisplaysDotsPerInch) {
+    const std::pair<float, float> cases[] = {{96.0f, 1.0f},  {0.0f, 1.0f},   {-5.0f, 1.0f}, {72.0f, 1.0f},
+                                             {100.0f, 1.0f}, {120.0f, 1.25f}, {144.0f, 1.5f}, {192.0f, 2.0f},
+                                             {288.0f, 3.0f}, {2000.0f, 4.0f}};
+    for (auto [dpi, density] : cases) EXPECT_FLOAT_EQ(Shell::DisplayDensity(dpi), density) << dpi;
+    EXPECT_FLOAT_EQ(Shell::DisplayDensity(std::numeric_limits<float>::quiet_NaN()), 1.0f);
+}
+
+TEST(Pacer, HoldsAnUnpacedLoopToTheConsolesRate) {
+    // A clock in microseconds; each pass itself takes 1 ms.
+    Shell::Pacer pacer;
+    uint64_t now = 5'000'000;
+    pacer.Start(now, 1'000'000);
+    for (int pass = 0; pass < 600; ++pass) {
+        now += 1000;
+        const double wait = pacer.EndPass(now);
+        ASSERT_GT(wait, 0.0);
+        now += uint64_t(wait * 1e6 + 0.5);
+    }
+    const double seconds = double(now - 5'000'000) / 1e6;
+    EXPECT_NEAR(600.0 / seconds, Shell::Pacer::kFrameRate, 0.01);
+}
+
+TEST(Pacer, NeverWaitsWhenPassesAlreadyTakeAFrame) {
+    Shell::Pacer pacer;
+    uint64_t now = 0;
+    pacer.Start(now, 1'000'000);
+    for (int pass = 0; pass < 100; ++pass) {
+        now += 16'700;  // a 59.9 Hz display's vertical sync
+        EXPECT_EQ(pacer.EndPass(now), 0.0) << pass;
+    }
+    // After a long stall (a dialog) it does not race to catch up.
+    now += 3'000'000;
+    EXPECT_EQ(pacer.EndPass(now), 0.0);
+    now += 1000;
+    const double wait = pacer.EndPass(now);
+    EXPECT_GT(wait, 0.0);
+    EXPECT_LT(wait, 1.0 / Shell::Pacer::kFrameRate);
+}
+
+TEST(DisplayDensity, TheDesktopsScaleFactorCountsWhenTheDisplaySaysNothing) {
+    // SDL's dummy video driver knows no resolution; the desktop's scale remains.
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    const char* saved = std::getenv("GDK_SCALE");
+    const std::string old = saved ? saved : "";
+    setenv("GDK_SCALE", "2", 1);
+    EXPECT_FLOAT_EQ(Shell::DisplayDensity(Platform::DesktopDpi()), 2.0f);
+    setenv("GDK_SCALE", "nonsense", 1);
+    unsetenv("QT_SCALE_FACTOR");
+    EXPECT_FLOAT_EQ(Shell::DisplayDensity(Platform::DesktopDpi()), 1.0f);
+    if (saved) setenv("GDK_SCALE", old.c_str(), 1);
+    else unsetenv("GDK_SCALE");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}

@@ -1,0 +1,346 @@
+// The shell itself over SDL's dummy video and audio drivers: start-up, a
+// dropped game, the viewers' windows and their close boxes, the main loop's
+// exits, and closing twice.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+#include <optional>
+
+#include "shell/emulator_api.h"
+#include "shell/platform/compositor.h"
+#include "shell/shell.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void PushWindowEvent(uint32_t windowId, uint8_t what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = windowId;
+    e.window.event = what;
+    SDL_PushEvent(&e);
+}
+
+void PushDrop(const std::string& path) {
+    SDL_Event e{};
+    e.type = SDL_DROPFILE;
+    e.drop.file = SDL_strdup(path.c_str());
+    e.drop.windowID = Shell::mainScreen.id;
+    SDL_PushEvent(&e);
+}
+
+// One process, one program: the shell's windows are built once for all of these.
+class ShellProgram : public ::testing::Test {
+protected:
+    static inline fs::path scratch, oldDir;
+    static void SetUpTestSuite() {
+        oldDir = fs::current_path();
+        scratch = fs::temp_directory_path() / ("quillmoth-shell-" + std::to_string(::getpid()));
+        fs::create_directories(scratch);
+        fs::current_path(scratch);
+        // A game file with a space and a non-ASCII letter in its name.
+        fs::copy_file(QUILLMOTH_DEMO, scratch / "Mōth demo.nes", fs::copy_options::overwrite_existing);
+        Shell::SetupWinForms();
+        if (!Shell::SpawnMainWindow()) ADD_FAILURE() << "no window: " << SDL_GetError();
+        Emulator::Setup(Shell::mainScreen.renderer);
+        Shell::DetectMonitors();
+        Joypad::SetupConfig();
+    }
+    static void TearDownTestSuite() {
+        Shell::CloseEmulator();
+        fs::current_path(oldDir);
+        std::error_code ec;
+        fs::remove_all(scratch, ec);
+    }
+    static void Pass() {
+        if (Emulator::IsLoaded() && !Emulator::IsPaused()) CPU::RunFrame();
+        Platform::Compositor::BeginGameDrawing();
+        Emulator::RenderScreen(Shell::mainScreen.renderer, Shell::ntScreen.renderer, Shell::ptScreen.renderer);
+        Shell::ProcessInputsAndEvents();
+    }
+};
+
+TEST_F(ShellProgram, StartsWithItsWindowAndPicture) {
+    ASSERT_NE(Shell::mainScreen.window, nullptr);
+    ASSERT_NE(Shell::mainScreen.renderer, nullptr);
+    EXPECT_EQ(Shell::mainScreen.name, "Quillmoth  2.5");
+    EXPECT_STREQ(SDL_GetWindowTitle(Shell::mainScreen.window), "Quillmoth  2.5");
+    int w = 0, h = 0;
+    SDL_GetWindowSize(Shell::mainScreen.window, &w, &h);
+    EXPECT_EQ(w, 768);
+    EXPECT_EQ(h, 752);
+    EXPECT_TRUE(SDL_GetWindowFlags(Shell::mainScreen.window) & SDL_WINDOW_RESIZABLE);
+    EXPECT_EQ(Platform::Compositor::Picture(), (Platform::Rect{0, 32, 768, 720}));
+    EXPECT_TRUE(Shell::displayBounds.empty());  // one display
+    EXPECT_FALSE(Emulator::IsLoaded());
+}
+
+TEST_F(ShellProgram, ADroppedGameStartsAndAResizeMovesThePicture) {
+    PushDrop((scratch / "Mōth demo.nes").string());
+    Pass();
+    EXPECT_TRUE(Emulator::IsLoaded());
+    // A dropped folder or a missing file is not a game.
+    Emulator::Eject();
+    PushDrop(scratch.string());
+    PushDrop((scratch / "gone.nes").string());
+    Pass();
+    EXPECT_FALSE(Emulator::IsLoaded());
+
+    SDL_SetWindowSize(Shell::mainScreen.window, 984, 752);
+    PushWindowEvent(Shell::mainScreen.id, SDL_WINDOWEVENT_SIZE_CHANGED);
+    Pass();
+    EXPECT_EQ(Platform::Compositor::Picture(), (Platform::Rect{108, 32, 768, 720}));
+    SDL_SetWindowSize(Shell::mainScreen.window, 768, 752);
+    PushWindowEvent(Shell::mainScreen.id, SDL_WINDOWEVENT_SIZE_CHANGED);
+    Pass();
+    EXPECT_EQ(Platform::Compositor::Picture(), (Platform::Rect{0, 32, 768, 720}));
+}
+
+TEST_F(ShellProgram, ViewersOpenFromTheMenuAndCloseByTheirCloseBoxes) {
+    Shell::Menus& menus = Shell::MainMenus();
+    Platform::ToolStripItem& nametable = *menus.menu_Options->At(1);
+    Platform::ToolStripItem& patterns = *menus.menu_Options->At(2);
+    for (int round = 0; round < 2; ++round) {
+        menus.toolStrip.Click(nametable);
+        menus.toolStrip.Click(patterns);
+        ASSERT_NE(Shell::ntScreen.window, nullptr);
+        ASSERT_NE(Shell::ptScreen.window, nullptr);
+        EXPECT_NE(Shell::ntScreen.renderer, nullptr);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(Shell::ntScreen.window, &w, &h);
+        EXPECT_EQ(w, 512);
+        EXPECT_EQ(h, 480);
+        EXPECT_STREQ(SDL_GetWindowTitle(Shell::ntScreen.window), "NameTable Viewer");
+        EXPECT_STREQ(SDL_GetWindowTitle(Shell::ptScreen.window), "Pattern Table Viewer");
+        EXPECT_TRUE(PPU::bDebugNametableViewer);
+        EXPECT_TRUE(PPU::bDebugPatternTableViewer);
+        EXPECT_EQ(nametable.backColor, std::optional<Platform::Color>(Platform::Colors::LightSkyBlue));
+        Pass();
+
+        // The close boxes: each viewer off, its window gone, its entry White.
+        PushWindowEvent(Shell::ntScreen.id, SDL_WINDOWEVENT_CLOSE);
+        PushWindowEvent(Shell::ptScreen.id, SDL_WINDOWEVENT_CLOSE);
+        Pass();
+        EXPECT_EQ(Shell::ntScreen.window, nullptr);
+        EXPECT_EQ(Shell::ptScreen.renderer, nullptr);
+        EXPECT_FALSE(PPU::bDebugNametableViewer);
+        EXPECT_FALSE(PPU::bDebugPatternTableViewer);
+        EXPECT_EQ(nametable.backColor, std::optional<Platform::Color>(Platform::Colors::White));
+        EXPECT_EQ(patterns.backColor, std::optional<Platform::Color>(Platform::Colors::White));
+        EXPECT_TRUE(Shell::runEmulator);
+    }
+}
+
+TEST_F(ShellProgram, OptionsWindowOpensOnceFromInput) {
+    Shell::Menus& menus = Shell::MainMenus();
+    menus.toolStrip.Click(*menus.toolStrip.At(5));
+    Platform::Form* form = Shell::Options().Form();
+    ASSERT_NE(form, nullptr);
+    menus.toolStrip.Click(*menus.toolStrip.At(5));
+    EXPECT_EQ(Shell::Options().Form(), form);
+    Pass();
+    form->Close();
+    EXPECT_EQ(Shell::Options().Form(), nullptr);
+    EXPECT_FALSE(Joypad::IsRecordingInput());
+}
+
+TEST_F(ShellProgram, DebugDisplayEntrySwitchesTextureFiltering) {
+    Shell::Menus& menus = Shell::MainMenus();
+    Platform::ToolStripItem& filter = *menus.menu_Options->At(5);
+    menus.toolStrip.Click(filter);
+    EXPECT_STREQ(SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY), "linear");
+    EXPECT_EQ(filter.backColor, std::optional<Platform::Color>(Platform::Colors::LightSkyBlue));
+    // Textures made from now on are filtered.
+    SDL_Texture* t = SDL_CreateTexture(Shell::mainScreen.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STREAMING, 4, 4);
+    SDL_ScaleMode mode = SDL_ScaleModeNearest;
+    SDL_GetTextureScaleMode(t, &mode);
+    EXPECT_EQ(mode, SDL_ScaleModeLinear);
+    SDL_DestroyTexture(t);
+    menus.toolStrip.Click(filter);
+    EXPECT_STREQ(SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY), "nearest");
+    EXPECT_EQ(filter.backColor, std::optional<Platform::Color>(Platform::Colors::White));
+}
+
+// A click as the user makes it: the pointer moves there, the button goes down
+// and up, and the next passes draw the controls and run what was clicked.
+void ClickAt(const Platform::Rect& r) {
+    ASSERT_GT(r.w, 0);
+    ASSERT_GT(r.h, 0);
+    const int x = r.x + r.w / 2, y = r.y + r.h / 2;
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = Shell::mainScreen.id;
+    e.motion.x = x;
+    e.motion.y = y;
+    SDL_PushEvent(&e);
+    for (Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
+        SDL_Event b{};
+        b.type = type;
+        b.button.windowID = Shell::mainScreen.id;
+        b.button.button = SDL_BUTTON_LEFT;
+        b.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        b.button.clicks = 1;
+        b.button.x = x;
+        b.button.y = y;
+        SDL_PushEvent(&b);
+    }
+}
+
+TEST_F(ShellProgram, ClicksOnTheDrawnControlsReachTheirHandlers) {
+    Shell::Menus& menus = Shell::MainMenus();
+    Pass();
+    Pass();
+    // The strip's items are drawn in order along the 32-pixel strip.
+    int32_t lastRight = 0;
+    for (const auto& item : menus.toolStrip.Items()) {
+        EXPECT_GE(item->bounds.x, lastRight) << item->text;
+        EXPECT_GE(item->bounds.y, 0);
+        EXPECT_LE(item->bounds.y + item->bounds.h, 32) << item->text;
+        lastRight = item->bounds.x + item->bounds.w;
+    }
+    EXPECT_LT(lastRight, 768);
+
+    // INPUT opens the options window; its "Joypad" of player 2 starts a capture.
+    ClickAt(menus.toolStrip.At(5)->bounds);
+    Pass();
+    Pass();
+    Platform::Form* form = Shell::Options().Form();
+    ASSERT_NE(form, nullptr);
+    Pass();
+    Platform::Button* joypad2 = form->buttons.at(3).get();
+    ASSERT_EQ(joypad2->name, "3");
+    ClickAt(joypad2->bounds);
+    Pass();
+    Pass();
+    EXPECT_TRUE(Joypad::IsRecordingInput());
+    EXPECT_EQ(Shell::Options().LabelInput()->top, 192);
+    EXPECT_TRUE(Shell::Options().LabelInput()->visible);
+    form->Close();
+    EXPECT_FALSE(Joypad::IsRecordingInput());
+
+    // NES, then its "Pause        P" entry, with a game running.
+    PushDrop((scratch / "Mōth demo.nes").string());
+    Pass();
+    ASSERT_TRUE(Emulator::IsLoaded());
+    ASSERT_FALSE(Emulator::IsPlayerPaused());
+    ClickAt(menus.menu_NES->bounds);
+    // A drop-down takes a frame to find its size before it is shown.
+    for (int i = 0; i < 3; ++i) Pass();
+    Platform::ToolStripItem& pause = *menus.menu_NES->At(1);
+    ASSERT_GT(pause.bounds.y, 32);  // below the strip, in the open drop-down
+    ClickAt(pause.bounds);
+    Pass();
+    Pass();
+    EXPECT_TRUE(Emulator::IsPlayerPaused());
+    Emulator::PlayerPause();
+    Emulator::Eject();
+
+    // The "Debug Display" sub-menu's own entry is clickable: texture filtering.
+    ClickAt(menus.menu_Options->bounds);
+    for (int i = 0; i < 3; ++i) Pass();
+    Platform::ToolStripItem& debugDisplay = *menus.menu_Options->At(5);
+    ClickAt(debugDisplay.bounds);
+    Pass();
+    Pass();
+    EXPECT_STREQ(SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY), "linear");
+    EXPECT_EQ(debugDisplay.backColor, std::optional<Platform::Color>(Platform::Colors::LightSkyBlue));
+    // The menu stays open; a second click switches it back.
+    ClickAt(debugDisplay.bounds);
+    Pass();
+    Pass();
+    EXPECT_STREQ(SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY), "nearest");
+    EXPECT_EQ(debugDisplay.backColor, std::optional<Platform::Color>(Platform::Colors::White));
+}
+
+// Events the file dialog receives while its own loop runs, sent from SDL's
+// timer thread (pushing events is safe from any thread).
+struct Typing {
+    std::vector<SDL_Event> events;
+    size_t next = 0;
+};
+
+Uint32 TypeNext(Uint32 interval, void* param) {
+    auto* typing = static_cast<Typing*>(param);
+    if (typing->next >= typing->events.size()) return 0;
+    SDL_PushEvent(&typing->events[typing->next++]);
+    return interval;
+}
+
+SDL_Event Key(Uint32 type, SDL_Scancode code) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = Shell::mainScreen.id;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    return e;
+}
+
+// Text events of at most 31 bytes, never splitting a character.
+void AddText(Typing& typing, const std::string& text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t n = std::min<size_t>(31, text.size() - i);
+        while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) --n;
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = Shell::mainScreen.id;
+        std::memcpy(e.text.text, text.data() + i, n);
+        typing.events.push_back(e);
+        i += n;
+    }
+}
+
+TEST_F(ShellProgram, OpenDialogTakesATypedPathAndEscapeCancels) {
+    Emulator::Eject();
+    // Escape: nothing starts, and the next OPEN is allowed again.
+    Typing cancel;
+    cancel.events = {Key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE), Key(SDL_KEYUP, SDL_SCANCODE_ESCAPE)};
+    SDL_TimerID t = SDL_AddTimer(100, TypeNext, &cancel);
+    Shell::OpenROM();
+    SDL_RemoveTimer(t);
+    EXPECT_FALSE(Emulator::IsLoaded());
+    EXPECT_FALSE(Shell::openingROM);
+
+    // A path with a space and a non-ASCII letter typed into the name field, then Enter.
+    Typing typing;
+    AddText(typing, (scratch / "Mōth demo.nes").string());
+    typing.events.push_back(Key(SDL_KEYDOWN, SDL_SCANCODE_RETURN));
+    typing.events.push_back(Key(SDL_KEYUP, SDL_SCANCODE_RETURN));
+    t = SDL_AddTimer(100, TypeNext, &typing);
+    const int32_t before = Emulator::GetFrameCount(1);
+    Shell::OpenROM();
+    SDL_RemoveTimer(t);
+    EXPECT_TRUE(Emulator::IsLoaded());
+    EXPECT_FALSE(Shell::openingROM);
+    // No pass of the loop ran while the dialog was up.
+    EXPECT_EQ(Emulator::GetFrameCount(1), before);
+    Emulator::Eject();
+}
+
+// Last: the program ends here.
+TEST_F(ShellProgram, ZzQuitRequestEndsTheLoopAndClosingTwiceIsHarmless) {
+    PushDrop((scratch / "Mōth demo.nes").string());
+    Pass();
+    ASSERT_TRUE(Emulator::IsLoaded());
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    Shell::RunEmulator();  // returns after the pass that saw the request
+    EXPECT_FALSE(Shell::runEmulator);
+    EXPECT_EQ(Shell::mainScreen.window, nullptr);
+    EXPECT_EQ(Shell::mainScreen.renderer, nullptr);
+    EXPECT_EQ(Shell::ntScreen.window, nullptr);
+    Shell::CloseEmulator();
+    EXPECT_FALSE(Shell::runEmulator);
+    EXPECT_FALSE(Platform::Compositor::Attached());
+}
+
+}  // namespace
