@@ -137,6 +137,16 @@ void RunFrame() {
         }
         if (nmiFlag && !nmiCycled) Interupt(NMI);
         if (irqFlag && !irqCycled) Interupt(IRQ);
+        // The cycles the CPU now waits out change nothing but the PPU's
+        // position: without a board cycle hook and with no PPU event among
+        // them, they pass in one step (the polls would find what they just
+        // found). Waits past the end of the budget stay for the next frame.
+        const int32_t waits = waitCycles - 1;
+        if (waits > 0 && !cpuSignal && timingCycle > 0 && PPU::pendingDots + 3 * waits < PPU::dotsToEvent) {
+            PPU::pendingDots += 3 * waits;
+            cpuCycle = int32_t(uint32_t(cpuCycle) + uint32_t(waits));
+            waitCycles = 1;
+        }
     }
     PPU::CatchUp();
     APU::RunFrame(elapsed());

@@ -30,7 +30,10 @@ extern uint32_t backgroundCache[16];
 extern uint32_t blankCache[16];
 }  // namespace
 
+int32_t paletteCacheSet = -1;
+
 void RefreshPaletteCache() {
+    paletteCacheSet = Palette::palette;
     const uint32_t* table = Palette::TableOf(Palette::palette);
     for (int c = 0; c < 32; c++) {
         const uint8_t colour = GetPalette(uint16_t(0x3F00 + c));
@@ -154,7 +157,9 @@ inline void CheckEndCycle(bool preRender) {
     }
     switch (d) {
         case 0:
-            if (!preRender) RefreshPaletteCache();
+            // Palette and mask writes refresh the colours at once; here the
+            // start of a frame, or a colour set changed since, does.
+            if (preRender || paletteCacheSet != Palette::palette) RefreshPaletteCache();
             break;
         case 1:
             ClearOAM();

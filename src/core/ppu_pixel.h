@@ -25,9 +25,11 @@ struct SpriteLine {
 };
 extern SpriteLine line;
 
-// Colour of each palette entry (greyscale and colour set applied), rebuilt at
-// the start of every line and at once by palette and mask writes.
+// Colour of each palette entry (greyscale and colour set applied), rebuilt
+// by palette and mask writes, at the start of every frame, and at the start
+// of a line when the colour set changed.
 extern uint32_t paletteCache[32];
+extern int32_t paletteCacheSet;  // the colour set paletteCache was built for
 void RefreshPaletteCache();
 
 // Colour of picture pixel x over background palette index bg (0: transparent),
