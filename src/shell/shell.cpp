@@ -235,6 +235,13 @@ void OpenROM() {
 void OpenROMPath(const std::string& path) {
     if (openingROM || path.empty()) return;
     std::error_code ec;
+    // A folder, a device or a pipe is never read (reading one might not end);
+    // a missing file goes to the loader, which shows the error picture.
+    const auto status = std::filesystem::status(path, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        std::fprintf(stderr, "quillmoth: not a ROM file: %s\n", path.c_str());
+        return;
+    }
     const std::filesystem::path folder = std::filesystem::absolute(path, ec).parent_path();
     if (!ec && std::filesystem::is_directory(folder, ec)) lastFolder = folder.string();
     Emulator::RunGame(path.c_str());

@@ -3,6 +3,7 @@
 // exits, and closing twice.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -100,6 +101,22 @@ TEST_F(ShellProgram, ADroppedGameStartsAndAResizeMovesThePicture) {
     PushWindowEvent(Shell::mainScreen.id, SDL_WINDOWEVENT_SIZE_CHANGED);
     Pass();
     EXPECT_EQ(Platform::Compositor::Picture(), (Platform::Rect{0, 32, 768, 720}));
+}
+
+TEST_F(ShellProgram, AGameGivenByPathMustBeAFile) {
+    Emulator::Eject();
+    // A pipe would never end when read: it is not opened at all, nor is a folder.
+    const fs::path pipe = scratch / "pipe.nes";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    Shell::OpenROMPath(pipe.string());
+    Shell::OpenROMPath(scratch.string());
+    EXPECT_FALSE(Emulator::IsLoaded());
+    Shell::OpenROMPath((scratch / "Mōth demo.nes").string());
+    EXPECT_TRUE(Emulator::IsLoaded());
+    // A missing file reaches the loader, which fails: the game stops.
+    Shell::OpenROMPath((scratch / "missing.nes").string());
+    EXPECT_FALSE(Emulator::IsLoaded());
+    fs::remove(pipe);
 }
 
 TEST_F(ShellProgram, ViewersOpenFromTheMenuAndCloseByTheirCloseBoxes) {
