@@ -175,6 +175,20 @@ void CloseEmulator() {
     runEmulator = false;
 }
 
+namespace {
+// A folder, a device or a pipe is never read (reading one might not end);
+// a missing file goes to the loader, which shows the error picture.
+bool MayRead(const std::string& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        std::fprintf(stderr, "quillmoth: not a ROM file: %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
 std::string OpenDialog() {
     Platform::OpenDialogRequest request;
     request.title = "Select a ROM";
@@ -229,19 +243,14 @@ void OpenROM() {
             Joypad::InitJoysticks();
             return OpenDialog();
         },
-        [](const std::string& path) { Emulator::RunGame(path.c_str()); });
+        [](const std::string& path) {
+            if (MayRead(path)) Emulator::RunGame(path.c_str());
+        });
 }
 
 void OpenROMPath(const std::string& path) {
-    if (openingROM || path.empty()) return;
+    if (openingROM || path.empty() || !MayRead(path)) return;
     std::error_code ec;
-    // A folder, a device or a pipe is never read (reading one might not end);
-    // a missing file goes to the loader, which shows the error picture.
-    const auto status = std::filesystem::status(path, ec);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        std::fprintf(stderr, "quillmoth: not a ROM file: %s\n", path.c_str());
-        return;
-    }
     const std::filesystem::path folder = std::filesystem::absolute(path, ec).parent_path();
     if (!ec && std::filesystem::is_directory(folder, ec)) lastFolder = folder.string();
     Emulator::RunGame(path.c_str());

@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "shell/platform/file_dialog.h"
 #include "shell/shell.h"
 
@@ -72,6 +75,7 @@ protected:
         fs::create_directories(dir / ".cache");
         for (const char* f : {"b game.nes", "A Game.NES", "ß moth.nes", "notes.txt", ".hidden.nes"})
             std::ofstream(dir / f) << "x";
+        ASSERT_EQ(::mkfifo((dir / "pipe.nes").c_str(), 0600), 0);
     }
     void TearDown() override { fs::remove_all(dir); }
 };

@@ -46,7 +46,7 @@ std::vector<FolderEntry> ListFolder(const std::string& folder, const std::string
             std::error_code typeError;
             if (it->is_directory(typeError)) {
                 folders.push_back({name, true});
-            } else if (MatchesPattern(name, pattern)) {
+            } else if (it->is_regular_file(typeError) && MatchesPattern(name, pattern)) {
                 files.push_back({name, false});
             }
         }

@@ -21,7 +21,8 @@ bool MatchesPattern(const std::string& fileName, const std::string& pattern);
 
 // One folder's listing as the dialog shows it: ".." first (unless at the
 // root), then the folders, then the files that pass the filter, each group
-// sorted without regard to case; hidden entries (leading dot) left out.
+// sorted without regard to case; hidden entries (leading dot) and anything
+// that is neither a folder nor a plain file (pipes, devices) left out.
 struct FolderEntry {
     std::string name;
     bool isFolder = false;
