@@ -118,6 +118,10 @@ void NewFrame(const uint32_t* pixels);
 void NewDebugFrame(const uint32_t* pixels, bool isNametable);
 void CreateScanlines(const uint32_t* pixels);
 void CopyToRenderer(SDL_Renderer* renderer, SDL_Renderer* ntRenderer, SDL_Renderer* ptRenderer);
+// How RenderScreen presents a renderer; SDL_RenderPresent unless the program
+// composes its window itself (the desktop program draws its controls then).
+using PresentHook = void (*)(SDL_Renderer* renderer);
+void SetPresentHook(PresentHook hook);
 void RenderScreen(SDL_Renderer* renderer, SDL_Renderer* ntRenderer, SDL_Renderer* ptRenderer);
 bool ToggleDrawScanlines();
 bool ToggleScreenFilter();

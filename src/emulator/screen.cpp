@@ -133,6 +133,12 @@ void CopyToRenderer(SDL_Renderer* renderer, SDL_Renderer* ntRenderer, SDL_Render
     if (ptRenderer && patterntableTexture) SDL_RenderCopy(ptRenderer, patterntableTexture, nullptr, &viewerArea);
 }
 
+namespace {
+PresentHook presentHook = SDL_RenderPresent;
+}  // namespace
+
+void SetPresentHook(PresentHook hook) { presentHook = hook ? hook : SDL_RenderPresent; }
+
 void RenderScreen(SDL_Renderer* renderer, SDL_Renderer* ntRenderer, SDL_Renderer* ptRenderer) {
     SDL_RenderClear(renderer);
     if (ntRenderer) SDL_RenderClear(ntRenderer);
@@ -155,9 +161,9 @@ void RenderScreen(SDL_Renderer* renderer, SDL_Renderer* ntRenderer, SDL_Renderer
     DisplayText(GetMessage());
     DisplayText(Dev::GetMessage());
 
-    SDL_RenderPresent(renderer);
-    if (ntRenderer) SDL_RenderPresent(ntRenderer);
-    if (ptRenderer) SDL_RenderPresent(ptRenderer);
+    presentHook(renderer);
+    if (ntRenderer) presentHook(ntRenderer);
+    if (ptRenderer) presentHook(ptRenderer);
 }
 
 bool ToggleDrawScanlines() { return drawScanlines = !drawScanlines; }

@@ -94,6 +94,7 @@ bool SpawnMainWindow() {
     Platform::UI::Init(mainScreen.window, mainScreen.renderer, density);
     Platform::Compositor::Attach(mainScreen.renderer, Platform::Colors::FormTeal);
     Platform::Compositor::SetOverlay([](SDL_Renderer* r) { Platform::UI::Render(r); });
+    Emulator::SetPresentHook(Platform::Compositor::PresentRenderer);
     SDL_ShowWindow(mainScreen.window);
     AdjustGameWindow();
     return true;
@@ -165,6 +166,7 @@ void QuilScreen::Destroy() {
 
 void CloseEmulator() {
     if (mainScreen.renderer) {
+        Emulator::SetPresentHook(nullptr);
         Platform::Compositor::Detach();
         Platform::UI::ReleaseRenderer();
     }

@@ -1,7 +1,6 @@
 #include "shell/platform/compositor.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,12 +15,6 @@ Rect pictureRect;
 float pictureScale = 1.0f;
 bool drawing = false;
 std::function<void(SDL_Renderer*)> overlay;
-
-using PresentFn = void (*)(SDL_Renderer*);
-PresentFn RealPresent() {
-    static PresentFn real = reinterpret_cast<PresentFn>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
-    return real;
-}
 
 void CreatePicture() {
     if (picture) SDL_DestroyTexture(picture);
@@ -91,19 +84,14 @@ void Present() {
     PresentDirect(mainRenderer);
 }
 
-void PresentDirect(SDL_Renderer* renderer) {
-    if (PresentFn real = RealPresent()) real(renderer);
-}
+void PresentDirect(SDL_Renderer* renderer) { SDL_RenderPresent(renderer); }
 
-}  // namespace Platform::Compositor
-
-// Every presentation in the program passes here. The main renderer's is
-// composed first (see the header); the viewers' go straight through.
-extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
-    using namespace Platform::Compositor;
+void PresentRenderer(SDL_Renderer* renderer) {
     if (renderer && renderer == mainRenderer) {
         Present();
     } else {
         PresentDirect(renderer);
     }
 }
+
+}  // namespace Platform::Compositor

@@ -3,9 +3,9 @@
 // of the picture's rectangle, is copied to that rectangle over the form's
 // colour, and the controls are drawn over it, then the window is presented.
 //
-// The emulator layer presents the main renderer itself (its RenderScreen ends
-// with SDL_RenderPresent); the program routes that call here (see
-// compositor.cpp), so the picture and the controls reach the screen together.
+// The emulator layer presents the renderers itself at the end of its
+// RenderScreen; the program hands it PresentRenderer for that, so the picture
+// and the controls reach the screen together.
 #pragma once
 
 #include <functional>
@@ -38,5 +38,8 @@ void Present();
 
 // The renderer's own presentation, bypassing the composition.
 void PresentDirect(SDL_Renderer* renderer);
+// The emulator layer's present hook: composes the main window, passes the
+// viewers' renderers straight through.
+void PresentRenderer(SDL_Renderer* renderer);
 
 }  // namespace Platform::Compositor
