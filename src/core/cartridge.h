@@ -37,9 +37,16 @@ inline Mapper* GetMapper() { return mapper.get(); }
 
 // The CPU side answers 0 with no cartridge in the slot (the host may peek at
 // memory between games); the PPU side runs only while a game does.
-inline uint8_t ReadPRG(uint16_t address) { return mapper ? mapper->read8(address) : 0; }
+inline uint8_t ReadPRG(uint16_t address) {
+    Mapper* m = mapper.get();
+    if (!m) return 0;
+    return address >= 0x8000 && m->plainPrgReads ? m->ReadPrgRom(address) : m->read8(address);
+}
 inline uint8_t WritePRG(uint16_t address, uint8_t val) { return mapper ? mapper->write8(address, val) : val; }
-inline uint8_t ReadCHR(uint16_t address) { return mapper->chr_read8(address); }
+inline uint8_t ReadCHR(uint16_t address) {
+    Mapper* m = mapper.get();
+    return m->plainChrReads ? m->ReadChrMemory(address) : m->chr_read8(address);
+}
 inline uint8_t WriteCHR(uint16_t address, uint8_t val) { return mapper->chr_write8(address, val); }
 inline uint8_t ReadExtraRAM(uint16_t address) { return mapper->ReadExtraRAM(address); }
 inline uint8_t WriteExtraRAM(uint16_t address, uint8_t val) { return mapper->WriteExtraRAM(address, val); }

@@ -93,6 +93,7 @@ void Mapper::MapCHR(int32_t pageSize, int32_t slot, int32_t bank) {
 // ---- board 0 ---------------------------------------------------------------
 
 Mapper0::Mapper0(std::vector<uint8_t> image) : Mapper(std::move(image)) {
+    WithPlainReads(true);
     WithoutPpuSignals();
     MapPRG(32, 0, 0);
     MapCHR(8, 0, 0);
@@ -101,6 +102,7 @@ Mapper0::Mapper0(std::vector<uint8_t> image) : Mapper(std::move(image)) {
 // ---- board 2: switchable 16 KB at $8000, last bank fixed at $C000 -----------
 
 Mapper2::Mapper2(std::vector<uint8_t> image) : Mapper(std::move(image)) {
+    WithPlainReads(true);
     WithoutPpuSignals();
     verticalMirroring = headerVertical();
     PPU::SetMirrorMode(verticalMirroring ? PPU::VERTICAL : PPU::HORIZONTAL);
@@ -138,6 +140,7 @@ void Mapper2::LoadSaveData(const MAPPER::SaveData& data) {
 // ---- board 3: 8 KB CHR switching ---------------------------------------------
 
 Mapper3::Mapper3(std::vector<uint8_t> image) : Mapper(std::move(image)) {
+    WithPlainReads(true);
     WithoutPpuSignals();
     verticalMirroring = headerVertical();
     MapPRG(16, 0, 0);
@@ -173,6 +176,7 @@ void Mapper3::LoadSaveData(const MAPPER::SaveData& data) {
 // ---- board 7: 32 KB PRG switching, single-screen nametables ----------------
 
 Mapper7::Mapper7(std::vector<uint8_t> image) : Mapper(std::move(image)) {
+    WithPlainReads(true);
     WithoutPpuSignals();
     SetBanks();
 }
@@ -194,6 +198,7 @@ uint8_t Mapper7::write8(uint16_t address, uint8_t val) {
 // ---- board 11: 32 KB PRG and 8 KB CHR in one register ------------------------
 
 Mapper11::Mapper11(std::vector<uint8_t> image) : Mapper(std::move(image)) {
+    WithPlainReads(true);
     WithoutPpuSignals();
     SetBanks();
 }
@@ -226,6 +231,7 @@ void Mapper11::LoadSaveData(const MAPPER::SaveData& data) {
 // ---- board 66: 32 KB PRG in bits 4-5, 8 KB CHR in bits 0-1 -----------------
 
 Mapper66::Mapper66(std::vector<uint8_t> image) : Mapper(std::move(image)) {
+    WithPlainReads(true);
     WithoutPpuSignals();
     SetBanks();
 }

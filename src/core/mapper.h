@@ -36,9 +36,7 @@ public:
 
     virtual uint8_t read8(uint16_t address);
     virtual uint8_t write8(uint16_t address, uint8_t val);
-    virtual uint8_t chr_read8(uint16_t address) {
-        return chr[chrMap[(address >> 10) & 7] + (address & 0x3FF)];
-    }
+    virtual uint8_t chr_read8(uint16_t address) { return ReadChrMemory(address); }
     virtual uint8_t chr_write8(uint16_t address, uint8_t val);
     virtual void SignalScanline() {}
     virtual void SignalCPU() {}
@@ -63,6 +61,12 @@ public:
     // to date in the cycle it reaches line 240 (mask changes are writes, which
     // bring it up to date anyway).
     bool cpuSignalWatchesFrameEnd = false;
+    // True when reads of $8000-$FFFF (plainPrgReads) or of the pattern tables
+    // (plainChrReads) are the plain slot-table lookups below and have no side
+    // effects: the CPU and the PPU then look them up directly instead of
+    // calling read8 / chr_read8. Boards say so in their constructors.
+    bool plainPrgReads = false;
+    bool plainChrReads = false;
     // True when SignalScanline does something (a scanline counter): the lazily
     // run PPU then stops at every line's signal.
     bool usesScanlineSignal = true;
@@ -95,8 +99,16 @@ protected:
         chr[address & 0x1FFF] = val;
         return val;
     }
+public:
     uint8_t ReadPrgRom(uint16_t address) const {
         return prg[prgMap[(address - 0x8000) >> 13] + (address & 0x1FFF)];
+    }
+    uint8_t ReadChrMemory(uint16_t address) const { return chr[chrMap[(address >> 10) & 7] + (address & 0x3FF)]; }
+
+protected:
+    void WithPlainReads(bool patternsToo) {
+        plainPrgReads = true;
+        plainChrReads = patternsToo;
     }
     bool headerVertical() const { return rom[6] & 1; }
 };

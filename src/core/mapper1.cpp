@@ -3,6 +3,7 @@
 #include "ppu.h"
 
 Mapper1::Mapper1(std::vector<uint8_t> image) : Mapper(std::move(image)) {
+    WithPlainReads(true);
     WithoutPpuSignals();
     largePrgRom = prgSize > 262144;
     SetBanks();

@@ -20,6 +20,7 @@ uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 // ---- board 25 ----------------------------------------------------------------
 
 Mapper25::Mapper25(std::vector<uint8_t> image) : Mapper(std::move(image)) {
+    WithPlainReads(true);
     WithoutPpuSignals();  // the counter needs CPU cycles only
     usesCpuSignal = true;
     SetBanks();
@@ -149,6 +150,7 @@ void Mapper25::LoadSaveData(const MAPPER::SaveData& data) {
 // ---- board 69 ----------------------------------------------------------------
 
 Mapper69::Mapper69(std::vector<uint8_t> image) : Mapper(std::move(image)) {
+    WithPlainReads(true);
     WithoutPpuSignals();
     usesCpuSignal = true;
     SetBanks();

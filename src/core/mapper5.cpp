@@ -5,6 +5,7 @@
 #include "cpu.h"
 
 Mapper5::Mapper5(std::vector<uint8_t> image) : Mapper(std::move(image)) {
+    WithPlainReads(false);
     usesCpuSignal = true;
     cpuSignalReadsPpu = false;
     cpuSignalWatchesFrameEnd = true;

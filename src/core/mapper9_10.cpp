@@ -96,6 +96,7 @@ void LatchMapper::LoadSaveData(const MAPPER::SaveData& data) {
 // ---- board 9 -------------------------------------------------------------------
 
 Mapper9::Mapper9(std::vector<uint8_t> image) : LatchMapper(std::move(image), false) {
+    WithPlainReads(false);
     horizontalMirroring = true;
     MapPRG(8, 1, 13);
     MapPRG(8, 2, 14);
@@ -108,6 +109,7 @@ void Mapper9::SetPrgBanks() { MapPRG(8, 0, prgBank); }
 // ---- board 10 ------------------------------------------------------------------
 
 Mapper10::Mapper10(std::vector<uint8_t> image) : LatchMapper(std::move(image), true) {
+    WithPlainReads(false);
     horizontalMirroring = !headerVertical();
     SetBanks();
 }
