@@ -278,6 +278,22 @@ void RunTile(int32_t d) {
     bgShiftHigh = uint16_t(bgShiftHigh << 8);
     attrShiftLow = attrLatchLow ? 0xFF : 0x00;
     attrShiftHigh = attrLatchHigh ? 0xFF : 0x00;
+    const Mapper* board = Cartridge::GetMapper();
+    if (board->plainChrReads && !ciRAMDisabled) {
+        // Nothing watches these reads: the same four fetches, in order, at once.
+        nameTable = ciRAM[GetNameTable(renderAddress)];
+        attrTable = ciRAM[GetNameTable(AttrTableAddress())];
+        if (vRamAddr.coarseY() & 2) attrTable >>= 4;
+        if (vRamAddr.coarseX() & 2) attrTable >>= 2;
+        const uint16_t pattern = BitMapAddress();
+        bgLow = board->ReadChrMemory(pattern);
+        bgHigh = board->ReadChrMemory(uint16_t(pattern + 8));
+        HorScroll();
+        renderAddress = NameTableAddress();
+        ReloadShift();
+        ppuCycle = d + 7;
+        return;
+    }
     // The fetches of dots d (step 2) to d + 7 (step 1), each at its own dot.
     ppuCycle = d;
     FetchStep(2);
