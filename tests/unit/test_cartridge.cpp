@@ -229,3 +229,12 @@ TEST(Mapper1, FourKilobyteChrMode) {
     EXPECT_EQ(m->chrMap[0], 3u * 4096);
     EXPECT_EQ(m->chrMap[4], 5u * 4096);
 }
+
+TEST(Cartridge, NoCartridgeReadsAsNothing) {
+    Rom rom;
+    PowerOn(rom);
+    Cartridge::mapper.reset();  // as after an unsupported board was refused
+    EXPECT_EQ(CPU::ReadMemory(0x8000), 0);
+    EXPECT_EQ(CPU::ReadMemory(0x6000), 0);
+    EXPECT_EQ(CPU::WriteMemory(0x8000, 0x5A), 0x5A);
+}
