@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -20,6 +22,11 @@ constexpr long kMaxSaveFile = 1 << 20;
 }  // namespace
 
 bool ReadROMFile(const char* romPath, std::vector<uint8_t>& image) {
+    // Only regular files of a cartridge's size: a folder, device or pipe might
+    // never end, and no iNES image comes near this limit.
+    constexpr off_t kMaxRomFile = 16 * 1024 * 1024;
+    struct stat st;
+    if (stat(romPath, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxRomFile) return false;
     FILE* f = std::fopen(romPath, "rb");
     if (!f) return false;
     image.clear();

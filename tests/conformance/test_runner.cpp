@@ -48,6 +48,8 @@ TEST(Runner, UsageAndBadRoms) {
     EXPECT_EQ(RunQ("--bogus x.nes", &out), 64);
     EXPECT_EQ(RunQ("--palette 9 x.nes", &out), 64);
     EXPECT_EQ(RunQ("/nonexistent/file.nes", &out), 3);
+    EXPECT_EQ(RunQ("/dev/zero", &out), 3);  // a device is never read
+    EXPECT_EQ(RunQ(::testing::TempDir(), &out), 3);  // nor a folder
 
     std::vector<uint8_t> notNes(100, 0x41);
     EXPECT_EQ(RunQ(Write("notnes.nes", notNes), &out), 3);
