@@ -295,6 +295,8 @@ void RunTile(int32_t d) {
         return;
     }
     // The fetches of dots d (step 2) to d + 7 (step 1), each at its own dot.
+    // Written out: as a loop the compiler keeps the step switch (8% slower
+    // on the boards that watch these reads).
     ppuCycle = d;
     FetchStep(2);
     ppuCycle = d + 1;
