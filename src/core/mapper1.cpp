@@ -2,9 +2,7 @@
 
 #include "ppu.h"
 
-Mapper1::Mapper1(std::vector<uint8_t> image) : Mapper(std::move(image)) {
-    WithPlainReads(true);
-    WithoutPpuSignals();
+Mapper1::Mapper1(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
     largePrgRom = prgSize > 262144;
     SetBanks();
 }

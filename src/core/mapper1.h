@@ -5,6 +5,7 @@
 
 class Mapper1 : public Mapper {
 public:
+    static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
     explicit Mapper1(std::vector<uint8_t> image);
     uint8_t read8(uint16_t address) override;
     uint8_t write8(uint16_t address, uint8_t val) override;

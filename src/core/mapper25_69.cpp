@@ -19,10 +19,7 @@ uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 // ---- board 25 ----------------------------------------------------------------
 
-Mapper25::Mapper25(std::vector<uint8_t> image) : Mapper(std::move(image)) {
-    WithPlainReads(true);
-    WithoutPpuSignals();  // the counter needs CPU cycles only
-    usesCpuSignal = true;
+Mapper25::Mapper25(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
     SetBanks();
 }
 
@@ -149,10 +146,7 @@ void Mapper25::LoadSaveData(const MAPPER::SaveData& data) {
 
 // ---- board 69 ----------------------------------------------------------------
 
-Mapper69::Mapper69(std::vector<uint8_t> image) : Mapper(std::move(image)) {
-    WithPlainReads(true);
-    WithoutPpuSignals();
-    usesCpuSignal = true;
+Mapper69::Mapper69(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
     SetBanks();
 }
 

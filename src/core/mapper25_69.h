@@ -9,9 +9,10 @@
 // per scanline (through a 341-dot prescaler) or once per CPU cycle.
 class Mapper25 : public Mapper {
 public:
+    // The counter needs CPU cycles only.
+    static constexpr BoardNeeds kNeeds{BoardNeeds::COUNTS_CYCLES, false, true, true};
     explicit Mapper25(std::vector<uint8_t> image);
     uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t chr_read8(uint16_t address) override { return chr[chrMap[(address >> 10) & 7] + (address & 0x3FF)]; }
     uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
     void SignalCPU() override {
         if (!irqEnabled) return;
@@ -64,6 +65,7 @@ private:
 // decremented every CPU cycle.
 class Mapper69 : public Mapper {
 public:
+    static constexpr BoardNeeds kNeeds{BoardNeeds::COUNTS_CYCLES, false, true, true};
     explicit Mapper69(std::vector<uint8_t> image);
     uint8_t read8(uint16_t address) override;
     uint8_t write8(uint16_t address, uint8_t val) override;

@@ -9,6 +9,7 @@
 // a scanline counter, and 4 KB of nametable memory for four-screen games.
 class Mapper4 : public Mapper {
 public:
+    static constexpr BoardNeeds kNeeds{BoardNeeds::NO_CYCLE_HOOK, true, true, true};
     explicit Mapper4(std::vector<uint8_t> image);
     uint8_t write8(uint16_t address, uint8_t val) override;
     uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
@@ -44,6 +45,7 @@ private:
 // counter that a write can force to reload.
 class Mapper64 : public Mapper {
 public:
+    static constexpr BoardNeeds kNeeds{BoardNeeds::NO_CYCLE_HOOK, true, true, true};
     explicit Mapper64(std::vector<uint8_t> image);
     uint8_t write8(uint16_t address, uint8_t val) override;
     uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }

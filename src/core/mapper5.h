@@ -10,6 +10,9 @@
 
 class Mapper5 : public Mapper {
 public:
+    // The in-frame flag drops when rendering stops or the PPU leaves the
+    // visible lines; the sprite and background CHR sets follow the dot.
+    static constexpr BoardNeeds kNeeds{BoardNeeds::WATCHES_FRAME_END, true, true, false};
     explicit Mapper5(std::vector<uint8_t> image);
     uint8_t read8(uint16_t address) override;
     uint8_t write8(uint16_t address, uint8_t val) override;

@@ -9,6 +9,8 @@
 // snapshot bytes. The two differ in PRG banking, PRG RAM and mirroring at start.
 class LatchMapper : public Mapper {
 public:
+    // The latches follow the pattern reads themselves: no timing hooks.
+    static constexpr BoardNeeds kNeeds{BoardNeeds::NO_CYCLE_HOOK, false, true, false};
     uint8_t write8(uint16_t address, uint8_t val) override;
     uint8_t chr_read8(uint16_t address) override {
         // Every latch address has bits 4-11 at $FD or $FE, so one compare
