@@ -1,3 +1,4 @@
+// The board base and boards 0 NROM, 2 UxROM, 3 CNROM, 7 AxROM, 11 Color Dreams, 66 GxROM.
 #include "mapper.h"
 
 #include <cstring>

@@ -1,5 +1,6 @@
 // The cartridge board base class, its save block, and the boards without
-// interrupts or latches (0, 2, 3, 7, 11, 66).
+// interrupts or latches: 0 NROM, 2 UxROM (UNROM, UOROM), 3 CNROM, 7 AxROM
+// (ANROM, AOROM), 11 Color Dreams, 66 GxROM / MHROM.
 #pragma once
 
 #include <cstdint>

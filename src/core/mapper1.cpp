@@ -1,3 +1,4 @@
+// Board 1: Nintendo MMC1 (SxROM).
 #include "mapper1.h"
 
 #include "ppu.h"

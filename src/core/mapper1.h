@@ -1,4 +1,5 @@
-// Board 1: the serially programmed board (five one-bit writes per register).
+// Board 1: Nintendo MMC1 (SxROM: SNROM, SUROM, SGROM, SKROM ...), the
+// serially programmed board (five one-bit writes per register).
 #pragma once
 
 #include "mapper.h"

@@ -1,3 +1,4 @@
+// Boards 25 (Konami VRC4b/d, VRC2c) and 69 (Sunsoft FME-7 / 5B).
 #include "mapper25_69.h"
 
 #include <cstring>

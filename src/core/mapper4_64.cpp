@@ -1,3 +1,4 @@
+// Boards 4 (Nintendo MMC3, TxROM) and 64 (Tengen RAMBO-1).
 #include "mapper4_64.h"
 
 #include <cstring>

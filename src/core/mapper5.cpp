@@ -1,3 +1,4 @@
+// Board 5: Nintendo MMC5 (ExROM).
 #include "mapper5.h"
 
 #include <cstring>

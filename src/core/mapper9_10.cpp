@@ -1,3 +1,4 @@
+// Boards 9 (Nintendo MMC2, PxROM) and 10 (Nintendo MMC4, FxROM).
 #include "mapper9_10.h"
 
 #include "ppu.h"

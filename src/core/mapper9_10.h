@@ -1,4 +1,5 @@
-// Boards 9 and 10: each 4 KB half of the pattern space has two bank
+// Boards 9 (Nintendo MMC2, PxROM: PNROM, PEEOROM) and 10 (Nintendo MMC4,
+// FxROM: FJROM, FKROM): each 4 KB half of the pattern space has two bank
 // registers, and a latch per half picks one of them. The latch flips when the
 // PPU reads the pattern bytes of tile $FD or $FE in that half.
 #pragma once
