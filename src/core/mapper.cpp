@@ -122,17 +122,26 @@ uint8_t Mapper2::write8(uint16_t address, uint8_t val) {
     return val;
 }
 
+namespace {
+constexpr MAPPER::Field<Mapper2> kMapper2Fields[] = {
+    MAPPER::Reg<&Mapper2::bank>(0, 0, 255, "the PRG bank"),
+    MAPPER::Reg<&Mapper2::verticalMirroring>(1, 0, 1, "the mirroring flag"),
+};
+}  // namespace
+
 MAPPER::SaveData Mapper2::GrabSaveData() {
     MAPPER::SaveData data = Mapper::GrabSaveData();
-    data.regs[0] = bank;
-    data.regs[1] = verticalMirroring;
+    MAPPER::GrabFields<Mapper2>(*this, kMapper2Fields, data.regs);
     return data;
+}
+
+bool Mapper2::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
+    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper2>(kMapper2Fields, data.regs, reason);
 }
 
 void Mapper2::LoadSaveData(const MAPPER::SaveData& data) {
     Mapper::LoadSaveData(data);
-    bank = data.regs[0];
-    verticalMirroring = data.regs[1] != 0;
+    MAPPER::LoadFields<Mapper2>(*this, kMapper2Fields, data.regs);
     SetBanks();
 }
 
@@ -156,17 +165,26 @@ uint8_t Mapper3::write8(uint16_t address, uint8_t val) {
     return val;
 }
 
+namespace {
+constexpr MAPPER::Field<Mapper3> kMapper3Fields[] = {
+    MAPPER::Reg<&Mapper3::chrBank>(0, 0, 255, "the CHR bank"),
+    MAPPER::Reg<&Mapper3::verticalMirroring>(1, 0, 1, "the mirroring flag"),
+};
+}  // namespace
+
 MAPPER::SaveData Mapper3::GrabSaveData() {
     MAPPER::SaveData data = Mapper::GrabSaveData();
-    data.regs[0] = chrBank;
-    data.regs[1] = verticalMirroring;
+    MAPPER::GrabFields<Mapper3>(*this, kMapper3Fields, data.regs);
     return data;
+}
+
+bool Mapper3::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
+    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper3>(kMapper3Fields, data.regs, reason);
 }
 
 void Mapper3::LoadSaveData(const MAPPER::SaveData& data) {
     Mapper::LoadSaveData(data);
-    chrBank = data.regs[0];
-    verticalMirroring = data.regs[1] != 0;
+    MAPPER::LoadFields<Mapper3>(*this, kMapper3Fields, data.regs);
     SetBanks();
 }
 
@@ -209,15 +227,25 @@ uint8_t Mapper11::write8(uint16_t address, uint8_t val) {
     return val;
 }
 
+namespace {
+constexpr MAPPER::Field<Mapper11> kMapper11Fields[] = {
+    MAPPER::Reg<&Mapper11::reg>(0, 0, 255, "the bank register"),
+};
+}  // namespace
+
 MAPPER::SaveData Mapper11::GrabSaveData() {
     MAPPER::SaveData data = Mapper::GrabSaveData();
-    data.regs[0] = reg;
+    MAPPER::GrabFields<Mapper11>(*this, kMapper11Fields, data.regs);
     return data;
+}
+
+bool Mapper11::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
+    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper11>(kMapper11Fields, data.regs, reason);
 }
 
 void Mapper11::LoadSaveData(const MAPPER::SaveData& data) {
     Mapper::LoadSaveData(data);
-    reg = data.regs[0];
+    MAPPER::LoadFields<Mapper11>(*this, kMapper11Fields, data.regs);
     SetBanks();
 }
 
@@ -240,14 +268,24 @@ uint8_t Mapper66::write8(uint16_t address, uint8_t val) {
     return val;
 }
 
+namespace {
+constexpr MAPPER::Field<Mapper66> kMapper66Fields[] = {
+    MAPPER::Reg<&Mapper66::reg>(0, 0, 51, "the bank register"),
+};
+}  // namespace
+
 MAPPER::SaveData Mapper66::GrabSaveData() {
     MAPPER::SaveData data = Mapper::GrabSaveData();
-    data.regs[0] = reg;
+    MAPPER::GrabFields<Mapper66>(*this, kMapper66Fields, data.regs);
     return data;
+}
+
+bool Mapper66::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
+    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper66>(kMapper66Fields, data.regs, reason);
 }
 
 void Mapper66::LoadSaveData(const MAPPER::SaveData& data) {
     Mapper::LoadSaveData(data);
-    reg = data.regs[0];
+    MAPPER::LoadFields<Mapper66>(*this, kMapper66Fields, data.regs);
     SetBanks();
 }

@@ -9,6 +9,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "mapper_fields.h"
+
 namespace MAPPER {
 
 // The board's part of a machine snapshot: a file format (little-endian).
@@ -172,6 +174,7 @@ public:
     uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
     MAPPER::SaveData GrabSaveData() override;
     void LoadSaveData(const MAPPER::SaveData& data) override;
+    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
     uint8_t bank = 0;
     bool verticalMirroring = false;
 
@@ -187,6 +190,7 @@ public:
     uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
     MAPPER::SaveData GrabSaveData() override;
     void LoadSaveData(const MAPPER::SaveData& data) override;
+    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
     uint8_t chrBank = 0;
     bool verticalMirroring = false;
 
@@ -214,6 +218,7 @@ public:
     uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
     MAPPER::SaveData GrabSaveData() override;
     void LoadSaveData(const MAPPER::SaveData& data) override;
+    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
     uint8_t reg = 0;
 
 private:
@@ -228,6 +233,7 @@ public:
     uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
     MAPPER::SaveData GrabSaveData() override;
     void LoadSaveData(const MAPPER::SaveData& data) override;
+    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
     uint8_t reg = 0;
 
 private:

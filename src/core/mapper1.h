@@ -13,6 +13,7 @@ public:
     uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
     MAPPER::SaveData GrabSaveData() override;
     void LoadSaveData(const MAPPER::SaveData& data) override;
+    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
 
     uint8_t control = 0x0C;  // bits 0-1 mirroring, 2-3 PRG mode, 4 CHR mode
     uint8_t prgBank = 0;     // bits 0-3 bank, bit 4 PRG RAM disabled

@@ -28,6 +28,7 @@ public:
     uint8_t WriteExtraRAM(uint16_t address, uint8_t val) override { return extraRam[address & 0x0FFF] = val; }
     MAPPER::SaveData GrabSaveData() override;
     void LoadSaveData(const MAPPER::SaveData& data) override;
+    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
 
     // Register bytes in the snapshot's `regs`.
     enum Regs {
@@ -69,6 +70,7 @@ public:
     void SignalScanline() override;
     MAPPER::SaveData GrabSaveData() override;
     void LoadSaveData(const MAPPER::SaveData& data) override;
+    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
 
     // Register bytes in the snapshot's `regs`. A record whose marker byte is
     // 0 carries no registers (the board keeps its own and re-applies them).
