@@ -331,6 +331,33 @@ TEST(Mapper1, PortIgnoresAWriteInTheCycleAfterAnother) {
     EXPECT_EQ(m->shiftCount, 4);
 }
 
+// The reset idiom: a read-modify-write of a ROM byte holding $FF. Its first
+// write ($FF) resets the port, its second comes in the next cycle and is
+// ignored; the write after that counts again.
+TEST(Mapper1, ReadModifyWriteOfAnFFByteResetsThePortOnce) {
+    for (uint8_t op : {0xEE, 0xCE, 0x0E, 0x4E, 0x2E, 0x6E, 0xFE, 0xEF, 0x0F, 0xDF, 0x7B}) {
+        Rom rom(2, 0, 1);
+        // $8000: three data bits, the read-modify-write of $9000, one more bit.
+        rom.Code(0x8000, {0xA9, 0x01, 0x8D, 0x00, 0x80, 0x8D, 0x00, 0x80, 0x8D, 0x00, 0x80,  // LDA #1, STA x3
+                          op, 0x00, 0x90,                                                    // op $9000
+                          0xA9, 0x01, 0x8D, 0x00, 0xA0});                                    // LDA #1, STA $A000
+        rom.At(0x9000) = 0xFF;
+        PowerOn(rom);
+        auto* m = static_cast<Mapper1*>(Cartridge::GetMapper());
+        CPU::X = CPU::Y = 0;
+        for (int i = 0; i < 4; i++) StepInstruction();
+        ASSERT_EQ(m->shiftCount, 3);
+        m->control = 0x00;
+        StepInstruction();
+        EXPECT_EQ(m->shiftCount, 0) << std::hex << int(op);
+        EXPECT_EQ(m->shiftRegister, 0) << std::hex << int(op);
+        EXPECT_EQ(m->control, 0x0C) << std::hex << int(op);
+        StepInstruction();
+        StepInstruction();
+        EXPECT_EQ(m->shiftCount, 1) << std::hex << int(op);
+    }
+}
+
 TEST(Mapper1, FourKilobyteChrMode) {
     Rom rom(2, 4, 1);
     PowerOn(rom);
