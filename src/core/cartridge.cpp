@@ -3,11 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "mapper1.h"
-#include "mapper25_69.h"
-#include "mapper4_64.h"
-#include "mapper5.h"
-#include "mapper9_10.h"
 #include "ppu.h"
 
 namespace Cartridge {
@@ -50,34 +45,6 @@ std::string CheckImage(const std::vector<uint8_t>& image) {
                " bytes but the file has " + std::to_string(image.size());
     }
     return {};
-}
-
-bool IsSupportedBoard(int number) {
-    switch (number) {
-        case 0: case 1: case 2: case 3: case 4: case 5: case 7: case 9: case 10: case 11: case 25: case 64:
-        case 66: case 69: return true;
-        default: return false;
-    }
-}
-
-std::unique_ptr<Mapper> CreateBoard(int number, std::vector<uint8_t> image) {
-    switch (number) {
-        case 0: return std::make_unique<Mapper0>(std::move(image));
-        case 1: return std::make_unique<Mapper1>(std::move(image));
-        case 2: return std::make_unique<Mapper2>(std::move(image));
-        case 3: return std::make_unique<Mapper3>(std::move(image));
-        case 4: return std::make_unique<Mapper4>(std::move(image));
-        case 5: return std::make_unique<Mapper5>(std::move(image));
-        case 7: return std::make_unique<Mapper7>(std::move(image));
-        case 9: return std::make_unique<Mapper9>(std::move(image));
-        case 10: return std::make_unique<Mapper10>(std::move(image));
-        case 11: return std::make_unique<Mapper11>(std::move(image));
-        case 25: return std::make_unique<Mapper25>(std::move(image));
-        case 64: return std::make_unique<Mapper64>(std::move(image));
-        case 66: return std::make_unique<Mapper66>(std::move(image));
-        case 69: return std::make_unique<Mapper69>(std::move(image));
-        default: return nullptr;
-    }
 }
 
 bool LoadImage(std::vector<uint8_t> image, const char* romPath, std::string& reason) {

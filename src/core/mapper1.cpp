@@ -1,11 +1,10 @@
+// Board 1: Nintendo MMC1 (SxROM).
 #include "mapper1.h"
 
 #include "cpu.h"
 #include "ppu.h"
 
-Mapper1::Mapper1(std::vector<uint8_t> image) : Mapper(std::move(image)) {
-    WithPlainReads(true);
-    WithoutPpuSignals();
+Mapper1::Mapper1(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
     largePrgRom = prgSize > 262144;
     SetBanks();
 }

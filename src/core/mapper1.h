@@ -1,10 +1,12 @@
-// Board 1: the serially programmed board (five one-bit writes per register).
+// Board 1: Nintendo MMC1 (SxROM: SNROM, SUROM, SGROM, SKROM ...), the
+// serially programmed board (five one-bit writes per register).
 #pragma once
 
 #include "mapper.h"
 
 class Mapper1 : public Mapper {
 public:
+    static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
     explicit Mapper1(std::vector<uint8_t> image);
     uint8_t read8(uint16_t address) override;
     uint8_t write8(uint16_t address, uint8_t val) override;

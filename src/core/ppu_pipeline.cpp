@@ -279,7 +279,7 @@ void RunTile(int32_t d) {
     attrShiftLow = attrLatchLow ? 0xFF : 0x00;
     attrShiftHigh = attrLatchHigh ? 0xFF : 0x00;
     const Mapper* board = Cartridge::GetMapper();
-    if (board->plainChrReads && !ciRAMDisabled) {
+    if (board->PlainChrReads() && !ciRAMDisabled) {
         // Nothing watches these reads: the same four fetches, in order, at once.
         nameTable = ciRAM[GetNameTable(renderAddress)];
         attrTable = ciRAM[GetNameTable(AttrTableAddress())];
@@ -390,10 +390,10 @@ void ScheduleEvents() {
     const int32_t pos = (scanline + 1) * kLineDots + ppuCycle;
     int32_t next = kFrameDots * 2;
     if (ctrl & CTRL_NMI) next = DotsUntil(pos, 242 * kLineDots + 1);
-    if (Cartridge::mapper && Cartridge::mapper->cpuSignalWatchesFrameEnd) {
+    if (Cartridge::mapper && Cartridge::mapper->CpuSignalWatchesFrameEnd()) {
         next = std::min(next, DotsUntil(pos, 241 * kLineDots));  // line 240, dot 0
     }
-    if (EitherRendering() && Cartridge::mapper && Cartridge::mapper->usesScanlineSignal) {
+    if (EitherRendering() && Cartridge::mapper && Cartridge::mapper->UsesScanlineSignal()) {
         // Dot 260 of the current rendered line, or of the next one.
         int32_t line = scanline;
         if (line > 239 || ppuCycle > 260) line = line >= 239 ? -1 : line + 1;
