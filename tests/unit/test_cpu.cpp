@@ -255,7 +255,7 @@ struct WriteRecorder : Mapper {
         uint8_t value;
     };
     std::vector<Write> writes;
-    explicit WriteRecorder(std::vector<uint8_t> image) : Mapper(std::move(image)) {
+    explicit WriteRecorder(std::vector<uint8_t> image) : Mapper(std::move(image), kDiscreteBoardNeeds) {
         MapPRG(32, 0, 0);
         MapCHR(8, 0, 0);
     }
