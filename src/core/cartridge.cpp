@@ -1,5 +1,6 @@
 #include "cartridge.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "ppu.h"
@@ -17,12 +18,28 @@ const std::string& LastError() { return lastError; }
 
 int MapperNumber(const std::vector<uint8_t>& image) { return (image[7] & 0xF0) | (image[6] >> 4); }
 
+size_t TrainerSize(const std::vector<uint8_t>& image) { return image[6] & 0x04 ? kTrainerSize : 0; }
+
+namespace {
+
+// Takes the 512-byte trainer out of an image that has one, so the board
+// finds PRG ROM right after the header, and returns it (empty without one).
+std::vector<uint8_t> TakeTrainer(std::vector<uint8_t>& image) {
+    if (!TrainerSize(image)) return {};
+    std::vector<uint8_t> trainer(image.begin() + 16, image.begin() + 16 + kTrainerSize);
+    image.erase(image.begin() + 16, image.begin() + 16 + kTrainerSize);
+    image[6] &= uint8_t(~0x04);
+    return trainer;
+}
+
+}  // namespace
+
 std::string CheckImage(const std::vector<uint8_t>& image) {
     if (image.size() < 16 || std::memcmp(image.data(), "NES\x1A", 4) != 0) {
         return "not an iNES image (no \"NES\" $1A signature)";
     }
     if (image[4] == 0) return "the image has no PRG ROM";
-    const size_t needed = 16 + size_t(image[4]) * 16384 + size_t(image[5]) * 8192;
+    const size_t needed = 16 + TrainerSize(image) + size_t(image[4]) * 16384 + size_t(image[5]) * 8192;
     if (image.size() < needed) {
         return "the image is truncated: its header declares " + std::to_string(needed) +
                " bytes but the file has " + std::to_string(image.size());
@@ -44,7 +61,12 @@ bool LoadImage(std::vector<uint8_t> image, const char* romPath, std::string& rea
         reason = lastError = "board " + std::to_string(number) + " is not supported";
         return false;
     }
+    const std::vector<uint8_t> trainer = TakeTrainer(image);
     mapper = CreateBoard(number, std::move(image));
+    // The trainer lives at $7000-$71FF, in the board's PRG RAM.
+    if (!trainer.empty() && mapper->prgRam.size() >= 0x1000 + kTrainerSize) {
+        std::copy(trainer.begin(), trainer.end(), mapper->prgRam.begin() + 0x1000);
+    }
     lastError.clear();
     return true;
 }

@@ -22,6 +22,9 @@ bool LoadImage(std::vector<uint8_t> image, const char* romPath, std::string& rea
 // Why an image cannot be loaded, or empty when it can be handed to a board.
 std::string CheckImage(const std::vector<uint8_t>& image);
 int MapperNumber(const std::vector<uint8_t>& image);
+// A trainer (header byte 6 bit 2) is 512 bytes between the header and PRG ROM.
+inline constexpr size_t kTrainerSize = 512;
+size_t TrainerSize(const std::vector<uint8_t>& image);
 // Reads a ROM file and loads it (defined with the file code, outside the core).
 bool LoadROM(const char* romPath);
 // Why the last LoadImage failed, for whoever shows it.

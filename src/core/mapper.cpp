@@ -109,14 +109,15 @@ Mapper2::Mapper2(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) 
 }
 
 void Mapper2::SetBanks() {
-    MapPRG(16, 0, bank & 0x0F);
+    MapPRG(16, 0, bank);
     MapPRG(16, 1, -1);
     MapCHR(8, 0, 0);
 }
 
 uint8_t Mapper2::write8(uint16_t address, uint8_t val) {
     if (address >= 0x8000) {
-        bank = val & 7;
+        // As many bits as the ROM has 16 KB banks: the number wraps by its size.
+        bank = uint8_t(val % (prgSize / 16384));
         SetBanks();
     }
     return val;

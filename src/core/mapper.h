@@ -119,10 +119,11 @@ public:
 protected:
     // The only constructor: every board says what its hooks need.
     Mapper(std::vector<uint8_t> image, const BoardNeeds& boardNeeds);
-    // CHR writes of boards 1-3, 7, 11, 66 and the others: straight into CHR
-    // memory at the PPU address, without the slot table.
+    // CHR writes of every board: CHR ROM ignores them; CHR RAM takes them
+    // through the same slot table as reads, so a byte written at a PPU
+    // address reads back there whatever the banking.
     uint8_t CommonChrWrite(uint16_t address, uint8_t val) {
-        chr[address & 0x1FFF] = val;
+        if (hasChrRam) chr[chrMap[(address >> 10) & 7] + (address & 0x3FF)] = val;
         return val;
     }
 public:
@@ -160,10 +161,7 @@ class Mapper0 : public Mapper {
 public:
     static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
     explicit Mapper0(std::vector<uint8_t> image);
-    // A board with CHR RAM keeps what the game writes there; CHR ROM ignores writes.
-    uint8_t chr_write8(uint16_t address, uint8_t val) override {
-        return hasChrRam ? CommonChrWrite(address, val) : val;
-    }
+    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
 };
 
 class Mapper2 : public Mapper {

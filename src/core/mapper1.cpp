@@ -1,6 +1,7 @@
 // Board 1: Nintendo MMC1 (SxROM).
 #include "mapper1.h"
 
+#include "cpu.h"
 #include "ppu.h"
 
 Mapper1::Mapper1(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
@@ -46,6 +47,12 @@ uint8_t Mapper1::write8(uint16_t address, uint8_t val) {
         if (prgRamEnabled() && address >= 0x6000) prgRam[address - 0x6000] = val;
         return val;
     }
+    // The port ignores a write in the cycle right after another write to it.
+    const int32_t cycle = CPU::BusCycle();
+    const bool consecutive = portWritten && uint32_t(cycle) - uint32_t(lastPortWriteCycle) == 1u;
+    lastPortWriteCycle = cycle;
+    portWritten = true;
+    if (consecutive) return val;
     if (val & 0x80) {
         control |= 0x0C;
         shiftCount = 0;
@@ -92,5 +99,6 @@ bool Mapper1::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) c
 void Mapper1::LoadSaveData(const MAPPER::SaveData& data) {
     Mapper::LoadSaveData(data);
     MAPPER::LoadFields<Mapper1>(*this, kFields, data.regs);
+    portWritten = false;
     SetBanks();
 }

@@ -21,6 +21,12 @@ public:
     uint8_t chrBank1 = 0;
     uint8_t shiftRegister = 0;
     uint8_t shiftCount = 0;
+    // The cycle of the last serial-port write, while one may still be the
+    // cycle before the next (only inside one instruction: a read-modify-write
+    // writes twice in a row). Not saved: a snapshot is taken between
+    // instructions, so after a load no earlier write can be the one before.
+    int32_t lastPortWriteCycle = 0;
+    bool portWritten = false;
 
 private:
     void SetBanks();
