@@ -1,6 +1,7 @@
 // The board base and boards 0 NROM, 2 UxROM, 3 CNROM, 7 AxROM, 11 Color Dreams, 66 GxROM.
 #include "mapper.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "ppu.h"
@@ -25,20 +26,29 @@ SaveData::SaveData(const uint8_t* prgRamSrc, const uint8_t* chrRamSrc, bool hasC
 const BoardNeeds BoardNeeds::kEverything{BoardNeeds::READS_PPU, true, false, false};
 
 Mapper::Mapper(std::vector<uint8_t> image, const BoardNeeds& boardNeeds) : rom(std::move(image)), needs(boardNeeds) {
-    prgSize = uint32_t(rom[4]) * 16384;
-    chrSize = uint32_t(rom[5]) * 8192;
-    prgRamSize = rom[8] ? uint32_t(rom[8]) * 8192 : 8192;
+    std::string unused;
+    Cartridge::ReadHeader(rom, header, unused);  // checked before the board is made
+    prgSize = header.prgRomSize;
+    chrSize = header.chrRomSize;
+    // At least 8 KB, the part of PRG RAM a snapshot carries and what the
+    // boards without RAM banking see at $6000.
+    prgRamSize = std::max<uint32_t>(8192, header.WorkRamSize());
     PPU::SetMirrorMode(headerVertical() ? PPU::VERTICAL : PPU::HORIZONTAL);
     prg = rom.data() + 16;
     prgRam.assign(prgRamSize, 0);
     if (chrSize > 0) {
         chr = rom.data() + 16 + prgSize;
     } else {
-        hasChrRam = true;
-        chrSize = 8192;
-        chrRamBuffer.assign(8192, 0);
-        chr = chrRamBuffer.data();
+        UseChrRam(header.chrRamSize + header.chrNvramSize);
     }
+}
+
+void Mapper::UseChrRam(uint32_t size) {
+    hasChrRam = true;
+    // The snapshot's CHR RAM field is 8 KB: a smaller RAM still gets that much buffer.
+    chrRamBuffer.assign(std::max<uint32_t>(size, 8192), 0);
+    chrSize = size;
+    chr = chrRamBuffer.data();
 }
 
 uint8_t Mapper::read8(uint16_t address) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mapper_fields.h"
+#include "rom_header.h"
 
 namespace MAPPER {
 
@@ -115,10 +116,13 @@ public:
     uint32_t prgRamSize = 0;
     bool largePrgRom = false;
     bool hasChrRam = false;
+    Cartridge::RomHeader header;
 
 protected:
     // The only constructor: every board says what its hooks need.
     Mapper(std::vector<uint8_t> image, const BoardNeeds& boardNeeds);
+    // Gives the board `size` bytes of CHR RAM in place of what it has.
+    void UseChrRam(uint32_t size);
     // CHR writes of every board: CHR ROM ignores them; CHR RAM takes them
     // through the same slot table as reads, so a byte written at a PPU
     // address reads back there whatever the banking.

@@ -123,6 +123,7 @@ bool LoadROM(const char* romPath) {
     if (!damage.empty()) {
         Host::ShowMessage(damage.rfind("not an iNES", 0) == 0 ? "NOT AN iNES ROM"
                           : damage.find("truncated") != std::string::npos ? "ROM FILE IS CUT SHORT"
+                          : damage.rfind("the NES 2.0 header", 0) == 0    ? "ROM HEADER NOT USABLE"
                                                                           : "ROM HAS NO PROGRAM");
     }
     std::string reason;
