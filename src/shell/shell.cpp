@@ -7,6 +7,7 @@
 
 #include "emulator/resources.h"
 #include "shell/emulator_api.h"
+#include "shell/keys.h"
 #include "shell/layout.h"
 #include "shell/pacer.h"
 #include "shell/platform/compositor.h"
@@ -30,6 +31,7 @@ std::unique_ptr<OptionsWindow> optionForm;
 std::string lastFolder;
 float density = 1.0f;
 Pacer pacer;
+PassKeys passKeys;
 
 QuilScreen& Viewer(int viewer) { return viewer == 0 ? ntScreen : ptScreen; }
 
@@ -258,10 +260,20 @@ void OpenROMPath(const std::string& path) {
     Emulator::RunGame(path.c_str());
 }
 
+namespace {
+// Every key that goes down counts for the next pass, however short the press.
+void NoteKeyEvent(const SDL_Event& e) {
+    if (e.type == SDL_KEYUP) passKeys.KeyUp(e.key.keysym.scancode);
+    if (e.type != SDL_KEYDOWN || e.key.repeat) return;
+    passKeys.KeyDown(e.key.keysym.scancode);
+}
+}  // namespace
+
 int ProcessWindowEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         Platform::UI::ProcessEvent(e, mainScreen.id);
+        NoteKeyEvent(e);
         Joypad::HandleJoystickEvent(e);
         switch (e.type) {
             case SDL_QUIT:
@@ -309,7 +321,7 @@ int ProcessInputsAndEvents() {
     ProcessWindowEvents();
     // Once the screens are gone, nothing in this pass may draw or show text.
     if (!runEmulator) return 0;
-    const uint8_t* state = SDL_GetKeyboardState(nullptr);
+    const uint8_t* state = passKeys.Take(SDL_GetKeyboardState(nullptr));
     optionForm->CustomizingInput(state);
     Joypad::ProcessPlayerInput(state);
     return 0;

@@ -1,0 +1,109 @@
+// The program as a player meets it, driven through its event queue: an open
+// menu takes the keyboard, short key taps count, the input recorder keeps the
+// keys it takes.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "core/palette.h"
+#include "shell/keys.h"
+#include "shell/platform/ui.h"
+#include "shell_window.h"
+
+using namespace shell_window;
+
+namespace {
+
+class ShellPlayer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { StartOnce(); }
+    void SetUp() override {
+        Emulator::Eject();
+        Emulator::emulatorPlayerPaused = false;
+        Emulator::displayError = false;
+        Joypad::SetupConfig();
+        Passes(2);
+    }
+    void TearDown() override {
+        if (Platform::Form* form = Shell::Options().Form()) form->Close();
+        Emulator::Eject();
+        Passes(2);
+    }
+    static void StartGame() {
+        PushDrop(Demo().string());
+        Pass();
+        ASSERT_TRUE(Emulator::IsLoaded());
+    }
+    // Opens a drop-down of the strip by clicking it, as the player does.
+    static void OpenMenu(Platform::ToolStripItem& menu) {
+        Passes(2);  // the strip is drawn and knows where its items are
+        ClickAt(menu.bounds);
+        Passes(3);  // a drop-down takes a frame to find its size
+        ASSERT_TRUE(Platform::UI::MenuOpen());
+    }
+};
+
+TEST_F(ShellPlayer, AKeyTappedBetweenTwoPassesCountsOnce) {
+    StartGame();
+    PushTap(SDL_SCANCODE_P);
+    Pass();
+    EXPECT_TRUE(Emulator::IsPlayerPaused());
+    Passes(3);  // once, not again on the following passes
+    EXPECT_TRUE(Emulator::IsPlayerPaused());
+    PushTap(SDL_SCANCODE_P);
+    Pass();
+    EXPECT_FALSE(Emulator::IsPlayerPaused());
+
+    // Two taps of different keys of the chain in one pass: the second acts on the next.
+    PushTap(SDL_SCANCODE_F11);
+    Pass();
+    EXPECT_STREQ(Emulator::GetMessage()->text, "Emulator Ver: 2.5");
+
+    // A player's button tapped is held for the next frame, then let go.
+    PushTap(SDL_SCANCODE_Z);
+    Pass();
+    EXPECT_EQ(Joypad::input[0] & 0x01, 0x01);
+    Pass();
+    EXPECT_EQ(Joypad::input[0] & 0x01, 0x00);
+    // Taps in a viewer window count as well: the keyboard is the program's.
+    Shell::ntScreen.Spawn();
+    PushTap(SDL_SCANCODE_P, Shell::ntScreen.id);
+    Pass();
+    EXPECT_TRUE(Emulator::IsPlayerPaused());
+    Shell::ntScreen.Destroy();
+}
+
+// The pass's keys: snapshot or a press since the last pass, less swallowed keys.
+TEST(PassKeys, TapsCountOnceAndSwallowedKeysWaitForRelease) {
+    Shell::PassKeys keys;
+    uint8_t snapshot[Shell::PassKeys::kKeys] = {};
+    keys.KeyDown(19);
+    keys.KeyUp(19);
+    EXPECT_EQ(keys.Take(snapshot)[19], 1);
+    EXPECT_EQ(keys.Take(snapshot)[19], 0);
+    snapshot[19] = 1;  // held
+    EXPECT_EQ(keys.Take(snapshot)[19], 1);
+    // Swallowed while held, whatever events come meanwhile.
+    keys.Consume(19);
+    keys.KeyDown(19);
+    EXPECT_EQ(keys.Take(snapshot)[19], 0);
+    // Let go and pressed again before the next pass: a new press.
+    keys.KeyUp(19);
+    keys.KeyDown(19);
+    EXPECT_EQ(keys.Take(snapshot)[19], 1);
+    // A swallowed key whose key-up went elsewhere is free once seen up.
+    keys.Consume(19);
+    snapshot[19] = 0;
+    EXPECT_EQ(keys.Take(snapshot)[19], 0);
+    snapshot[19] = 1;
+    EXPECT_EQ(keys.Take(snapshot)[19], 1);
+    // Consume clears the key from the pass already taken.
+    const uint8_t* now = keys.Take(snapshot);
+    keys.Consume(19);
+    EXPECT_EQ(now[19], 0);
+    // Codes outside the 512 scancodes are ignored.
+    keys.KeyDown(-1);
+    keys.KeyDown(512);
+    keys.Consume(600);
+}
+
+}  // namespace
