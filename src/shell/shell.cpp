@@ -262,10 +262,16 @@ void OpenROMPath(const std::string& path) {
 
 namespace {
 // Every key that goes down counts for the next pass, however short the press.
+// An open menu takes the keyboard as a form toolkit's does: the key does
+// nothing else, and Escape closes the menu.
 void NoteKeyEvent(const SDL_Event& e) {
     if (e.type == SDL_KEYUP) passKeys.KeyUp(e.key.keysym.scancode);
     if (e.type != SDL_KEYDOWN || e.key.repeat) return;
     passKeys.KeyDown(e.key.keysym.scancode);
+    if (Platform::UI::MenuOpen()) {
+        passKeys.Consume(e.key.keysym.scancode);
+        if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) Platform::UI::CloseMenus();
+    }
 }
 }  // namespace
 

@@ -42,6 +42,37 @@ protected:
     }
 };
 
+TEST_F(ShellPlayer, EscapeInAnOpenMenuClosesItAndDoesNothingElse) {
+    Shell::Menus& menus = Shell::MainMenus();
+    StartGame();
+    OpenMenu(*menus.menu_NES);
+    PushTap(SDL_SCANCODE_ESCAPE);
+    Passes(2);
+    EXPECT_TRUE(Emulator::IsLoaded());
+    EXPECT_FALSE(Platform::UI::MenuOpen());
+    // Any other key pressed while a menu is open is the menu's too.
+    OpenMenu(*menus.menu_Options);
+    PushTap(SDL_SCANCODE_P);
+    Passes(2);
+    EXPECT_FALSE(Emulator::IsPlayerPaused());
+    EXPECT_TRUE(Platform::UI::MenuOpen());
+    PushTap(SDL_SCANCODE_ESCAPE);
+    Pass();
+    EXPECT_FALSE(Platform::UI::MenuOpen());
+    // With the menu closed, Escape is the hot key again: it ejects.
+    PushTap(SDL_SCANCODE_ESCAPE);
+    Pass();
+    EXPECT_FALSE(Emulator::IsLoaded());
+
+    // Without a game, Escape in a menu does not quit the program.
+    OpenMenu(*menus.menu_Audio);
+    PushTap(SDL_SCANCODE_ESCAPE);
+    Passes(2);
+    EXPECT_FALSE(Emulator::ToExit());
+    EXPECT_TRUE(Shell::runEmulator);
+    EXPECT_FALSE(Platform::UI::MenuOpen());
+}
+
 TEST_F(ShellPlayer, AKeyTappedBetweenTwoPassesCountsOnce) {
     StartGame();
     PushTap(SDL_SCANCODE_P);
