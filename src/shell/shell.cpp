@@ -273,6 +273,16 @@ void NoteKeyEvent(const SDL_Event& e) {
         if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) Platform::UI::CloseMenus();
     }
 }
+
+// The options window's capture takes the keys it records, and Escape while
+// it runs: they act for nothing else (not as a hot key, not as a button).
+void FeedRecorder(const uint8_t* state) {
+    const bool recording = Joypad::IsRecordingInput();
+    optionForm->CustomizingInput(state);
+    const int32_t taken = Joypad::TakeRecordedKey();
+    if (taken >= 0) passKeys.Consume(taken);
+    if (recording && state[SDL_SCANCODE_ESCAPE]) passKeys.Consume(SDL_SCANCODE_ESCAPE);
+}
 }  // namespace
 
 int ProcessWindowEvents() {
@@ -328,7 +338,7 @@ int ProcessInputsAndEvents() {
     // Once the screens are gone, nothing in this pass may draw or show text.
     if (!runEmulator) return 0;
     const uint8_t* state = passKeys.Take(SDL_GetKeyboardState(nullptr));
-    optionForm->CustomizingInput(state);
+    FeedRecorder(state);
     Joypad::ProcessPlayerInput(state);
     return 0;
 }

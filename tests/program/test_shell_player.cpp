@@ -103,6 +103,50 @@ TEST_F(ShellPlayer, AKeyTappedBetweenTwoPassesCountsOnce) {
     Shell::ntScreen.Destroy();
 }
 
+TEST_F(ShellPlayer, KeysTheRecorderTakesDoNotAct) {
+    Shell::Menus& menus = Shell::MainMenus();
+    StartGame();
+    menus.toolStrip.Click(*menus.toolStrip.At(5));  // INPUT
+    Platform::Form* form = Shell::Options().Form();
+    ASSERT_NE(form, nullptr);
+    Platform::Button& keyboard1 = *form->buttons.at(0);
+    keyboard1.click(keyboard1);
+    ASSERT_TRUE(Joypad::IsRecordingInput());
+    const Palette::Colorspace palette = Palette::palette;
+    // A as P (pause), B as Escape (eject), ..., the palette input as End.
+    const SDL_Scancode keys[] = {SDL_SCANCODE_P,    SDL_SCANCODE_ESCAPE, SDL_SCANCODE_F2,   SDL_SCANCODE_F11,
+                                 SDL_SCANCODE_UP,   SDL_SCANCODE_DOWN,   SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT,
+                                 SDL_SCANCODE_KP_0, SDL_SCANCODE_END};
+    for (SDL_Scancode k : keys) {
+        PushTap(k);
+        Pass();
+    }
+    EXPECT_FALSE(Joypad::IsRecordingInput());
+    for (int i = 0; i < Joypad::kInputCount; ++i) EXPECT_EQ(Joypad::keyboard[0].code[i], int32_t(keys[i])) << i;
+    EXPECT_TRUE(Emulator::IsLoaded());
+    EXPECT_FALSE(Emulator::IsPlayerPaused());
+    EXPECT_EQ(Palette::palette, palette);
+    EXPECT_STRNE(Emulator::GetMessage()->text, "RESET");
+    EXPECT_EQ(Joypad::input[0], 0);  // nor as the players' buttons just recorded
+    // Once let go, each is itself again: End now cycles the colours.
+    PushTap(SDL_SCANCODE_END);
+    Pass();
+    EXPECT_NE(Palette::palette, palette);
+    Palette::SetPalette(palette);
+    // Escape while a capture runs is recorded or ignored, never an eject.
+    keyboard1.click(keyboard1);
+    PushTap(SDL_SCANCODE_A);
+    Pass();
+    PushTap(SDL_SCANCODE_A);  // taken already: not recorded
+    Pass();
+    PushTap(SDL_SCANCODE_ESCAPE);
+    Pass();
+    PushTap(SDL_SCANCODE_ESCAPE);
+    Pass();
+    EXPECT_TRUE(Emulator::IsLoaded());
+    EXPECT_EQ(Joypad::keyboard[0].newCode[1], int32_t(SDL_SCANCODE_ESCAPE));
+}
+
 // The pass's keys: snapshot or a press since the last pass, less swallowed keys.
 TEST(PassKeys, TapsCountOnceAndSwallowedKeysWaitForRelease) {
     Shell::PassKeys keys;
