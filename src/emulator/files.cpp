@@ -109,11 +109,18 @@ bool LoadSaveState(const std::string& filePath) {
 
 }  // namespace Files
 
+namespace {
+Files::RomFault romFault = Files::RomFault::NONE;
+}  // namespace
+
+Files::RomFault Files::LastRomFault() { return romFault; }
+
 namespace Cartridge {
 
 bool LoadROM(const char* romPath) {
     std::vector<uint8_t> image;
     if (!Files::ReadROMFile(romPath, image)) {
+        romFault = Files::RomFault::UNREADABLE;
         Host::ShowMessage("Error Grabbing ROM");
         return false;
     }
@@ -121,12 +128,17 @@ bool LoadROM(const char* romPath) {
     // unsupported board shows the error picture (the caller's part).
     const std::string damage = CheckImage(image);
     if (!damage.empty()) {
-        Host::ShowMessage(damage.rfind("not an iNES", 0) == 0 ? "NOT AN iNES ROM"
-                          : damage.find("truncated") != std::string::npos ? "ROM FILE IS CUT SHORT"
-                                                                          : "ROM HAS NO PROGRAM");
+        romFault = damage.rfind("not an iNES", 0) == 0                 ? Files::RomFault::NOT_INES
+                   : damage.find("truncated") != std::string::npos ? Files::RomFault::TRUNCATED
+                                                                   : Files::RomFault::NO_PROGRAM;
+        Host::ShowMessage(romFault == Files::RomFault::NOT_INES    ? "NOT AN iNES ROM"
+                          : romFault == Files::RomFault::TRUNCATED ? "ROM FILE IS CUT SHORT"
+                                                                   : "ROM HAS NO PROGRAM");
     }
     std::string reason;
-    return LoadImage(std::move(image), romPath, reason);
+    const bool loaded = LoadImage(std::move(image), romPath, reason);
+    if (damage.empty()) romFault = loaded ? Files::RomFault::NONE : Files::RomFault::UNSUPPORTED_BOARD;
+    return loaded;
 }
 
 // The slot number does not enter the file name: one save state per game.

@@ -19,6 +19,10 @@ SDL_Joystick* joystick[2] = {nullptr, nullptr};
 bool buttonsPressed[kKeyCount] = {};
 bool joypadPressed[30] = {};
 
+namespace {
+int32_t recordedKey = -1;  // the key the recorder took last, until taken
+}  // namespace
+
 // ---- Maps ---------------------------------------------------------------
 
 InputConfig::InputConfig() {
@@ -225,6 +229,7 @@ void AssignPlayerInput(const uint8_t* state) {
         for (int k = 0; k < 255; k++) {
             if (state[k] && !map.IsKeyTaken(k)) {
                 map.newCode[n++] = k;
+                recordedKey = k;
                 break;
             }
         }
@@ -271,8 +276,20 @@ void AssignPlayerInput(const uint8_t* state) {
         if (n >= kInputCount) {
             map.ApplyNewInput();
             SaveConfig();
+            SettleJoypadEdges(uint8_t(p));
         }
     }
+}
+
+int32_t TakeRecordedKey() {
+    const int32_t k = recordedKey;
+    recordedKey = -1;
+    return k;
+}
+
+void SettleJoypadEdges(uint8_t player) {
+    for (int i = 0; i < kInputCount; i++)
+        joypadPressed[i + (player != 0 ? 15 : 0)] = GetJoystickInput(INPUT(i), player) != 0;
 }
 
 std::string GetConfigFilePath() { return Emulator::GetConfigPath() + "Input" + ".quilcfg"; }

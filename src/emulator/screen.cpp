@@ -7,6 +7,7 @@
 
 #include "emulator/dev.h"
 #include "emulator/emulator.h"
+#include "emulator/files.h"
 #include "emulator/resources.h"
 
 namespace Emulator {
@@ -29,6 +30,26 @@ namespace {
 DisplayImage img_backdrop;
 DisplayImage img_error_mapper;
 DispMessage menuMessage;
+
+// The error picture says why the game did not start for as long as it is up:
+// besides the board picture, one per fault of the file itself.
+struct ErrorPicture {
+    Files::RomFault fault;
+    const char* name;
+    DisplayImage image;
+};
+ErrorPicture errorPictures[] = {
+    {Files::RomFault::UNREADABLE, "error_unreadable", {}},
+    {Files::RomFault::NOT_INES, "error_not_ines", {}},
+    {Files::RomFault::TRUNCATED, "error_truncated", {}},
+    {Files::RomFault::NO_PROGRAM, "error_no_program", {}},
+};
+
+const ErrorPicture* PictureForFault(Files::RomFault fault) {
+    for (const ErrorPicture& p : errorPictures)
+        if (p.fault == fault) return &p;
+    return nullptr;
+}
 
 constexpr SDL_Rect kLogicalArea = {0, 0, 256, 240};
 
@@ -85,6 +106,12 @@ void DebugRelease(int32_t windowType) {
 void LoadResources(SDL_Renderer* renderer) {
     Files::LoadDisplayImage(renderer, "backdrop", &img_backdrop);
     Files::LoadDisplayImage(renderer, "error_mapper", &img_error_mapper);
+    for (ErrorPicture& p : errorPictures) Files::LoadDisplayImage(renderer, p.name, &p.image);
+}
+
+const char* ErrorPictureName() {
+    const ErrorPicture* p = PictureForFault(Files::LastRomFault());
+    return p ? p->name : "error_mapper";
 }
 
 void NewFrame(const uint32_t* pixels) {
@@ -145,7 +172,8 @@ void RenderScreen(SDL_Renderer* renderer, SDL_Renderer* ntRenderer, SDL_Renderer
     if (ptRenderer) SDL_RenderClear(ptRenderer);
 
     if (displayError) {
-        SDL_RenderCopy(renderer, img_error_mapper.texture, nullptr, &kLogicalArea);
+        const ErrorPicture* p = PictureForFault(Files::LastRomFault());
+        SDL_RenderCopy(renderer, p ? p->image.texture : img_error_mapper.texture, nullptr, &kLogicalArea);
     } else if (!IsLoaded()) {
         const SDL_Rect place = {0, -int(backdropScroll), 256, 240};
         SDL_RenderCopy(renderer, img_backdrop.texture, nullptr, &place);

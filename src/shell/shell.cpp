@@ -7,6 +7,7 @@
 
 #include "emulator/resources.h"
 #include "shell/emulator_api.h"
+#include "shell/keys.h"
 #include "shell/layout.h"
 #include "shell/pacer.h"
 #include "shell/platform/compositor.h"
@@ -30,6 +31,7 @@ std::unique_ptr<OptionsWindow> optionForm;
 std::string lastFolder;
 float density = 1.0f;
 Pacer pacer;
+PassKeys passKeys;
 
 QuilScreen& Viewer(int viewer) { return viewer == 0 ? ntScreen : ptScreen; }
 
@@ -258,10 +260,36 @@ void OpenROMPath(const std::string& path) {
     Emulator::RunGame(path.c_str());
 }
 
+namespace {
+// Every key that goes down counts for the next pass, however short the press.
+// An open menu takes the keyboard as a form toolkit's does: the key does
+// nothing else, and Escape closes the menu.
+void NoteKeyEvent(const SDL_Event& e) {
+    if (e.type == SDL_KEYUP) passKeys.KeyUp(e.key.keysym.scancode);
+    if (e.type != SDL_KEYDOWN || e.key.repeat) return;
+    passKeys.KeyDown(e.key.keysym.scancode);
+    if (Platform::UI::MenuOpen()) {
+        passKeys.Consume(e.key.keysym.scancode);
+        if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) Platform::UI::CloseMenus();
+    }
+}
+
+// The options window's capture takes the keys it records, and Escape while
+// it runs: they act for nothing else (not as a hot key, not as a button).
+void FeedRecorder(const uint8_t* state) {
+    const bool recording = Joypad::IsRecordingInput();
+    optionForm->CustomizingInput(state);
+    const int32_t taken = Joypad::TakeRecordedKey();
+    if (taken >= 0) passKeys.Consume(taken);
+    if (recording && state[SDL_SCANCODE_ESCAPE]) passKeys.Consume(SDL_SCANCODE_ESCAPE);
+}
+}  // namespace
+
 int ProcessWindowEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         Platform::UI::ProcessEvent(e, mainScreen.id);
+        NoteKeyEvent(e);
         Joypad::HandleJoystickEvent(e);
         switch (e.type) {
             case SDL_QUIT:
@@ -309,8 +337,8 @@ int ProcessInputsAndEvents() {
     ProcessWindowEvents();
     // Once the screens are gone, nothing in this pass may draw or show text.
     if (!runEmulator) return 0;
-    const uint8_t* state = SDL_GetKeyboardState(nullptr);
-    optionForm->CustomizingInput(state);
+    const uint8_t* state = passKeys.Take(SDL_GetKeyboardState(nullptr));
+    FeedRecorder(state);
     Joypad::ProcessPlayerInput(state);
     return 0;
 }

@@ -19,6 +19,7 @@ ImFont* labelFont = nullptr;
 std::string fontFile;
 ImVec2 pointer;
 bool pointerKnown = false;
+bool closeMenus = false;
 
 ImVec4 ToVec(Color c) { return ImVec4(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f); }
 ImU32 ToU32(Color c) { return IM_COL32(c.r, c.g, c.b, c.a); }
@@ -251,6 +252,8 @@ void DrawToolStrip(ToolStrip& strip, float width) {
             ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(12.0f * density, 7.0f * density));
             if (ImGui::BeginPopup(popup.c_str())) {
                 DrawEntries(strip, item);
+                // Closing the drop-down closes its sub-menus with it.
+                if (closeMenus) ImGui::CloseCurrentPopup();
                 ImGui::EndPopup();
             }
             ImGui::PopStyleVar(2);
@@ -261,7 +264,14 @@ void DrawToolStrip(ToolStrip& strip, float width) {
     ImGui::End();
     ImGui::PopStyleVar(4);
     ImGui::PopStyleColor();
+    closeMenus = false;
 }
+
+bool MenuOpen() {
+    return ImGui::GetCurrentContext() && ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup);
+}
+
+void CloseMenus() { closeMenus = true; }
 
 void DrawForm(Form& form, const char* id) {
     if (!form.visible || form.IsDisposed()) return;
