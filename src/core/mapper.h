@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ public:
     // have). Runs before anything is changed, so a refused record leaves the
     // board as it was. Boards that override it call this one first.
     virtual bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const;
+    // The memory a battery would keep: all of the PRG RAM the game can write.
+    // Empty on the boards whose PRG RAM no write reaches (the simple boards).
+    virtual std::span<uint8_t> BatteryRam() { return {}; }
 
     // True when the board needs SignalCPU every cycle; the frame loop skips
     // the call for boards that do nothing there.

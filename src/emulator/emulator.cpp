@@ -8,6 +8,8 @@
 #include "core/host.h"
 #include "core/palette.h"
 #include "core/ppu.h"
+#include "emulator/battery.h"
+#include "emulator/comforts.h"
 #include "emulator/dev.h"
 #include "emulator/files.h"
 #include "emulator/files_config.h"
@@ -78,8 +80,10 @@ std::string GetConfigPath() { return configFolderPath; }
 std::string GetResourcesPath() { return resourcesFolderPath; }
 
 bool RunGame(const char* romPath) {
+    SaveBattery();  // the game being replaced keeps what its battery held
     bool loaded = Cartridge::LoadROM(romPath);
     if (loaded) {
+        AttachBattery();
         PowerOn();
     } else {
         displayError = true;
@@ -107,6 +111,7 @@ void Eject() {
     if (!romLoaded) return;
     ShowMessage("EJECTED");
     romLoaded = false;
+    SaveBattery();
 }
 
 void PlayerPause() {
@@ -125,11 +130,19 @@ bool ToExit() { return emulatorExit; }
 // A failed save or load says so; the game and the old file stay as they were.
 void Save() { ShowMessage(Cartridge::CreateSaveState(0) ? "SAVED" : "SAVE FAILED"); }
 
-void Load() { ShowMessage(Cartridge::LoadSaveState(0) ? "LOADED" : "LOAD FAILED"); }
+// A loaded state brings its own PRG RAM: the battery file keeps what it holds
+// until the game writes there again.
+void Load() {
+    SaveBattery();
+    const bool loaded = Cartridge::LoadSaveState(0);
+    if (loaded) Battery::Rebase();
+    ShowMessage(loaded ? "LOADED" : "LOAD FAILED");
+}
 
 void Update() {
     UpdateFrameCount();
     if (IsLoaded()) UpdateRewind();
+    TickBattery();
 }
 
 void UpdateFrameCount() { emulatorFrameCount++; }

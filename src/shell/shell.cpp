@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "emulator/comforts.h"
 #include "emulator/resources.h"
 #include "shell/emulator_api.h"
 #include "shell/layout.h"
@@ -347,6 +348,7 @@ int Run(const StartOptions& options) {
     Joypad::SetupConfig();
     if (!options.romPath.empty()) OpenROMPath(options.romPath);
     RunEmulator();
+    Emulator::SaveBattery();
     Platform::UI::Shutdown();
     SDL_Quit();
     return 0;
