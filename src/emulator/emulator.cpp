@@ -128,13 +128,19 @@ void ShutDown() { emulatorExit = true; }
 bool ToExit() { return emulatorExit; }
 
 // A failed save or load says so; the game and the old file stay as they were.
-void Save() { ShowMessage(Cartridge::CreateSaveState(0) ? "SAVED" : "SAVE FAILED"); }
+// Slot 0 is the game's own save state; the others have files of their own.
+void Save() {
+    const int32_t slot = GetSaveSlot();
+    const bool saved = slot == 0 ? Cartridge::CreateSaveState(0) : Files::CreateSaveState(SaveSlotPath(slot));
+    ShowMessage(saved ? "SAVED" : "SAVE FAILED");
+}
 
 // A loaded state brings its own PRG RAM: the battery file keeps what it holds
 // until the game writes there again.
 void Load() {
     SaveBattery();
-    const bool loaded = Cartridge::LoadSaveState(0);
+    const int32_t slot = GetSaveSlot();
+    const bool loaded = slot == 0 ? Cartridge::LoadSaveState(0) : Files::LoadSaveState(SaveSlotPath(slot));
     if (loaded) Battery::Rebase();
     ShowMessage(loaded ? "LOADED" : "LOAD FAILED");
 }
