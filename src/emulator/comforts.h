@@ -31,16 +31,22 @@ void ChangeSaveSlot(int32_t step);
 void SetSaveSlot(int32_t slot);
 std::string SaveSlotPath(int32_t slot);
 
-// ---- Fast-forward (fast_forward.cpp) ------------------------------------
+// ---- The frame step and fast-forward (frame_step.cpp) -------------------
 
 // Held or not, every pass (the Tab key).
 void SetFastForward(bool held);
 bool IsFastForwarding();
-// The main loop's frame step: one frame at the chosen speed, or while
-// fast-forwarding as many as fit in a pass, with the sound held back.
+// The main loop's frame step, when a game runs and is not paused: one frame
+// at the chosen speed, or while fast-forwarding as many frames as fit in a
+// pass, with only the last picture shown and the sound muted.
 void RunFrames();
 // Frames the last RunFrames ran (0 while paused or without a game).
 int32_t FramesLastPass();
+// Keeps a finished picture (NewFrame's first step); false when it is not
+// to be uploaded (a frame skipped while fast-forwarding).
+bool KeepFrame(const uint32_t* pixels);
+// The last picture the PPU finished (256 x 240 colour values).
+const uint32_t* LastFrame();
 
 // ---- Screenshots (screenshot.cpp) ---------------------------------------
 

@@ -21,6 +21,7 @@ enum HotKey : int32_t {
     // Beyond the seven: save-state slot down and up.
     KEY_F6 = 63,
     KEY_F7 = 64,
+    KEY_TAB = 43,  // fast-forward while held
 };
 
 // The keys added to the chain after the seven, tested last.
@@ -75,6 +76,7 @@ void ProcessEmulatorInput(const uint8_t* state) {
         if (GetJoystickInput(INPUT_REWIND, p)) rewinding = true;
     }
     Emulator::Rewind(rewinding);
+    Emulator::SetFastForward(IsButtonDown(state, KEY_TAB));
 
     // Every test runs each pass so that each keeps its edge memory current.
     bool cycle = false;

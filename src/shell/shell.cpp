@@ -319,7 +319,7 @@ int ProcessInputsAndEvents() {
 void RunEmulator() {
     pacer.Start(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency());
     while (runEmulator) {
-        if (Emulator::IsLoaded() && !Emulator::IsPaused()) CPU::RunFrame();
+        Emulator::RunFrames();
         Platform::Compositor::BeginGameDrawing();
         Emulator::RenderScreen(mainScreen.renderer, ntScreen.renderer, ptScreen.renderer);
         ProcessInputsAndEvents();
