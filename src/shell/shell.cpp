@@ -8,6 +8,7 @@
 #include "emulator/comforts.h"
 #include "emulator/resources.h"
 #include "shell/emulator_api.h"
+#include "shell/fullscreen.h"
 #include "shell/layout.h"
 #include "shell/pacer.h"
 #include "shell/platform/compositor.h"
@@ -264,6 +265,7 @@ int ProcessWindowEvents() {
     while (SDL_PollEvent(&e)) {
         Platform::UI::ProcessEvent(e, mainScreen.id);
         Joypad::HandleJoystickEvent(e);
+        if (IsFullscreenKey(e)) ToggleFullscreen();
         switch (e.type) {
             case SDL_QUIT:
                 CloseEmulator();
