@@ -50,17 +50,28 @@ const uint32_t* LastFrame();
 
 // ---- Screenshots (screenshot.cpp) ---------------------------------------
 
-// Screenshots/GAME-YYYYMMDD-HHMMSS.png of the picture as the console made it
-// (colour set applied, no scanlines); the path written, or empty.
+// Screenshots/GAME-YYYYMMDD-HHMMSS.png of the last picture the console
+// finished (colour set applied, no scanlines); a second one within the same
+// second gets "-2", "-3", ... The path written, or empty when it failed.
 std::string SaveScreenshot();
-void TakeScreenshot();  // SaveScreenshot with its message
+// F12 with a game loaded: SaveScreenshot, then "SCREENSHOT SAVED" (or
+// "SCREENSHOT FAILED").
+void TakeScreenshot();
 
 // ---- The program's folders (data_folder.cpp) ----------------------------
 
-// Where Savestates/, Config/ and Screenshots/ go: the working directory
-// unless set (the desktop entry passes its own). Set before Setup.
+// Where Savestates/, Config/, Resources/ and Screenshots/ go: the working
+// directory unless a folder is set (the desktop entry passes one). Set it
+// before Setup; it is created when missing.
 void SetDataFolder(const std::string& folder);
 const std::string& GetDataFolder();
+// $XDG_DATA_HOME/quillmoth, or ~/.local/share/quillmoth when that is unset
+// or not an absolute path; empty when neither can be known.
+std::string UserDataFolder();
+// The data folder (or working directory) followed by folderName, which
+// begins with "/"; the folder is created when nothing exists there.
+void CheckDataDirectory(std::string& path, const char* folderName);
+// The screenshot folder, ending in "/" (made with the first screenshot).
 std::string GetScreenshotPath();
 
 }  // namespace Emulator

@@ -64,9 +64,9 @@ void Setup(SDL_Renderer* renderer) {
 }
 
 void SetDirectories() {
-    Files::CheckDirectory(saveFolderPath, "/Savestates/");
-    Files::CheckDirectory(configFolderPath, "/Config/");
-    Files::CheckDirectory(resourcesFolderPath, "/Resources/");
+    CheckDataDirectory(saveFolderPath, "/Savestates/");
+    CheckDataDirectory(configFolderPath, "/Config/");
+    CheckDataDirectory(resourcesFolderPath, "/Resources/");
     Files::SetSaveDirectory(saveFolderPath);
     // Started from another folder: use the resources installed with the program.
     if (!FileExists(resourcesFolderPath + "Sans.ttf")) {

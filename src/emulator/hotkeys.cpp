@@ -21,6 +21,7 @@ enum HotKey : int32_t {
     // Beyond the seven: save-state slot down and up.
     KEY_F6 = 63,
     KEY_F7 = 64,
+    KEY_F12 = 69,
     KEY_TAB = 43,  // fast-forward while held
 };
 
@@ -30,6 +31,8 @@ void RunComfortKeys(const uint8_t* state) {
         Emulator::ChangeSaveSlot(-1);
     } else if (CheckButton(state, KEY_F7)) {
         Emulator::ChangeSaveSlot(+1);
+    } else if (CheckButton(state, KEY_F12)) {
+        if (Emulator::IsLoaded()) Emulator::TakeScreenshot();
     }
 }
 
