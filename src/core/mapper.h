@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -84,6 +85,9 @@ public:
     // have). Runs before anything is changed, so a refused record leaves the
     // board as it was. Boards that override it call this one first.
     virtual bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const;
+    // The memory a battery would keep: all of the PRG RAM the game can write.
+    // Empty on the boards whose PRG RAM no write reaches (the simple boards).
+    virtual std::span<uint8_t> BatteryRam() { return {}; }
 
     // What the frame loop may skip for this board (see BoardNeeds).
     const BoardNeeds& Needs() const { return needs; }

@@ -35,6 +35,7 @@ public:
     uint8_t ReadExtraRAM(uint16_t address) override;
     uint8_t WriteExtraRAM(uint16_t address, uint8_t val) override;
     MAPPER::SaveData GrabSaveData() override;
+    std::span<uint8_t> BatteryRam() override { return workRam; }
     void LoadSaveData(const MAPPER::SaveData& data) override;
     bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
 

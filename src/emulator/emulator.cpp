@@ -8,6 +8,8 @@
 #include "core/host.h"
 #include "core/palette.h"
 #include "core/ppu.h"
+#include "emulator/battery.h"
+#include "emulator/comforts.h"
 #include "emulator/dev.h"
 #include "emulator/files.h"
 #include "emulator/files_config.h"
@@ -62,9 +64,9 @@ void Setup(SDL_Renderer* renderer) {
 }
 
 void SetDirectories() {
-    Files::CheckDirectory(saveFolderPath, "/Savestates/");
-    Files::CheckDirectory(configFolderPath, "/Config/");
-    Files::CheckDirectory(resourcesFolderPath, "/Resources/");
+    CheckDataDirectory(saveFolderPath, "/Savestates/");
+    CheckDataDirectory(configFolderPath, "/Config/");
+    CheckDataDirectory(resourcesFolderPath, "/Resources/");
     Files::SetSaveDirectory(saveFolderPath);
     // Started from another folder: use the resources installed with the program.
     if (!FileExists(resourcesFolderPath + "Sans.ttf")) {
@@ -78,8 +80,10 @@ std::string GetConfigPath() { return configFolderPath; }
 std::string GetResourcesPath() { return resourcesFolderPath; }
 
 bool RunGame(const char* romPath) {
+    SaveBattery();  // the game being replaced keeps what its battery held
     bool loaded = Cartridge::LoadROM(romPath);
     if (loaded) {
+        AttachBattery();
         PowerOn();
     } else {
         displayError = true;
@@ -107,6 +111,7 @@ void Eject() {
     if (!romLoaded) return;
     ShowMessage("EJECTED");
     romLoaded = false;
+    SaveBattery();
 }
 
 void PlayerPause() {
@@ -123,13 +128,27 @@ void ShutDown() { emulatorExit = true; }
 bool ToExit() { return emulatorExit; }
 
 // A failed save or load says so; the game and the old file stay as they were.
-void Save() { ShowMessage(Cartridge::CreateSaveState(0) ? "SAVED" : "SAVE FAILED"); }
+// Slot 0 is the game's own save state; the others have files of their own.
+void Save() {
+    const int32_t slot = GetSaveSlot();
+    const bool saved = slot == 0 ? Cartridge::CreateSaveState(0) : Files::CreateSaveState(SaveSlotPath(slot));
+    ShowMessage(saved ? "SAVED" : "SAVE FAILED");
+}
 
-void Load() { ShowMessage(Cartridge::LoadSaveState(0) ? "LOADED" : "LOAD FAILED"); }
+// A loaded state brings its own PRG RAM: the battery file keeps what it holds
+// until the game writes there again.
+void Load() {
+    SaveBattery();
+    const int32_t slot = GetSaveSlot();
+    const bool loaded = slot == 0 ? Cartridge::LoadSaveState(0) : Files::LoadSaveState(SaveSlotPath(slot));
+    if (loaded) Battery::Rebase();
+    ShowMessage(loaded ? "LOADED" : "LOAD FAILED");
+}
 
 void Update() {
     UpdateFrameCount();
     if (IsLoaded()) UpdateRewind();
+    TickBattery();
 }
 
 void UpdateFrameCount() { emulatorFrameCount++; }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "emulator/comforts.h"
 #include "emulator/dev.h"
 #include "emulator/emulator.h"
 #include "emulator/files.h"
@@ -115,6 +116,7 @@ const char* ErrorPictureName() {
 }
 
 void NewFrame(const uint32_t* pixels) {
+    if (!KeepFrame(pixels)) return;  // fast-forward uploads only a pass's last picture
     if (drawScanlines) {
         CreateScanlines(pixels);
         if (filteredTexture) SDL_UpdateTexture(filteredTexture, nullptr, filterPixels, 512 * 4);

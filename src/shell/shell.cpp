@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "emulator/comforts.h"
 #include "emulator/resources.h"
 #include "shell/emulator_api.h"
+#include "shell/fullscreen.h"
 #include "shell/keys.h"
 #include "shell/layout.h"
 #include "shell/pacer.h"
@@ -291,6 +293,7 @@ int ProcessWindowEvents() {
         Platform::UI::ProcessEvent(e, mainScreen.id);
         NoteKeyEvent(e);
         Joypad::HandleJoystickEvent(e);
+        if (IsFullscreenKey(e)) ToggleFullscreen();
         switch (e.type) {
             case SDL_QUIT:
                 CloseEmulator();
@@ -346,7 +349,7 @@ int ProcessInputsAndEvents() {
 void RunEmulator() {
     pacer.Start(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency());
     while (runEmulator) {
-        if (Emulator::IsLoaded() && !Emulator::IsPaused()) CPU::RunFrame();
+        Emulator::RunFrames();
         Platform::Compositor::BeginGameDrawing();
         Emulator::RenderScreen(mainScreen.renderer, ntScreen.renderer, ptScreen.renderer);
         ProcessInputsAndEvents();
@@ -375,6 +378,7 @@ int Run(const StartOptions& options) {
     Joypad::SetupConfig();
     if (!options.romPath.empty()) OpenROMPath(options.romPath);
     RunEmulator();
+    Emulator::SaveBattery();
     Platform::UI::Shutdown();
     SDL_Quit();
     return 0;

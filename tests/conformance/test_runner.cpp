@@ -100,3 +100,39 @@ TEST(Runner, RandomAndHostileImagesNeverCrash) {
         EXPECT_TRUE(code == 0 || code == 3) << "case " << i << " exit " << code << "\n" << out;
     }
 }
+
+namespace {
+std::vector<uint8_t> ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+}  // namespace
+
+// --sav: the battery file goes in before the first instruction and comes out
+// at the end; one of the wrong size is refused and left as it was.
+TEST(Runner, BatteryFileInAndOut) {
+    // Board 4 with the battery bit; INC $6000 then loop.
+    std::vector<uint8_t> image(16 + 32768 + 8192, 0);
+    image[0] = 'N', image[1] = 'E', image[2] = 'S', image[3] = 0x1A, image[4] = 2, image[5] = 1;
+    image[6] = 0x42;
+    const size_t reset = 16 + 0x6000;  // $E000 in the fixed last bank
+    const uint8_t code[] = {0xEE, 0x00, 0x60, 0x4C, 0x03, 0xE0};
+    std::copy(std::begin(code), std::end(code), image.begin() + long(reset));
+    image[16 + 0x7FFC] = 0x00, image[16 + 0x7FFD] = 0xE0;
+    const std::string rom = Write("battery.nes", image);
+    const std::string sav = ::testing::TempDir() + "battery.sav";
+    std::remove(sav.c_str());
+
+    std::string out;
+    ASSERT_EQ(RunQ("--frames 2 --sav " + sav + " " + rom, &out), 0) << out;
+    ASSERT_EQ(ReadAll(sav).size(), 8192u);
+    EXPECT_EQ(ReadAll(sav)[0], 1);
+    ASSERT_EQ(RunQ("--frames 2 --sav " + sav + " " + rom, &out), 0) << out;
+    EXPECT_EQ(ReadAll(sav)[0], 2);
+
+    const std::vector<uint8_t> foreign(1000, 9);
+    Write("battery.sav", foreign);
+    EXPECT_EQ(RunQ("--frames 2 --sav " + sav + " " + rom, &out), 0);
+    EXPECT_NE(out.find("not the size"), std::string::npos) << out;
+    EXPECT_EQ(ReadAll(sav), foreign);
+}

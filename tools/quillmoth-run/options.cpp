@@ -48,6 +48,8 @@ const char* Usage() {
            "  --ram FILE          the 2 KB of CPU RAM after the last frame\n"
            "  --save-at N FILE    after frame N, write a save-state file\n"
            "  --load FILE         after power-on, load a save-state file\n"
+           "  --sav FILE          battery file: read before power-on, written at the end\n"
+           "                      when the game changed its battery-backed RAM\n"
            "exit codes: 0 done or passed, 1 test failed, 2 no result, 3 bad ROM,\n"
            "            4 bad save state, 64 wrong usage\n";
 }
@@ -97,6 +99,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return error = "--save-at needs a frame and a file", false;
         } else if (arg == "--load") {
             if (!value(o.loadFile)) return error = "--load needs a file", false;
+        } else if (arg == "--sav") {
+            if (!value(o.batteryFile)) return error = "--sav needs a file", false;
         } else if (arg.rfind("--", 0) == 0) {
             return error = "unknown option " + arg, false;
         } else if (o.rom.empty() && i == argc - 1) {

@@ -16,6 +16,7 @@
 #include "core/joypad.h"
 #include "core/palette.h"
 #include "core/ppu.h"
+#include "emulator/battery.h"
 #include "emulator/files.h"
 #include "emulator/png.h"
 #include "wav.h"
@@ -34,6 +35,19 @@ void PowerOn() {
     CPU::PowerOn();
     PPU::Reset();
     APU::Reset();
+}
+
+// The battery file goes in before the first instruction; one the game could
+// not have written is left alone, and the run says why.
+void AttachBattery(const std::string& path) {
+    const char* why = nullptr;
+    switch (Battery::Attach(path)) {
+        case Battery::Status::NONE: why = "the game has no battery-backed RAM; no battery file is kept"; break;
+        case Battery::Status::WRONG_SIZE: why = "the file is not the size of the game's battery-backed RAM; it is neither read nor written"; break;
+        case Battery::Status::UNREADABLE: why = "the file cannot be read; it is left alone"; break;
+        default: break;
+    }
+    if (why) std::fprintf(stderr, "quillmoth-run: %s: %s\n", path.c_str(), why);
 }
 
 // Player 1's script: frame -> buttons, each held from that frame on.
@@ -154,6 +168,7 @@ int Run(const Options& o) {
                      why.empty() ? "the file cannot be read" : why.c_str());
         return EXIT_BAD_ROM;
     }
+    if (!o.batteryFile.empty()) AttachBattery(o.batteryFile);
     PowerOn();
     std::memcpy(lastPicture, PPU::pixelBuffer, sizeof lastPicture);
     if (o.startPC >= 0) CPU::PC = uint16_t(o.startPC);
@@ -163,6 +178,7 @@ int Run(const Options& o) {
             std::fprintf(stderr, "quillmoth-run: cannot load the save state %s: %s\n", o.loadFile.c_str(), why.c_str());
             return EXIT_BAD_STATE;
         }
+        Battery::Rebase();
     }
     if (o.saveAt > o.frames) {
         std::fprintf(stderr, "quillmoth-run: --save-at %d is past the last frame (%d)\n", o.saveAt, o.frames);
@@ -216,6 +232,7 @@ int Run(const Options& o) {
         }
     }
     Trace::Start(nullptr);
+    if (!Battery::Detach()) std::fprintf(stderr, "quillmoth-run: cannot write %s\n", o.batteryFile.c_str());
     if (!o.wav.empty()) {
         // The samples still short of a whole block belong to the run too.
         while (long n = APU::buffer.read_samples(APU::outBuf, APU::kBlockSize)) OnSamples(APU::outBuf, unsigned(n));

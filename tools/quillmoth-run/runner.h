@@ -37,6 +37,7 @@ struct Options {
     int saveAt = -1;
     std::string saveFile;
     std::string loadFile;
+    std::string batteryFile;
 };
 
 // Parses the command line; on failure returns false with the reason in error.
