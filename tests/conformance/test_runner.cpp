@@ -88,12 +88,6 @@ TEST(Runner, RandomAndHostileImagesNeverCrash) {
     }
 }
 
-namespace {
-std::vector<uint8_t> ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-}  // namespace
 
 // --sav: the battery file goes in before the first instruction and comes out
 // at the end; one of the wrong size is refused and left as it was.
@@ -111,15 +105,15 @@ TEST(Runner, BatteryFileInAndOut) {
     std::remove(sav.c_str());
 
     std::string out;
-    ASSERT_EQ(RunQ("--frames 2 --sav " + sav + " " + rom, &out), 0) << out;
+    ASSERT_EQ(RunQuillmoth("--frames 2 --sav " + sav + " " + rom, &out), 0) << out;
     ASSERT_EQ(ReadAll(sav).size(), 8192u);
     EXPECT_EQ(ReadAll(sav)[0], 1);
-    ASSERT_EQ(RunQ("--frames 2 --sav " + sav + " " + rom, &out), 0) << out;
+    ASSERT_EQ(RunQuillmoth("--frames 2 --sav " + sav + " " + rom, &out), 0) << out;
     EXPECT_EQ(ReadAll(sav)[0], 2);
 
     const std::vector<uint8_t> foreign(1000, 9);
     Write("battery.sav", foreign);
-    EXPECT_EQ(RunQ("--frames 2 --sav " + sav + " " + rom, &out), 0);
+    EXPECT_EQ(RunQuillmoth("--frames 2 --sav " + sav + " " + rom, &out), 0);
     EXPECT_NE(out.find("not the size"), std::string::npos) << out;
     EXPECT_EQ(ReadAll(sav), foreign);
 }
