@@ -22,6 +22,8 @@ double emulatorSpeed = 1.0;
 double cycleCost = 1.0;
 bool nmiFlag, irqFlag, nmiCycled, irqCycled;
 TraceHook traceHook = nullptr;
+bool fastPaths = true;
+bool skipIdleLoops = true;
 
 CPU_MEMMAP GetMapLoc(uint16_t addr) {
     if (addr < 0x2000) return MEM_RAM;
@@ -118,11 +120,33 @@ void PowerOn() {
     PC = read16(interuptVector[RESET]);
 }
 
+namespace {
+
+// One machine cycle as the clock is described, nothing owed and nothing skipped.
+void ExactCycle(Mapper* board) {
+    PPU::Execute();
+    PPU::Execute();
+    PPU::Execute();
+    Execute();
+    board->SignalCPU();
+    if (nmiFlag && !nmiCycled) Interupt(NMI);
+    if (irqFlag && !irqCycled) Interupt(IRQ);
+}
+
+}  // namespace
+
 // Each cycle: three PPU dots, the CPU, the board's cycle signal, then the
 // NMI and IRQ polls. The dots are owed (PPU::pendingDots) and run as soon as
 // anything could tell the difference; see PPU::CatchUp.
 void RunFrame() {
     timingCycle += kFrameCycles;
+    if (!fastPaths) {
+        PPU::CatchUp();
+        Mapper* board = Cartridge::GetMapper();
+        while (timingCycle > 0) ExactCycle(board);
+        APU::RunFrame(elapsed());
+        return;
+    }
     PPU::CatchUp();
     Mapper* board = Cartridge::GetMapper();
     const bool cpuSignal = board->usesCpuSignal;

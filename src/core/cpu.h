@@ -114,6 +114,15 @@ inline int32_t elapsed() { return int32_t(kFrameCycles - timingCycle); }
 
 void PowerOn();
 void RunFrame();
+// With fastPaths off the frame loop runs the clock exactly as it is described:
+// three PPU dots before every CPU cycle, the board's cycle hook every cycle,
+// nothing predicted and nothing skipped. Nothing a program, a snapshot or a
+// player can observe may differ between the two; the tests run programs both
+// ways and compare every frame.
+extern bool fastPaths;
+// Idle loops of the program (a backward branch that finds everything as the
+// last pass left it) pass in one step; on unless measuring without it.
+extern bool skipIdleLoops;
 void AdjustSpeed(double newSpeed);
 // The message AdjustSpeed shows, e.g. "SPEED: x1.50".
 void SpeedMessage(double speed, char* out, size_t size);
