@@ -111,6 +111,10 @@ uint8_t WriteMemory(uint16_t address, uint8_t val) {
 }
 
 uint8_t ReadMemory(uint16_t address) {
+    if ((address & 7) == 2 && pendingDots > 0 && StatusSettledOverPendingDots()) {
+        ReadStatus();
+        return memRes;
+    }
     CatchUp();
     switch (address & 7) {
         case 2: ReadStatus(); break;

@@ -414,6 +414,67 @@ void ScheduleEvents() {
     dotsToEvent = std::max(1, next - 1);
 }
 
+namespace {
+
+// Whether the sprite evaluation of line `line` finds sixteen sprites.
+bool LineOverflows(int32_t line) {
+    const int height = SpriteHeight();
+    int count = 0;
+    for (int i = 0; i < 64; i++) {
+        const int row = line - oamMem[4 * i];
+        if (row >= 0 && row < height && ++count == 16) return true;
+    }
+    return false;
+}
+
+// Whether sprite 0 can be opaque somewhere in the pixel dots from..to of line
+// `line` (positions in the frame), given where the PPU stands now (pos).
+bool SpriteZeroMayShow(int32_t line, int32_t pos, int32_t from, int32_t to) {
+    const int32_t built = Position(line - 1, Dots::kSpriteFetchDot);
+    if (built < pos) {
+        // The line's sprites are fetched already: spriteLine says where sprite 0 is.
+        const int32_t first = from - Position(line, Dots::kFirstPixelDot);
+        const int32_t last = to - Position(line, Dots::kFirstPixelDot);
+        return spriteLine.zeroFirst <= last && spriteLine.zeroLast >= first;
+    }
+    if (Position(line - 1, Dots::kSpriteEvalDot) < pos) return secOAM[0].index == 0;
+    const int row = (line - 1) - oamMem[0];
+    return row >= 0 && row < SpriteHeight();
+}
+
+}  // namespace
+
+bool StatusSettledOverPendingDots() {
+    if (scanline < Dots::kPreRenderLine || scanline > Dots::kLastLine || ppuCycle < 0 || ppuCycle > Dots::kLastDot)
+        return false;
+    const int32_t pos = Position(scanline, ppuCycle);
+    const int32_t end = pos + pendingDots;  // where the read lands; dots pos..end-1 are owed
+    // Past the end of the frame, or over the short odd pre-render line, positions
+    // and dot counts part: not worth predicting.
+    if (end >= kFrameDots) return false;
+    if (pos <= Position(Dots::kPreRenderLine, Dots::kNameAddressDot) &&
+        end > Position(Dots::kPreRenderLine, Dots::kNameAddressDot))
+        return false;
+    // The pre-render clear, the vertical blank edge and the reads around it.
+    if (pos <= Position(Dots::kPreRenderLine, Dots::kSpriteClearDot) &&
+        end > Position(Dots::kPreRenderLine, Dots::kSpriteClearDot))
+        return false;
+    if (pos <= Position(Dots::kVBlankLine, Dots::kVBlankDot) && end >= Position(Dots::kVBlankLine, 0)) return false;
+    const int32_t firstLine = pos / kLineDots - 1, lastLine = std::min((end - 1) / kLineDots - 1, Dots::kLastVisibleLine);
+    for (int32_t line = std::max(firstLine, 0); line <= lastLine; line++) {
+        if (!(status & STATUS_OVERFLOW)) {
+            const int32_t eval = Position(line, Dots::kSpriteEvalDot);
+            if (pos <= eval && eval < end && LineOverflows(line)) return false;
+        }
+        if (!(status & STATUS_SPRITE0) && (mask & MASK_SHOW_BG) && (mask & MASK_SHOW_SPRITES)) {
+            const int32_t from = std::max(pos, Position(line, Dots::kFirstPixelDot));
+            const int32_t to = std::min(end - 1, Position(line, Dots::kSpriteEvalDot));
+            if (from <= to && SpriteZeroMayShow(line, pos, from, to)) return false;
+        }
+    }
+    return true;
+}
+
 void Reset() {
     pendingDots = 0;
     isEvenFrame = true;

@@ -22,6 +22,9 @@ struct SpriteLine {
     uint8_t color[256];  // 16 + palette index of the deciding sprite, or 0
     uint8_t flags[256];
     uint32_t tiles;  // bit t: some sprite covers a column of tile t (x 8t to 8t + 7)
+    // The columns where sprite 0 is opaque lie within zeroFirst..zeroLast
+    // (zeroFirst > zeroLast: nowhere), so a hit can happen only there.
+    int16_t zeroFirst, zeroLast;
 };
 extern SpriteLine spriteLine;
 

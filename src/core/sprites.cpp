@@ -39,6 +39,8 @@ void RebuildSpriteLine() {
         std::memset(&spriteLine.flags[8 * t], 0, 8);
     }
     spriteLine.tiles = 0;
+    spriteLine.zeroFirst = 256;
+    spriteLine.zeroLast = -1;
     // Lowest slot last, so it decides colour and priority where slots overlap.
     for (int i = 15; i >= 0; i--) {
         const Sprite& s = oam[i];
@@ -54,6 +56,10 @@ void RebuildSpriteLine() {
                 continue;
             }
             spriteLine.tiles |= 1u << (x >> 3);
+            if (s.index == 0) {
+                if (int(x) < spriteLine.zeroFirst) spriteLine.zeroFirst = int16_t(x);
+                if (int(x) > spriteLine.zeroLast) spriteLine.zeroLast = int16_t(x);
+            }
             spriteLine.color[x] = uint8_t(16 + (p | (s.attr & 3) << 2));
             spriteLine.flags[x] = uint8_t((spriteLine.flags[x] & ~LINE_BEHIND) | LINE_OPAQUE |
                                     (s.attr & ATTR_BEHIND ? LINE_BEHIND : 0) | (s.index == 0 ? LINE_ZERO : 0));
