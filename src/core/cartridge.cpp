@@ -1,12 +1,8 @@
 #include "cartridge.h"
 
+#include <algorithm>
 #include <cstring>
 
-#include "mapper1.h"
-#include "mapper25_69.h"
-#include "mapper4_64.h"
-#include "mapper5.h"
-#include "mapper9_10.h"
 #include "ppu.h"
 
 namespace Cartridge {
@@ -22,45 +18,33 @@ const std::string& LastError() { return lastError; }
 
 int MapperNumber(const std::vector<uint8_t>& image) { return (image[7] & 0xF0) | (image[6] >> 4); }
 
+size_t TrainerSize(const std::vector<uint8_t>& image) { return image[6] & 0x04 ? kTrainerSize : 0; }
+
+namespace {
+
+// Takes the 512-byte trainer out of an image that has one, so the board
+// finds PRG ROM right after the header, and returns it (empty without one).
+std::vector<uint8_t> TakeTrainer(std::vector<uint8_t>& image) {
+    if (!TrainerSize(image)) return {};
+    std::vector<uint8_t> trainer(image.begin() + 16, image.begin() + 16 + kTrainerSize);
+    image.erase(image.begin() + 16, image.begin() + 16 + kTrainerSize);
+    image[6] &= uint8_t(~0x04);
+    return trainer;
+}
+
+}  // namespace
+
 std::string CheckImage(const std::vector<uint8_t>& image) {
     if (image.size() < 16 || std::memcmp(image.data(), "NES\x1A", 4) != 0) {
         return "not an iNES image (no \"NES\" $1A signature)";
     }
     if (image[4] == 0) return "the image has no PRG ROM";
-    const size_t needed = 16 + size_t(image[4]) * 16384 + size_t(image[5]) * 8192;
+    const size_t needed = 16 + TrainerSize(image) + size_t(image[4]) * 16384 + size_t(image[5]) * 8192;
     if (image.size() < needed) {
         return "the image is truncated: its header declares " + std::to_string(needed) +
                " bytes but the file has " + std::to_string(image.size());
     }
     return {};
-}
-
-bool IsSupportedBoard(int number) {
-    switch (number) {
-        case 0: case 1: case 2: case 3: case 4: case 5: case 7: case 9: case 10: case 11: case 25: case 64:
-        case 66: case 69: return true;
-        default: return false;
-    }
-}
-
-std::unique_ptr<Mapper> CreateBoard(int number, std::vector<uint8_t> image) {
-    switch (number) {
-        case 0: return std::make_unique<Mapper0>(std::move(image));
-        case 1: return std::make_unique<Mapper1>(std::move(image));
-        case 2: return std::make_unique<Mapper2>(std::move(image));
-        case 3: return std::make_unique<Mapper3>(std::move(image));
-        case 4: return std::make_unique<Mapper4>(std::move(image));
-        case 5: return std::make_unique<Mapper5>(std::move(image));
-        case 7: return std::make_unique<Mapper7>(std::move(image));
-        case 9: return std::make_unique<Mapper9>(std::move(image));
-        case 10: return std::make_unique<Mapper10>(std::move(image));
-        case 11: return std::make_unique<Mapper11>(std::move(image));
-        case 25: return std::make_unique<Mapper25>(std::move(image));
-        case 64: return std::make_unique<Mapper64>(std::move(image));
-        case 66: return std::make_unique<Mapper66>(std::move(image));
-        case 69: return std::make_unique<Mapper69>(std::move(image));
-        default: return nullptr;
-    }
 }
 
 bool LoadImage(std::vector<uint8_t> image, const char* romPath, std::string& reason) {
@@ -77,7 +61,12 @@ bool LoadImage(std::vector<uint8_t> image, const char* romPath, std::string& rea
         reason = lastError = "board " + std::to_string(number) + " is not supported";
         return false;
     }
+    const std::vector<uint8_t> trainer = TakeTrainer(image);
     mapper = CreateBoard(number, std::move(image));
+    // The trainer lives at $7000-$71FF, in the board's PRG RAM.
+    if (!trainer.empty() && mapper->prgRam.size() >= 0x1000 + kTrainerSize) {
+        std::copy(trainer.begin(), trainer.end(), mapper->prgRam.begin() + 0x1000);
+    }
     lastError.clear();
     return true;
 }

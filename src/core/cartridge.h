@@ -22,6 +22,9 @@ bool LoadImage(std::vector<uint8_t> image, const char* romPath, std::string& rea
 // Why an image cannot be loaded, or empty when it can be handed to a board.
 std::string CheckImage(const std::vector<uint8_t>& image);
 int MapperNumber(const std::vector<uint8_t>& image);
+// A trainer (header byte 6 bit 2) is 512 bytes between the header and PRG ROM.
+inline constexpr size_t kTrainerSize = 512;
+size_t TrainerSize(const std::vector<uint8_t>& image);
 // Reads a ROM file and loads it (defined with the file code, outside the core).
 bool LoadROM(const char* romPath);
 // Why the last LoadImage failed, for whoever shows it.
@@ -30,6 +33,8 @@ const std::string& LastError();
 // The board for an iNES mapper number, or null when it is not supported.
 std::unique_ptr<Mapper> CreateBoard(int number, std::vector<uint8_t> image);
 bool IsSupportedBoard(int number);
+// Every supported mapper number, in increasing order.
+const std::vector<int>& SupportedBoards();
 
 void ExtractGameName(const char* romPath);
 inline std::string GetGameName() { return gameName; }
@@ -40,19 +45,19 @@ inline Mapper* GetMapper() { return mapper.get(); }
 inline uint8_t ReadPRG(uint16_t address) {
     Mapper* m = mapper.get();
     if (!m) return 0;
-    return address >= 0x8000 && m->plainPrgReads ? m->ReadPrgRom(address) : m->read8(address);
+    return address >= 0x8000 && m->PlainPrgReads() ? m->ReadPrgRom(address) : m->read8(address);
 }
 inline uint8_t WritePRG(uint16_t address, uint8_t val) { return mapper ? mapper->write8(address, val) : val; }
 inline uint8_t ReadCHR(uint16_t address) {
     Mapper* m = mapper.get();
-    return m->plainChrReads ? m->ReadChrMemory(address) : m->chr_read8(address);
+    return m->PlainChrReads() ? m->ReadChrMemory(address) : m->chr_read8(address);
 }
 inline uint8_t WriteCHR(uint16_t address, uint8_t val) { return mapper->chr_write8(address, val); }
 inline uint8_t ReadExtraRAM(uint16_t address) { return mapper->ReadExtraRAM(address); }
 inline uint8_t WriteExtraRAM(uint16_t address, uint8_t val) { return mapper->WriteExtraRAM(address, val); }
 inline void SignalScanline() { mapper->SignalScanline(); }
 inline void SignalCPU() {
-    if (mapper->usesCpuSignal) mapper->SignalCPU();
+    if (mapper->UsesCpuSignal()) mapper->SignalCPU();
 }
 
 // Save-state files (defined with the file code, outside the core).

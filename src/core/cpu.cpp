@@ -149,8 +149,8 @@ void RunFrame() {
     }
     PPU::CatchUp();
     Mapper* board = Cartridge::GetMapper();
-    const bool cpuSignal = board->usesCpuSignal;
-    const bool signalReadsPpu = board->cpuSignalReadsPpu;
+    const bool cpuSignal = board->UsesCpuSignal();
+    const bool signalReadsPpu = board->CpuSignalReadsPpu();
     while (timingCycle > 0) {
         PPU::pendingDots += 3;
         if (PPU::pendingDots >= PPU::dotsToEvent) PPU::CatchUp();

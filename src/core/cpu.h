@@ -58,6 +58,13 @@ inline void Tick() {
     waitCycles += 1;
     timingCycle -= cycleCost;
 }
+// The cycle of the bus access being made: an instruction runs all at once
+// from its first cycle (cpuCycle) and each counted access adds one to
+// waitCycles, so its n-th access falls in cycle cpuCycle + n - 1. Waiting and
+// the frame loop's skipped waits keep the sum. Boards that must know which
+// cycle a write came in read it here.
+inline int32_t BusCycle() { return int32_t(uint32_t(cpuCycle) + uint32_t(waitCycles) - 1u); }
+
 uint8_t ReadMemory(uint16_t addr);
 uint8_t WriteMemory(uint16_t addr, uint8_t val);
 inline uint8_t read8(uint16_t addr) {

@@ -133,30 +133,61 @@ inline void STA(AddressMode mode) {
 }
 template <Mode M> void SAX() { write8(M(), A & X); }
 
-// ---- read-modify-write group -----------------------------------------------
-// Read, compute, one write of the result, one idle cycle. Flags come from the
-// value the write returns.
-
-template <Mode M, uint8_t (*Op)(uint8_t)> void Modify() {
-    uint16_t ea = M();
-    uint8_t r = write8(ea, Op(read8(ea)));
+// Stores whose value depends on the chip (SHY, SHX, TAS, AHX): they spend
+// the cycles of their store forms and store nothing.
+template <Mode M> void UnstableStore() {
     Tick();
-    Update_NZ(r);
+    M();
+    Tick();
 }
+
+// ---- read-modify-write group -----------------------------------------------
+// Read, then two writes in consecutive cycles, as the 6502 makes them: the
+// value read, unchanged, and then the result. Boards see both (board 1's
+// serial port ignores the second). Flags come from the value the second
+// write returns.
+
+template <Mode M, uint8_t (*Op)(uint8_t)> uint8_t ReadModifyWrite() {
+    uint16_t ea = M();
+    uint8_t v = read8(ea);
+    write8(ea, v);
+    return write8(ea, Op(v));
+}
+template <Mode M, uint8_t (*Op)(uint8_t)> void Modify() { Update_NZ(ReadModifyWrite<M, Op>()); }
 inline uint8_t DoINC(uint8_t v) { return uint8_t(v + 1); }
 inline uint8_t DoDEC(uint8_t v) { return uint8_t(v - 1); }
 
 // The combined unofficial operations: modify memory, then use the result.
-template <Mode M, uint8_t (*Op)(uint8_t), void (*Then)(uint8_t)> void Combined() {
-    uint16_t ea = M();
-    uint8_t r = write8(ea, Op(read8(ea)));
-    Tick();
-    Then(r);
-}
+template <Mode M, uint8_t (*Op)(uint8_t), void (*Then)(uint8_t)> void Combined() { Then(ReadModifyWrite<M, Op>()); }
 inline void ThenORA(uint8_t r) { Update_NZ(A |= r); }
 inline void ThenAND(uint8_t r) { Update_NZ(A &= r); }
 inline void ThenEOR(uint8_t r) { Update_NZ(A ^= r); }
 inline void ThenCMP(uint8_t r) { Compare(A, r); }
+
+// The combined operations on an immediate operand, and LAS.
+inline void ANC() {
+    Update_NZ(A &= read8(immediate8()));
+    PF[C] = PF[N];
+}
+inline void ALR() {
+    A &= read8(immediate8());
+    Update_NZ(A = DoLSR(A));
+}
+// AND, then ROR of A; C and V come from bits 6 and 5 of the result.
+inline void ARR() {
+    A = uint8_t((A & read8(immediate8())) >> 1 | PF[C] << 7);
+    Update_NZ(A);
+    PF[C] = A & 0x40;
+    PF[V] = ((A >> 6) ^ (A >> 5)) & 1;
+}
+// X = (A AND X) - m, a compare's carry; V and the D flag play no part.
+inline void AXS() {
+    const uint8_t m = read8(immediate8());
+    const uint8_t t = A & X;
+    PF[C] = t >= m;
+    Update_NZ(X = uint8_t(t - m));
+}
+template <Mode M> void LAS() { Update_NZ(A = X = SP = read8(M()) & SP); }
 
 template <uint8_t (*Op)(uint8_t)> void Accumulator() {
     A = Op(A);
@@ -450,6 +481,14 @@ void Decode(uint8_t op) {
         case 0xFB: Combined<absoluteY, DoINC, DoSBC>(); break;
         case 0xE3: Combined<indirectX, DoINC, DoSBC>(); break;
         case 0xF3: Combined<indirectY, DoINC, DoSBC>(); break;
+        case 0x0B: case 0x2B: ANC(); break;
+        case 0x4B: ALR(); break;
+        case 0x6B: ARR(); break;
+        case 0xCB: AXS(); break;
+        case 0xBB: LAS<absoluteY>(); break;
+        // unstable stores: nothing stored ($8B XAA and $AB LXA fall to MultiNOP)
+        case 0x93: UnstableStore<indirectY_Exc>(); break;
+        case 0x9B: case 0x9C: case 0x9E: case 0x9F: UnstableStore<absolute>(); break;
         // registers
         case 0xE8: Step(X, +1); break;
         case 0xC8: Step(Y, +1); break;

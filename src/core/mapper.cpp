@@ -1,3 +1,4 @@
+// The board base and boards 0 NROM, 2 UxROM, 3 CNROM, 7 AxROM, 11 Color Dreams, 66 GxROM.
 #include "mapper.h"
 
 #include <cstring>
@@ -21,7 +22,9 @@ SaveData::SaveData(const uint8_t* prgRamSrc, const uint8_t* chrRamSrc, bool hasC
 
 // ---- base ------------------------------------------------------------------
 
-Mapper::Mapper(std::vector<uint8_t> image) : rom(std::move(image)) {
+const BoardNeeds BoardNeeds::kEverything{BoardNeeds::READS_PPU, true, false, false};
+
+Mapper::Mapper(std::vector<uint8_t> image, const BoardNeeds& boardNeeds) : rom(std::move(image)), needs(boardNeeds) {
     prgSize = uint32_t(rom[4]) * 16384;
     chrSize = uint32_t(rom[5]) * 8192;
     prgRamSize = rom[8] ? uint32_t(rom[8]) * 8192 : 8192;
@@ -92,32 +95,29 @@ void Mapper::MapCHR(int32_t pageSize, int32_t slot, int32_t bank) {
 
 // ---- board 0 ---------------------------------------------------------------
 
-Mapper0::Mapper0(std::vector<uint8_t> image) : Mapper(std::move(image)) {
-    WithPlainReads(true);
-    WithoutPpuSignals();
+Mapper0::Mapper0(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
     MapPRG(32, 0, 0);
     MapCHR(8, 0, 0);
 }
 
 // ---- board 2: switchable 16 KB at $8000, last bank fixed at $C000 -----------
 
-Mapper2::Mapper2(std::vector<uint8_t> image) : Mapper(std::move(image)) {
-    WithPlainReads(true);
-    WithoutPpuSignals();
+Mapper2::Mapper2(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
     verticalMirroring = headerVertical();
     PPU::SetMirrorMode(verticalMirroring ? PPU::VERTICAL : PPU::HORIZONTAL);
     SetBanks();
 }
 
 void Mapper2::SetBanks() {
-    MapPRG(16, 0, bank & 0x0F);
+    MapPRG(16, 0, bank);
     MapPRG(16, 1, -1);
     MapCHR(8, 0, 0);
 }
 
 uint8_t Mapper2::write8(uint16_t address, uint8_t val) {
     if (address >= 0x8000) {
-        bank = val & 7;
+        // As many bits as the ROM has 16 KB banks: the number wraps by its size.
+        bank = uint8_t(val % (prgSize / 16384));
         SetBanks();
     }
     return val;
@@ -139,9 +139,7 @@ void Mapper2::LoadSaveData(const MAPPER::SaveData& data) {
 
 // ---- board 3: 8 KB CHR switching ---------------------------------------------
 
-Mapper3::Mapper3(std::vector<uint8_t> image) : Mapper(std::move(image)) {
-    WithPlainReads(true);
-    WithoutPpuSignals();
+Mapper3::Mapper3(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
     verticalMirroring = headerVertical();
     MapPRG(16, 0, 0);
     MapPRG(16, 1, 1);
@@ -175,9 +173,7 @@ void Mapper3::LoadSaveData(const MAPPER::SaveData& data) {
 
 // ---- board 7: 32 KB PRG switching, single-screen nametables ----------------
 
-Mapper7::Mapper7(std::vector<uint8_t> image) : Mapper(std::move(image)) {
-    WithPlainReads(true);
-    WithoutPpuSignals();
+Mapper7::Mapper7(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
     SetBanks();
 }
 
@@ -197,9 +193,7 @@ uint8_t Mapper7::write8(uint16_t address, uint8_t val) {
 
 // ---- board 11: 32 KB PRG and 8 KB CHR in one register ------------------------
 
-Mapper11::Mapper11(std::vector<uint8_t> image) : Mapper(std::move(image)) {
-    WithPlainReads(true);
-    WithoutPpuSignals();
+Mapper11::Mapper11(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
     SetBanks();
 }
 
@@ -230,9 +224,7 @@ void Mapper11::LoadSaveData(const MAPPER::SaveData& data) {
 
 // ---- board 66: 32 KB PRG in bits 4-5, 8 KB CHR in bits 0-1 -----------------
 
-Mapper66::Mapper66(std::vector<uint8_t> image) : Mapper(std::move(image)) {
-    WithPlainReads(true);
-    WithoutPpuSignals();
+Mapper66::Mapper66(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
     SetBanks();
 }
 

@@ -1,9 +1,12 @@
 // The cartridge board base class, its save block, and the boards without
-// interrupts or latches (0, 2, 3, 7, 11, 66).
+// interrupts or latches: 0 NROM, 2 UxROM (UNROM, UOROM), 3 CNROM, 7 AxROM
+// (ANROM, AOROM), 11 Color Dreams, 66 GxROM / MHROM.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace MAPPER {
@@ -24,12 +27,43 @@ struct SaveData {
 
 }  // namespace MAPPER
 
+// What a board's timing hooks and reads need from the frame loop. Each board
+// declares one as `kNeeds` and hands it to the base constructor; MakeBoard
+// checks it against the hooks the board overrides, and the lazy-against-
+// dot-by-dot test checks the rest (reads with side effects, what a hook
+// looks at).
+struct BoardNeeds {
+    enum CpuCycles : uint8_t {
+        NO_CYCLE_HOOK,      // SignalCPU does nothing and is never called
+        COUNTS_CYCLES,      // SignalCPU counts CPU cycles and reads no PPU state
+        WATCHES_FRAME_END,  // SignalCPU looks only at whether the PPU renders and has left
+                            // the visible lines: the PPU is brought up to date when it
+                            // reaches line 240 (mask changes are writes, which do anyway)
+        READS_PPU,          // SignalCPU reads PPU state: the PPU is brought up to date first
+    };
+    CpuCycles cpuCycles;
+    // SignalScanline counts rendered lines: the lazily run PPU stops at every
+    // line's signal.
+    bool scanlines;
+    // Reads of $8000-$FFFF (plainPrgReads) or of the pattern tables
+    // (plainChrReads) are the plain slot-table lookups and have no side
+    // effects: the CPU and the PPU then look them up directly.
+    bool plainPrgReads;
+    bool plainChrReads;
+
+    // Every hook called, every read through the board's functions.
+    static const BoardNeeds kEverything;
+    bool operator==(const BoardNeeds&) const = default;
+};
+
+// The needs of a board with no hooks and plain reads (banks switched by writes only).
+inline constexpr BoardNeeds kDiscreteBoardNeeds{BoardNeeds::NO_CYCLE_HOOK, false, true, true};
+
 class Mapper {
 public:
     // Takes the whole iNES image, header included. The image must already have
     // been checked (Cartridge does): PRG ROM present and every declared byte
     // inside the image.
-    explicit Mapper(std::vector<uint8_t> image);
     virtual ~Mapper() = default;
     Mapper(const Mapper&) = delete;
     Mapper& operator=(const Mapper&) = delete;
@@ -51,25 +85,18 @@ public:
     // board as it was. Boards that override it call this one first.
     virtual bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const;
 
-    // True when the board needs SignalCPU every cycle; the frame loop skips
-    // the call for boards that do nothing there.
-    bool usesCpuSignal = false;
-    // True when SignalCPU reads PPU state, so the PPU is brought up to date first.
-    bool cpuSignalReadsPpu = true;
-    // True when SignalCPU looks only at whether the PPU renders and whether it
-    // has left the visible lines: then it is enough that the PPU is brought up
-    // to date in the cycle it reaches line 240 (mask changes are writes, which
-    // bring it up to date anyway).
-    bool cpuSignalWatchesFrameEnd = false;
-    // True when reads of $8000-$FFFF (plainPrgReads) or of the pattern tables
-    // (plainChrReads) are the plain slot-table lookups below and have no side
-    // effects: the CPU and the PPU then look them up directly instead of
-    // calling read8 / chr_read8. Boards say so in their constructors.
-    bool plainPrgReads = false;
-    bool plainChrReads = false;
-    // True when SignalScanline does something (a scanline counter): the lazily
-    // run PPU then stops at every line's signal.
-    bool usesScanlineSignal = true;
+    // What the frame loop may skip for this board (see BoardNeeds).
+    const BoardNeeds& Needs() const { return needs; }
+    bool UsesCpuSignal() const { return needs.cpuCycles != BoardNeeds::NO_CYCLE_HOOK; }
+    bool CpuSignalReadsPpu() const { return needs.cpuCycles == BoardNeeds::READS_PPU; }
+    bool CpuSignalWatchesFrameEnd() const { return needs.cpuCycles == BoardNeeds::WATCHES_FRAME_END; }
+    bool UsesScanlineSignal() const { return needs.scanlines; }
+    bool PlainPrgReads() const { return needs.plainPrgReads; }
+    bool PlainChrReads() const { return needs.plainChrReads; }
+    // For the tests that check a board's declaration: from now on every hook
+    // is called and every read goes through the board's own functions, as
+    // if the board needed all of it.
+    void UseEveryHook() { needs = BoardNeeds::kEverything; }
 
     void MapPRG(int32_t pageSize, int32_t slot, int32_t bank);
     void MapCHR(int32_t pageSize, int32_t slot, int32_t bank);
@@ -88,15 +115,13 @@ public:
     bool hasChrRam = false;
 
 protected:
-    // For boards that neither count scanlines nor watch the PPU every cycle.
-    void WithoutPpuSignals() {
-        usesScanlineSignal = false;
-        cpuSignalReadsPpu = false;
-    }
-    // CHR writes of boards 1-3, 7, 11, 66 and the others: straight into CHR
-    // memory at the PPU address, without the slot table.
+    // The only constructor: every board says what its hooks need.
+    Mapper(std::vector<uint8_t> image, const BoardNeeds& boardNeeds);
+    // CHR writes of every board: CHR ROM ignores them; CHR RAM takes them
+    // through the same slot table as reads, so a byte written at a PPU
+    // address reads back there whatever the banking.
     uint8_t CommonChrWrite(uint16_t address, uint8_t val) {
-        chr[address & 0x1FFF] = val;
+        if (hasChrRam) chr[chrMap[(address >> 10) & 7] + (address & 0x3FF)] = val;
         return val;
     }
 public:
@@ -106,24 +131,40 @@ public:
     uint8_t ReadChrMemory(uint16_t address) const { return chr[chrMap[(address >> 10) & 7] + (address & 0x3FF)]; }
 
 protected:
-    void WithPlainReads(bool patternsToo) {
-        plainPrgReads = true;
-        plainChrReads = patternsToo;
-    }
     bool headerVertical() const { return rom[6] & 1; }
+
+private:
+    BoardNeeds needs;
 };
+
+// Creates a board, checking at compile time that its declared needs match
+// the hooks it overrides: a cycle or scanline hook that is overridden but not
+// declared would never be called, one declared but not overridden would cost
+// time for nothing, and overridden pattern reads cannot be plain.
+template <class Board>
+std::unique_ptr<Mapper> MakeBoard(std::vector<uint8_t> image) {
+    constexpr BoardNeeds needs = Board::kNeeds;
+    constexpr bool cycleHook = !std::is_same_v<decltype(&Board::SignalCPU), void (Mapper::*)()>;
+    constexpr bool scanlineHook = !std::is_same_v<decltype(&Board::SignalScanline), void (Mapper::*)()>;
+    constexpr bool chrReadHook = !std::is_same_v<decltype(&Board::chr_read8), uint8_t (Mapper::*)(uint16_t)>;
+    static_assert(cycleHook == (needs.cpuCycles != BoardNeeds::NO_CYCLE_HOOK),
+                  "a board overrides SignalCPU exactly when it declares a CPU-cycle need");
+    static_assert(scanlineHook == needs.scanlines,
+                  "a board overrides SignalScanline exactly when it declares the scanline need");
+    static_assert(!(chrReadHook && needs.plainChrReads), "a board with its own chr_read8 has no plain pattern reads");
+    return std::make_unique<Board>(std::move(image));
+}
 
 class Mapper0 : public Mapper {
 public:
+    static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
     explicit Mapper0(std::vector<uint8_t> image);
-    // A board with CHR RAM keeps what the game writes there; CHR ROM ignores writes.
-    uint8_t chr_write8(uint16_t address, uint8_t val) override {
-        return hasChrRam ? CommonChrWrite(address, val) : val;
-    }
+    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
 };
 
 class Mapper2 : public Mapper {
 public:
+    static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
     explicit Mapper2(std::vector<uint8_t> image);
     uint8_t write8(uint16_t address, uint8_t val) override;
     uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
@@ -138,6 +179,7 @@ private:
 
 class Mapper3 : public Mapper {
 public:
+    static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
     explicit Mapper3(std::vector<uint8_t> image);
     uint8_t write8(uint16_t address, uint8_t val) override;
     uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
@@ -152,6 +194,7 @@ private:
 
 class Mapper7 : public Mapper {
 public:
+    static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
     explicit Mapper7(std::vector<uint8_t> image);
     uint8_t write8(uint16_t address, uint8_t val) override;
     uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
@@ -163,6 +206,7 @@ private:
 
 class Mapper11 : public Mapper {
 public:
+    static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
     explicit Mapper11(std::vector<uint8_t> image);
     uint8_t write8(uint16_t address, uint8_t val) override;
     uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
@@ -176,6 +220,7 @@ private:
 
 class Mapper66 : public Mapper {
 public:
+    static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
     explicit Mapper66(std::vector<uint8_t> image);
     uint8_t write8(uint16_t address, uint8_t val) override;
     uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }

@@ -1,10 +1,10 @@
+// Board 1: Nintendo MMC1 (SxROM).
 #include "mapper1.h"
 
+#include "cpu.h"
 #include "ppu.h"
 
-Mapper1::Mapper1(std::vector<uint8_t> image) : Mapper(std::move(image)) {
-    WithPlainReads(true);
-    WithoutPpuSignals();
+Mapper1::Mapper1(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
     largePrgRom = prgSize > 262144;
     SetBanks();
 }
@@ -47,6 +47,12 @@ uint8_t Mapper1::write8(uint16_t address, uint8_t val) {
         if (prgRamEnabled() && address >= 0x6000) prgRam[address - 0x6000] = val;
         return val;
     }
+    // The port ignores a write in the cycle right after another write to it.
+    const int32_t cycle = CPU::BusCycle();
+    const bool consecutive = portWritten && uint32_t(cycle) - uint32_t(lastPortWriteCycle) == 1u;
+    lastPortWriteCycle = cycle;
+    portWritten = true;
+    if (consecutive) return val;
     if (val & 0x80) {
         control |= 0x0C;
         shiftCount = 0;
@@ -88,5 +94,6 @@ void Mapper1::LoadSaveData(const MAPPER::SaveData& data) {
     chrBank1 = data.regs[3];
     shiftRegister = data.regs[4];
     shiftCount = data.regs[5];
+    portWritten = false;
     SetBanks();
 }

@@ -1,3 +1,4 @@
+// Boards 25 (Konami VRC4b/d, VRC2c) and 69 (Sunsoft FME-7 / 5B).
 #include "mapper25_69.h"
 
 #include <cstring>
@@ -19,10 +20,7 @@ uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 // ---- board 25 ----------------------------------------------------------------
 
-Mapper25::Mapper25(std::vector<uint8_t> image) : Mapper(std::move(image)) {
-    WithPlainReads(true);
-    WithoutPpuSignals();  // the counter needs CPU cycles only
-    usesCpuSignal = true;
+Mapper25::Mapper25(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
     SetBanks();
 }
 
@@ -149,10 +147,7 @@ void Mapper25::LoadSaveData(const MAPPER::SaveData& data) {
 
 // ---- board 69 ----------------------------------------------------------------
 
-Mapper69::Mapper69(std::vector<uint8_t> image) : Mapper(std::move(image)) {
-    WithPlainReads(true);
-    WithoutPpuSignals();
-    usesCpuSignal = true;
+Mapper69::Mapper69(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
     SetBanks();
 }
 

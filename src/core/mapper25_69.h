@@ -1,5 +1,6 @@
-// Boards 25 and 69: 1 KB CHR and 8 KB PRG banking with an interrupt counter
-// clocked by the CPU.
+// Boards 25 (Konami VRC4 with the VRC4b/VRC4d wiring, and the VRC2c) and 69
+// (Sunsoft FME-7, and the Sunsoft 5A/5B without the 5B's sound): 1 KB CHR
+// and 8 KB PRG banking with an interrupt counter clocked by the CPU.
 #pragma once
 
 #include "mapper.h"
@@ -7,11 +8,18 @@
 // Board 25: CHR bank numbers written in 4-bit halves, two PRG banks with a
 // swap mode, four mirroring modes, PRG RAM, and an up-counter that runs once
 // per scanline (through a 341-dot prescaler) or once per CPU cycle.
+//
+// Deliberate: the counter fires when it counts up to 222 and is then
+// reloaded, where the hardware's 8-bit counter fires on its overflow from
+// $FF; a game thus sees its interrupt 34 clocks earlier than on the hardware
+// (256 - latch clocks after a reload there). Save states and our board_vrc4.s
+// fixture rely on it; boards 21, 22 and 23 use the hardware's counter.
 class Mapper25 : public Mapper {
 public:
+    // The counter needs CPU cycles only.
+    static constexpr BoardNeeds kNeeds{BoardNeeds::COUNTS_CYCLES, false, true, true};
     explicit Mapper25(std::vector<uint8_t> image);
     uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t chr_read8(uint16_t address) override { return chr[chrMap[(address >> 10) & 7] + (address & 0x3FF)]; }
     uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
     void SignalCPU() override {
         if (!irqEnabled) return;
@@ -64,6 +72,7 @@ private:
 // decremented every CPU cycle.
 class Mapper69 : public Mapper {
 public:
+    static constexpr BoardNeeds kNeeds{BoardNeeds::COUNTS_CYCLES, false, true, true};
     explicit Mapper69(std::vector<uint8_t> image);
     uint8_t read8(uint16_t address) override;
     uint8_t write8(uint16_t address, uint8_t val) override;

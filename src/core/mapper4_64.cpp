@@ -1,3 +1,4 @@
+// Boards 4 (Nintendo MMC3, TxROM) and 64 (Tengen RAMBO-1).
 #include "mapper4_64.h"
 
 #include <cstring>
@@ -7,8 +8,7 @@
 
 // ---- board 4 -----------------------------------------------------------------
 
-Mapper4::Mapper4(std::vector<uint8_t> image) : Mapper(std::move(image)) {
-    WithPlainReads(true);
+Mapper4::Mapper4(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
     MapPRG(8, 3, -1);  // the last bank stays at $E000 for the board's life
     SetBanks();
 }
@@ -95,8 +95,7 @@ void Mapper4::LoadSaveData(const MAPPER::SaveData& data) {
 
 // ---- board 64 ----------------------------------------------------------------
 
-Mapper64::Mapper64(std::vector<uint8_t> image) : Mapper(std::move(image)) {
-    WithPlainReads(true);
+Mapper64::Mapper64(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
     MapPRG(8, 3, -1);
     SetBanks();
 }

@@ -1,6 +1,16 @@
-// Boards 4 and 64: a bank-select register naming one of several bank
-// registers, a data port that loads it, and a counter of rendered lines that
-// raises the interrupt line.
+// Boards 4 (Nintendo MMC3: TxROM, TSROM, TLROM, TKROM ..., and the MMC6 HKROM
+// without its RAM protection) and 64 (Tengen RAMBO-1): a bank-select register
+// naming one of several bank registers, a data port that loads it, and a
+// counter of rendered lines that raises the interrupt line.
+//
+// Deliberate: both counters are clocked once per rendered line at dot 260
+// (Cartridge::SignalScanline), not by the rises of PPU address line A12. That
+// is where the hardware sees the rise when the background uses $0000 and the
+// sprites $1000, as nearly every game arranges it; with the opposite
+// arrangement the hardware counts at dot 324 instead, and 8x16 sprites from
+// both halves can clock it more than once a line. Checked with our
+// board_mmc3.s and board_rambo.s fixtures, whose interrupts land on the
+// lines the hardware gives.
 #pragma once
 
 #include "mapper.h"
@@ -9,6 +19,7 @@
 // a scanline counter, and 4 KB of nametable memory for four-screen games.
 class Mapper4 : public Mapper {
 public:
+    static constexpr BoardNeeds kNeeds{BoardNeeds::NO_CYCLE_HOOK, true, true, true};
     explicit Mapper4(std::vector<uint8_t> image);
     uint8_t write8(uint16_t address, uint8_t val) override;
     uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
@@ -42,8 +53,16 @@ private:
 
 // Board 64: the same scheme with a 1 KB CHR mode, a third PRG register and a
 // counter that a write can force to reload.
+//
+// Deliberate: a mirroring write ($A000) takes effect with the next bank data
+// write ($8001), not at once as on the hardware; the RAMBO-1's CPU-cycle
+// counting mode ($C001 bit 0) is stored but the counter always counts lines,
+// and the hardware's interrupt delay of a few cycles is not modelled. Games
+// set mirroring and banks together, so this shows only in programs that
+// write $A000 alone (our board_rambo.s fixture pins the behaviour).
 class Mapper64 : public Mapper {
 public:
+    static constexpr BoardNeeds kNeeds{BoardNeeds::NO_CYCLE_HOOK, true, true, true};
     explicit Mapper64(std::vector<uint8_t> image);
     uint8_t write8(uint16_t address, uint8_t val) override;
     uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }

@@ -1,14 +1,11 @@
+// Board 5: Nintendo MMC5 (ExROM).
 #include "mapper5.h"
 
 #include <cstring>
 
 #include "cpu.h"
 
-Mapper5::Mapper5(std::vector<uint8_t> image) : Mapper(std::move(image)) {
-    WithPlainReads(false);
-    usesCpuSignal = true;
-    cpuSignalReadsPpu = false;
-    cpuSignalWatchesFrameEnd = true;
+Mapper5::Mapper5(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
     std::memset(workRam, 0xFF, sizeof workRam);
     std::memset(nametable0, 0xFF, sizeof nametable0);
     std::memset(nametable1, 0xFF, sizeof nametable1);

@@ -1,8 +1,12 @@
-// Board 5: four PRG modes, separate CHR sets for sprites and background, 64 KB
+// Board 5: Nintendo MMC5 (ExROM: EKROM, ELROM, ETROM, EWROM). Four PRG modes, separate CHR sets for sprites and background, 64 KB
 // of paged PRG RAM, all nametable memory on the board (two nametables, the
 // extended RAM and a fill mode), extended attributes, a scanline interrupt
-// with an in-frame flag, and an 8x8-bit multiplier. Split screen is stored
-// but not drawn; the sound registers read 0 and ignore writes.
+// with an in-frame flag, and an 8x8-bit multiplier. Deliberately left
+// out: the vertical split is stored but not drawn, and the two pulse channels
+// and the PCM channel of the expansion sound read 0 and ignore writes. The
+// scanline counter is clocked at dot 260 with the other boards' counters
+// rather than by the hardware's detection of three equal nametable fetches
+// (our board_mmc5.s fixture checks the interrupt line).
 #pragma once
 
 #include "mapper.h"
@@ -11,6 +15,9 @@
 
 class Mapper5 : public Mapper {
 public:
+    // The in-frame flag drops when rendering stops or the PPU leaves the
+    // visible lines; the sprite and background CHR sets follow the dot.
+    static constexpr BoardNeeds kNeeds{BoardNeeds::WATCHES_FRAME_END, true, true, false};
     explicit Mapper5(std::vector<uint8_t> image);
     uint8_t read8(uint16_t address) override;
     uint8_t write8(uint16_t address, uint8_t val) override;

@@ -1,11 +1,10 @@
+// Boards 9 (Nintendo MMC2, PxROM) and 10 (Nintendo MMC4, FxROM).
 #include "mapper9_10.h"
 
 #include "ppu.h"
 
 LatchMapper::LatchMapper(std::vector<uint8_t> image, bool prgRam)
-    : Mapper(std::move(image)), hasPrgRam(prgRam) {
-    WithoutPpuSignals();  // the latches follow the pattern reads themselves
-}
+    : Mapper(std::move(image), kNeeds), hasPrgRam(prgRam) {}
 
 void LatchMapper::SetBanks() {
     SetPrgBanks();
@@ -96,7 +95,6 @@ void LatchMapper::LoadSaveData(const MAPPER::SaveData& data) {
 // ---- board 9 -------------------------------------------------------------------
 
 Mapper9::Mapper9(std::vector<uint8_t> image) : LatchMapper(std::move(image), false) {
-    WithPlainReads(false);
     horizontalMirroring = true;
     MapPRG(8, 1, 13);
     MapPRG(8, 2, 14);
@@ -109,7 +107,6 @@ void Mapper9::SetPrgBanks() { MapPRG(8, 0, prgBank); }
 // ---- board 10 ------------------------------------------------------------------
 
 Mapper10::Mapper10(std::vector<uint8_t> image) : LatchMapper(std::move(image), true) {
-    WithPlainReads(false);
     horizontalMirroring = !headerVertical();
     SetBanks();
 }

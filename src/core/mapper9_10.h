@@ -1,4 +1,5 @@
-// Boards 9 and 10: each 4 KB half of the pattern space has two bank
+// Boards 9 (Nintendo MMC2, PxROM: PNROM, PEEOROM) and 10 (Nintendo MMC4,
+// FxROM: FJROM, FKROM): each 4 KB half of the pattern space has two bank
 // registers, and a latch per half picks one of them. The latch flips when the
 // PPU reads the pattern bytes of tile $FD or $FE in that half.
 #pragma once
@@ -9,6 +10,8 @@
 // snapshot bytes. The two differ in PRG banking, PRG RAM and mirroring at start.
 class LatchMapper : public Mapper {
 public:
+    // The latches follow the pattern reads themselves: no timing hooks.
+    static constexpr BoardNeeds kNeeds{BoardNeeds::NO_CYCLE_HOOK, false, true, false};
     uint8_t write8(uint16_t address, uint8_t val) override;
     uint8_t chr_read8(uint16_t address) override {
         // Every latch address has bits 4-11 at $FD or $FE, so one compare

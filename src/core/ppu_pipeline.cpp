@@ -284,7 +284,7 @@ void RunTile(int32_t d) {
     attrShiftLow = attrLatchLow ? 0xFF : 0x00;
     attrShiftHigh = attrLatchHigh ? 0xFF : 0x00;
     const Mapper* board = Cartridge::GetMapper();
-    if (board->plainChrReads && !ciRAMDisabled) {
+    if (board->PlainChrReads() && !ciRAMDisabled) {
         // Nothing watches these reads: the same four fetches, in order, at once.
         nameTable = ciRAM[GetNameTable(renderAddress)];
         attrTable = ciRAM[GetNameTable(AttrTableAddress())];
@@ -400,10 +400,10 @@ void ScheduleEvents() {
     const int32_t pos = Position(scanline, ppuCycle);
     int32_t next = kFrameDots * 2;
     if (ctrl & CTRL_NMI) next = DotsUntil(pos, Position(Dots::kVBlankLine, Dots::kVBlankDot));
-    if (Cartridge::mapper && Cartridge::mapper->cpuSignalWatchesFrameEnd) {
+    if (Cartridge::mapper && Cartridge::mapper->CpuSignalWatchesFrameEnd()) {
         next = std::min(next, DotsUntil(pos, Position(Dots::kPostRenderLine, Dots::kFrameEndDot)));
     }
-    if (EitherRendering() && Cartridge::mapper && Cartridge::mapper->usesScanlineSignal) {
+    if (EitherRendering() && Cartridge::mapper && Cartridge::mapper->UsesScanlineSignal()) {
         // The signal dot of the current rendered line, or of the next one.
         int32_t line = scanline;
         if (line > Dots::kLastVisibleLine || ppuCycle > Dots::kScanlineSignalDot)

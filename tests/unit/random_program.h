@@ -1,18 +1,17 @@
-// A garbage program for a board: random bytes mixed with stores to the
+// Garbage programs for a board: random bytes mixed with stores to the
 // board's registers, the PPU and the sound unit.
 #pragma once
 
 #include <random>
-#include <vector>
 
 #include "unit/helpers.h"
 
 namespace testing_rom {
 
 inline std::vector<uint8_t> RandomProgram(int mapper, std::mt19937& rng) {
-    const int prgBanks = 1 << (rng() % 5);  // 16 KB to 256 KB
+    const int prgBanks = 1 << (rng() % 5);    // 16 KB to 256 KB
     const int chrBanks = int(rng() % 3) * 2;  // CHR RAM, 16 KB or 32 KB
-    testing_rom::Rom rom(prgBanks, chrBanks, mapper, uint8_t(rng() & 0x09));
+    Rom rom(prgBanks, chrBanks, mapper, uint8_t(rng() & 0x09));
     rom.image[8] = uint8_t(rng());
     const size_t prg = rom.prgSize();
     for (size_t i = 0; i < prg;) {
@@ -23,7 +22,8 @@ inline std::vector<uint8_t> RandomProgram(int mapper, std::mt19937& rng) {
                                                0x2007, 0x4014, 0x4015, 0x4017, 0x4010, 0x4011};
             uint16_t a = uint16_t(targets[rng() % (sizeof targets / sizeof targets[0])] | (rng() & 0x0F03));
             const uint8_t code[] = {0xA9, uint8_t(rng()), 0x8D, uint8_t(a), uint8_t(a >> 8)};
-            for (uint8_t b : code) if (i < prg) rom.Prg(i++) = b;
+            for (uint8_t b : code)
+                if (i < prg) rom.Prg(i++) = b;
         } else {
             rom.Prg(i++) = uint8_t(rng());
         }

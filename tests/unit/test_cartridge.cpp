@@ -6,6 +6,14 @@
 
 using namespace testing_rom;
 
+namespace {
+// Five serial writes, lowest bit first, to one address.
+void Serial(uint16_t address, uint8_t value) {
+    for (int i = 0; i < 5; i++) CPU::WriteMemory(address, uint8_t((value >> i) & 1));
+}
+}  // namespace
+
+
 TEST(Cartridge, GameNameFromPath) {
     struct Case {
         const char* path;
@@ -154,6 +162,87 @@ TEST(Mapper, SimpleBoards) {
     }
 }
 
+TEST(Mapper, ChrRomIgnoresWritesOnEveryBoard) {
+    for (int board : {0, 1, 2, 3, 4, 5, 7, 9, 10, 11, 25, 64, 66, 69}) {
+        Rom rom(2, 2, board);
+        for (size_t i = 0; i < 16384; i++) rom.Chr(i) = uint8_t(i * 7 + 3);
+        PowerOn(rom);
+        // A start-up loop that clears pattern memory, as games and demos do.
+        for (uint16_t a = 0; a < 0x2000; a++) PPU::write8(a, 0);
+        const Mapper* m = Cartridge::GetMapper();
+        for (uint16_t a : {0x0000, 0x0010, 0x0FFF, 0x1000, 0x1ABC, 0x1FFF}) {
+            const uint32_t offset = m->chrMap[a >> 10] + (a & 0x3FF);
+            EXPECT_EQ(PPU::read8(a), uint8_t(offset * 7 + 3)) << "board " << board << " at $" << std::hex << a;
+        }
+    }
+}
+
+TEST(Mapper, ChrRamWritesGoThroughTheSlotTable) {
+    Rom rom(2, 0, 1);
+    PowerOn(rom);
+    Mapper* m = Cartridge::GetMapper();
+    Serial(0x8000, 0x10 | 0x0C);  // 4 KB CHR mode
+    Serial(0xA000, 1);            // $0000 shows the second 4 KB, $1000 the first
+    Serial(0xC000, 0);
+    PPU::write8(0x0010, 0xAB);
+    PPU::write8(0x1020, 0xCD);
+    EXPECT_EQ(PPU::read8(0x0010), 0xAB);
+    EXPECT_EQ(PPU::read8(0x1020), 0xCD);
+    EXPECT_EQ(m->chr[0x1010], 0xAB);  // where the window points, not the PPU address
+    EXPECT_EQ(m->chr[0x0020], 0xCD);
+    EXPECT_EQ(PPU::read8(0x1010), 0);
+    Serial(0xA000, 0);  // both windows on the first 4 KB
+    EXPECT_EQ(PPU::read8(0x0020), 0xCD);
+    EXPECT_EQ(PPU::read8(0x0010), 0);
+}
+
+TEST(Mapper, Board2SelectsEveryBankOfItsRom) {
+    struct Case {
+        int prgBanks;
+        uint8_t written;
+        uint32_t bank;
+    } cases[] = {
+        {8, 0x07, 7},   {8, 0x08, 0},   {8, 0xFF, 7},  // 128 KB: three bits, as always
+        {16, 0x0F, 15}, {16, 0x1A, 10},                // 256 KB: four
+        {32, 0x1F, 31}, {32, 0x10, 16}, {32, 0x3E, 30},  // 512 KB: five
+    };
+    for (const Case& c : cases) {
+        Rom rom(c.prgBanks, 0, 2);
+        for (int bank = 0; bank < c.prgBanks; bank++) rom.Prg(size_t(bank) * 16384 + 0x123) = uint8_t(bank);
+        PowerOn(rom);
+        CPU::WriteMemory(0x8000, c.written);
+        const uint32_t last = uint32_t(c.prgBanks - 1);
+        EXPECT_EQ(CPU::ReadMemory(0x8123), c.bank) << c.prgBanks << " banks, wrote $" << std::hex << int(c.written);
+        EXPECT_EQ(CPU::ReadMemory(0xC123), last) << c.prgBanks << " banks";
+    }
+}
+
+TEST(Cartridge, TrainerIsSkippedAndPlacedAtSevenThousand) {
+    for (int board : {0, 1}) {
+        Rom plain(2, 1, board);
+        plain.Prg(0) = 0x11;
+        plain.Chr(0) = 0x22;
+        std::vector<uint8_t> image(plain.image.begin(), plain.image.begin() + 16);
+        image[6] |= 0x04;
+        for (int i = 0; i < 512; i++) image.push_back(uint8_t(i ^ 0x5A));
+        image.insert(image.end(), plain.image.begin() + 16, plain.image.end());
+
+        std::string reason;
+        std::vector<uint8_t> cut(image.begin(), image.end() - 1);
+        EXPECT_FALSE(Cartridge::LoadImage(cut, "cut.nes", reason)) << "the size check counts the trainer";
+        EXPECT_NE(reason.find("truncated"), std::string::npos) << reason;
+
+        ASSERT_TRUE(Cartridge::LoadImage(image, "trainer.nes", reason)) << reason;
+        CPU::PowerOn();
+        PPU::Reset();
+        EXPECT_EQ(CPU::ReadMemory(0x8000), 0x11) << "board " << board;
+        EXPECT_EQ(CPU::PC, 0x8000) << "the reset vector comes from PRG ROM";
+        EXPECT_EQ(PPU::read8(0x0000), 0x22) << "board " << board;
+        for (int i : {0, 1, 0x1FF}) EXPECT_EQ(CPU::ReadMemory(uint16_t(0x7000 + i)), uint8_t(i ^ 0x5A)) << i;
+        EXPECT_EQ(CPU::ReadMemory(0x7200), 0);
+    }
+}
+
 TEST(Mapper, Board3SnapshotRestoresBanks) {
     Rom rom(2, 4, 3);
     PowerOn(rom);
@@ -163,13 +252,6 @@ TEST(Mapper, Board3SnapshotRestoresBanks) {
     Cartridge::GetMapper()->LoadSaveData(saved);
     EXPECT_EQ(Cartridge::GetMapper()->chrMap[0], 2u * 8192);
 }
-
-namespace {
-// Five serial writes, lowest bit first, to one address.
-void Serial(uint16_t address, uint8_t value) {
-    for (int i = 0; i < 5; i++) CPU::WriteMemory(address, uint8_t((value >> i) & 1));
-}
-}  // namespace
 
 TEST(Mapper1, SerialPortAndModes) {
     Rom rom(32, 0, 1);  // 512 KB PRG, CHR RAM
@@ -217,6 +299,63 @@ TEST(Mapper1, SerialPortAndModes) {
     m->LoadSaveData(saved);
     EXPECT_EQ(m->shiftCount, 2);
     EXPECT_EQ(m->shiftRegister, 0x08);
+}
+
+TEST(Mapper1, PortIgnoresAWriteInTheCycleAfterAnother) {
+    Rom rom(2, 0, 1);
+    PowerOn(rom);
+    auto* m = static_cast<Mapper1*>(Cartridge::GetMapper());
+    // Writes are placed in chosen cycles, as the n-th access of an instruction.
+    auto writeAt = [](int32_t cycle, uint8_t val) {
+        CPU::cpuCycle = cycle;
+        CPU::waitCycles = 1;
+        CPU::WriteMemory(0x8000, val);
+    };
+    writeAt(100, 1);
+    writeAt(101, 1);  // ignored
+    EXPECT_EQ(m->shiftCount, 1);
+    writeAt(103, 1);
+    EXPECT_EQ(m->shiftCount, 2);
+    writeAt(104, 0x80);  // a reset is ignored as well
+    EXPECT_EQ(m->shiftCount, 2);
+    writeAt(-1, 1);  // the cycle count wraps
+    writeAt(0, 1);
+    EXPECT_EQ(m->shiftCount, 3);
+
+    // Nothing saved marks the last write: after a load the next one is taken
+    // even in the cycle after the last write before it.
+    const MAPPER::SaveData saved = m->GrabSaveData();
+    writeAt(200, 0x80);
+    m->LoadSaveData(saved);
+    writeAt(201, 1);
+    EXPECT_EQ(m->shiftCount, 4);
+}
+
+// The reset idiom: a read-modify-write of a ROM byte holding $FF. Its first
+// write ($FF) resets the port, its second comes in the next cycle and is
+// ignored; the write after that counts again.
+TEST(Mapper1, ReadModifyWriteOfAnFFByteResetsThePortOnce) {
+    for (uint8_t op : {0xEE, 0xCE, 0x0E, 0x4E, 0x2E, 0x6E, 0xFE, 0xEF, 0x0F, 0xDF, 0x7B}) {
+        Rom rom(2, 0, 1);
+        // $8000: three data bits, the read-modify-write of $9000, one more bit.
+        rom.Code(0x8000, {0xA9, 0x01, 0x8D, 0x00, 0x80, 0x8D, 0x00, 0x80, 0x8D, 0x00, 0x80,  // LDA #1, STA x3
+                          op, 0x00, 0x90,                                                    // op $9000
+                          0xA9, 0x01, 0x8D, 0x00, 0xA0});                                    // LDA #1, STA $A000
+        rom.At(0x9000) = 0xFF;
+        PowerOn(rom);
+        auto* m = static_cast<Mapper1*>(Cartridge::GetMapper());
+        CPU::X = CPU::Y = 0;
+        for (int i = 0; i < 4; i++) StepInstruction();
+        ASSERT_EQ(m->shiftCount, 3);
+        m->control = 0x00;
+        StepInstruction();
+        EXPECT_EQ(m->shiftCount, 0) << std::hex << int(op);
+        EXPECT_EQ(m->shiftRegister, 0) << std::hex << int(op);
+        EXPECT_EQ(m->control, 0x0C) << std::hex << int(op);
+        StepInstruction();
+        StepInstruction();
+        EXPECT_EQ(m->shiftCount, 1) << std::hex << int(op);
+    }
 }
 
 TEST(Mapper1, FourKilobyteChrMode) {

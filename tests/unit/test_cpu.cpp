@@ -1,6 +1,8 @@
 // The processor: decode-table costs, memory map, stack, flags, interrupts, DMA.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "core/cpu.h"
 #include "core/joypad.h"
 #include "unit/helpers.h"
@@ -21,9 +23,9 @@ const uint8_t kDecodeTableCycles[256] = {
     6, 6, 2, 8, 3, 3, 5, 5, 4, 2, 2, 2, 5, 4, 6, 6,  // 6
     2, 5, 2, 7, 4, 4, 6, 6, 2, 4, 2, 6, 4, 4, 7, 6,  // 7
     2, 6, 2, 6, 3, 3, 3, 3, 2, 2, 2, 2, 4, 4, 4, 4,  // 8
-    2, 6, 2, 2, 4, 4, 4, 4, 2, 5, 2, 2, 4, 5, 2, 2,  // 9
+    2, 6, 2, 6, 4, 4, 4, 4, 2, 5, 2, 5, 5, 5, 5, 5,  // 9
     2, 6, 2, 6, 3, 3, 3, 3, 2, 2, 2, 2, 4, 4, 4, 4,  // A
-    2, 5, 2, 5, 4, 4, 4, 4, 2, 4, 2, 2, 4, 4, 4, 4,  // B
+    2, 5, 2, 5, 4, 4, 4, 4, 2, 4, 2, 4, 4, 4, 4, 4,  // B
     2, 6, 2, 8, 3, 3, 5, 5, 2, 2, 2, 2, 4, 4, 6, 6,  // C
     2, 5, 2, 7, 4, 4, 6, 6, 2, 4, 2, 6, 4, 4, 7, 6,  // D
     2, 6, 2, 8, 3, 3, 5, 5, 2, 2, 2, 2, 4, 4, 6, 6,  // E
@@ -78,6 +80,10 @@ TEST(DecodeTable, PagePenaltiesAndBranches) {
         {{0x1C, 0x10, 0x02}, 0, 0, 0x24, 4},  // 3-byte NOP, X = 0
         {{0x1C, 0x10, 0x02}, 5, 0, 0x24, 5},  // 3-byte NOP, X != 0
         {{0x14, 0x10}, 0, 0, 0x24, 4},        // 2-byte NOP, odd high nibble
+        {{0xBB, 0xFF, 0x02}, 0, 1, 0x24, 5},  // LAS abs,Y crossing
+        {{0x9C, 0xFF, 0x02}, 1, 0, 0x24, 5},  // SHY abs,X: a store, no penalty
+        {{0x9E, 0xFF, 0x02}, 0, 1, 0x24, 5},  // SHX abs,Y
+        {{0x93, 0x10}, 0, 0xFF, 0x24, 6},     // AHX (zp),Y
         {{0xD0, 0x10}, 0, 0, 0x24, 3},        // BNE taken, same page
         {{0xD0, 0x80}, 0, 0, 0x24, 4},        // BNE taken to $7F82: page crossed
         {{0xD0, 0x10}, 0, 0, 0x26, 2},        // BNE not taken
@@ -167,6 +173,140 @@ TEST(Instructions, ArithmeticFlags) {
         StepInstruction();
         EXPECT_EQ(CPU::A, c.resultA) << std::hex << int(c.op) << " " << int(c.a) << " " << int(c.m);
         EXPECT_EQ(CPU::PF.get(), c.resultP) << std::hex << int(c.op) << " " << int(c.a) << " " << int(c.m);
+    }
+}
+
+// The combined operations that do not depend on the chip, on their own
+// operands: A X SP and P before and after.
+TEST(Instructions, CombinedUnofficialOperations) {
+    struct Case {
+        const char* what;
+        uint8_t op, m, a, x, sp, p;
+        uint8_t resultA, resultX, resultSP, resultP;
+    } cases[] = {
+        {"ANC sets C from N", 0x0B, 0x80, 0xFF, 0, 0xFD, 0x24, 0x80, 0, 0xFD, 0xA5},
+        {"ANC clears C", 0x0B, 0x0F, 0xF0, 0, 0xFD, 0x25, 0x00, 0, 0xFD, 0x26},
+        {"$2B is ANC", 0x2B, 0x81, 0xC3, 0, 0xFD, 0x24, 0x81, 0, 0xFD, 0xA5},
+        {"ALR shifts bit 0 into C", 0x4B, 0xFF, 0x03, 0, 0xFD, 0x24, 0x01, 0, 0xFD, 0x25},
+        {"ALR to zero", 0x4B, 0x01, 0x01, 0, 0xFD, 0x24, 0x00, 0, 0xFD, 0x27},
+        {"ALR clears N and C", 0x4B, 0xFE, 0xFF, 0, 0xFD, 0xA5, 0x7F, 0, 0xFD, 0x24},
+        {"ARR rotates C in, bits 6 and 5 set", 0x6B, 0xFF, 0xFF, 0, 0xFD, 0x25, 0xFF, 0, 0xFD, 0xA5},
+        {"ARR without C", 0x6B, 0xFF, 0xFF, 0, 0xFD, 0x24, 0x7F, 0, 0xFD, 0x25},
+        {"ARR bit 5 only: V", 0x6B, 0x40, 0x40, 0, 0xFD, 0x24, 0x20, 0, 0xFD, 0x64},
+        {"ARR bit 6 only: C and V", 0x6B, 0x80, 0x80, 0, 0xFD, 0x24, 0x40, 0, 0xFD, 0x65},
+        {"ARR to zero clears V", 0x6B, 0x01, 0x01, 0, 0xFD, 0x64, 0x00, 0, 0xFD, 0x26},
+        {"ARR ignores D", 0x6B, 0xC0, 0xC0, 0, 0xFD, 0x2D, 0xE0, 0, 0xFD, 0xAD},
+        {"AXS", 0xCB, 0x01, 0xFF, 0x0F, 0xFD, 0x24, 0xFF, 0x0E, 0xFD, 0x25},
+        {"AXS borrows", 0xCB, 0x10, 0x0F, 0xFF, 0xFD, 0x24, 0x0F, 0xFF, 0xFD, 0xA4},
+        {"AXS to zero", 0xCB, 0x0F, 0x3F, 0x0F, 0xFD, 0x24, 0x3F, 0x00, 0xFD, 0x27},
+        {"AXS keeps V, ignores C in", 0xCB, 0x01, 0xFF, 0x0F, 0xFD, 0x64, 0xFF, 0x0E, 0xFD, 0x65},
+        {"LAS", 0xBB, 0xF3, 0x00, 0x00, 0xFD, 0x24, 0xF1, 0xF1, 0xF1, 0xA4},
+        {"LAS to zero", 0xBB, 0x02, 0x55, 0x55, 0xFD, 0xA4, 0x00, 0x00, 0x00, 0x26},
+    };
+    for (const Case& c : cases) {
+        Rom rom;
+        // Immediate forms take m as their operand; LAS reads it from $0300,Y.
+        const bool las = c.op == 0xBB;
+        if (las) rom.Code(0x8000, {c.op, 0x00, 0x03});
+        else rom.Code(0x8000, {c.op, c.m});
+        PowerOn(rom);
+        CPU::ram[0x300] = c.m;
+        CPU::A = c.a, CPU::X = c.x, CPU::SP = c.sp;
+        CPU::PF.set(c.p);
+        EXPECT_EQ(StepInstruction(), las ? 4 : 2) << c.what;
+        EXPECT_EQ(CPU::PC, las ? 0x8003 : 0x8002) << c.what;
+        EXPECT_EQ(CPU::A, c.resultA) << c.what;
+        EXPECT_EQ(CPU::X, c.resultX) << c.what;
+        EXPECT_EQ(CPU::SP, c.resultSP) << c.what;
+        EXPECT_EQ(CPU::PF.get(), c.resultP) << c.what;
+    }
+}
+
+TEST(Instructions, UnstableOperationsStoreNothingAndKeepTheirLength) {
+    struct Case {
+        uint8_t op;
+        int length;
+    } cases[] = {{0x8B, 2}, {0xAB, 2}, {0x93, 2}, {0x9B, 3}, {0x9C, 3}, {0x9E, 3}, {0x9F, 3}};
+    for (const Case& c : cases) {
+        Rom rom;
+        rom.Code(0x8000, {c.op, 0x10, 0x03});  // (zp),Y through $10, or absolute $0310
+        PowerOn(rom);
+        CPU::ram[0x10] = 0x10;
+        CPU::ram[0x11] = 0x03;
+        CPU::A = 0x5A, CPU::X = 0xFF, CPU::Y = 0;
+        const uint8_t p = CPU::PF.get(), sp = CPU::SP;
+        StepInstruction();
+        EXPECT_EQ(CPU::PC, 0x8000 + c.length) << std::hex << int(c.op);
+        EXPECT_EQ(CPU::ram[0x310], 0) << std::hex << int(c.op);
+        EXPECT_EQ(CPU::A, 0x5A) << std::hex << int(c.op);
+        EXPECT_EQ(CPU::X, 0xFF) << std::hex << int(c.op);
+        EXPECT_EQ(CPU::SP, sp) << std::hex << int(c.op);
+        EXPECT_EQ(CPU::PF.get(), p) << std::hex << int(c.op);
+    }
+}
+
+namespace {
+
+// A board that keeps every CPU write it sees, with its bus cycle.
+struct WriteRecorder : Mapper {
+    struct Write {
+        int32_t cycle;
+        uint16_t address;
+        uint8_t value;
+    };
+    std::vector<Write> writes;
+    explicit WriteRecorder(std::vector<uint8_t> image) : Mapper(std::move(image), kDiscreteBoardNeeds) {
+        MapPRG(32, 0, 0);
+        MapCHR(8, 0, 0);
+    }
+    uint8_t write8(uint16_t address, uint8_t val) override {
+        writes.push_back({CPU::BusCycle(), address, val});
+        return val;
+    }
+};
+
+}  // namespace
+
+// Every read-modify-write, official and not, writes the value it read and
+// then the result, in its last two cycles.
+TEST(Instructions, ReadModifyWriteWritesTwiceInConsecutiveCycles) {
+    struct Case {
+        uint8_t op;
+        uint8_t result;  // of $81 with C clear
+    } cases[] = {
+        {0x0E, 0x02}, {0x1E, 0x02}, {0x4E, 0x40}, {0x5E, 0x40}, {0x2E, 0x02}, {0x3E, 0x02},  // ASL LSR ROL
+        {0x6E, 0x40}, {0x7E, 0x40}, {0xEE, 0x82}, {0xFE, 0x82}, {0xCE, 0x80}, {0xDE, 0x80},  // ROR INC DEC
+        {0x0F, 0x02}, {0x1F, 0x02}, {0x1B, 0x02}, {0x03, 0x02}, {0x13, 0x02},                // SLO
+        {0x2F, 0x02}, {0x3F, 0x02}, {0x3B, 0x02}, {0x23, 0x02}, {0x33, 0x02},                // RLA
+        {0x4F, 0x40}, {0x5F, 0x40}, {0x5B, 0x40}, {0x43, 0x40}, {0x53, 0x40},                // SRE
+        {0x6F, 0x40}, {0x7F, 0x40}, {0x7B, 0x40}, {0x63, 0x40}, {0x73, 0x40},                // RRA
+        {0xCF, 0x80}, {0xDF, 0x80}, {0xDB, 0x80}, {0xC3, 0x80}, {0xD3, 0x80},                // DCP
+        {0xEF, 0x82}, {0xFF, 0x82}, {0xFB, 0x82}, {0xE3, 0x82}, {0xF3, 0x82},                // ISB
+    };
+    for (const Case& c : cases) {
+        Rom rom;
+        const bool pointer = (c.op & 0x0F) == 0x03;  // (zp,X) and (zp),Y: operand $10
+        if (pointer) rom.Code(0x8000, {c.op, 0x10});
+        else rom.Code(0x8000, {c.op, 0x00, 0x90});
+        rom.At(0x9000) = 0x81;
+        PowerOn(rom);
+        auto recorder = std::make_unique<WriteRecorder>(rom.image);
+        WriteRecorder* board = recorder.get();
+        Cartridge::mapper = std::move(recorder);
+        CPU::ram[0x10] = 0x00;
+        CPU::ram[0x11] = 0x90;
+        CPU::X = CPU::Y = 0;
+        CPU::PF.set(0x24);
+        while (CPU::waitCycles > 1) Cycles(1);
+        const int32_t first = CPU::cpuCycle + 1;
+        const int cost = StepInstruction();
+        ASSERT_EQ(board->writes.size(), 2u) << std::hex << int(c.op);
+        EXPECT_EQ(board->writes[0].address, 0x9000) << std::hex << int(c.op);
+        EXPECT_EQ(board->writes[1].address, 0x9000) << std::hex << int(c.op);
+        EXPECT_EQ(board->writes[0].value, 0x81) << std::hex << int(c.op);
+        EXPECT_EQ(board->writes[1].value, c.result) << std::hex << int(c.op);
+        EXPECT_EQ(board->writes[0].cycle, first + cost - 2) << std::hex << int(c.op);
+        EXPECT_EQ(board->writes[1].cycle, first + cost - 1) << std::hex << int(c.op);
     }
 }
 

@@ -27,7 +27,7 @@ TEST(Mapper25, StartsVerticalWithTheLastBanksFixed) {
     EXPECT_EQ(PPU::mirrorMode, PPU::VERTICAL);
     EXPECT_EQ(m->read8(0xC000), 30);
     EXPECT_EQ(m->read8(0xE000), 31);
-    EXPECT_TRUE(m->usesCpuSignal);
+    EXPECT_TRUE(m->UsesCpuSignal());
 }
 
 TEST(Mapper25, ChrBankHalvesKeepEachOther) {

@@ -3,16 +3,12 @@
 // machine must come through 120 frames (and a snapshot round trip) intact.
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include "core/joypad.h"
-#include "unit/helpers.h"
 #include "unit/random_program.h"
 
 TEST(RandomPrograms, EveryBoardSurvivesGarbage) {
-    const int boards[] = {0, 1, 2, 3, 4, 5, 7, 9, 10, 11, 25, 64, 66, 69};
     std::mt19937 rng(20261218);
-    for (int mapper : boards) {
+    for (int mapper : Cartridge::SupportedBoards()) {
         for (int round = 0; round < 2; round++) {
             std::string reason;
             ASSERT_TRUE(Cartridge::LoadImage(testing_rom::RandomProgram(mapper, rng), "random.nes", reason)) << reason;

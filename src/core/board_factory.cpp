@@ -1,0 +1,51 @@
+// The board factory: which class runs which mapper number.
+#include "cartridge.h"
+#include "mapper1.h"
+#include "mapper25_69.h"
+#include "mapper4_64.h"
+#include "mapper5.h"
+#include "mapper9_10.h"
+
+namespace Cartridge {
+
+namespace {
+
+struct BoardEntry {
+    int number;
+    std::unique_ptr<Mapper> (*make)(std::vector<uint8_t> image);
+};
+
+// In increasing mapper number.
+constexpr BoardEntry kBoards[] = {
+    {0, MakeBoard<Mapper0>},   {1, MakeBoard<Mapper1>},   {2, MakeBoard<Mapper2>},   {3, MakeBoard<Mapper3>},
+    {4, MakeBoard<Mapper4>},   {5, MakeBoard<Mapper5>},   {7, MakeBoard<Mapper7>},   {9, MakeBoard<Mapper9>},
+    {10, MakeBoard<Mapper10>}, {11, MakeBoard<Mapper11>}, {25, MakeBoard<Mapper25>}, {64, MakeBoard<Mapper64>},
+    {66, MakeBoard<Mapper66>}, {69, MakeBoard<Mapper69>},
+};
+
+const BoardEntry* Find(int number) {
+    for (const BoardEntry& entry : kBoards) {
+        if (entry.number == number) return &entry;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool IsSupportedBoard(int number) { return Find(number) != nullptr; }
+
+const std::vector<int>& SupportedBoards() {
+    static const std::vector<int> numbers = [] {
+        std::vector<int> list;
+        for (const BoardEntry& entry : kBoards) list.push_back(entry.number);
+        return list;
+    }();
+    return numbers;
+}
+
+std::unique_ptr<Mapper> CreateBoard(int number, std::vector<uint8_t> image) {
+    const BoardEntry* entry = Find(number);
+    return entry ? entry->make(std::move(image)) : nullptr;
+}
+
+}  // namespace Cartridge
