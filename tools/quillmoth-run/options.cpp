@@ -43,6 +43,8 @@ const char* Usage() {
            "  --speed X           speed factor (0.25 to 2.0 in the menus)\n"
            "  --palette N         colour set 0-7\n"
            "  --bench             print emulation speed\n"
+           "  --exact             run the clock dot by dot, nothing predicted or skipped\n"
+           "  --no-idle-skip      run the program's idle loops instruction by instruction\n"
            "  --hash              print a 64-bit hash of the last picture\n"
            "  --screen-text       print the first nametable as text (tiles read as ASCII)\n"
            "  --ram FILE          the 2 KB of CPU RAM after the last frame\n"
@@ -88,6 +90,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!value(v) || !ParseInt(v, 10, 0, 7, o.palette)) return error = "--palette needs 0-7", false;
         } else if (arg == "--bench") {
             o.bench = true;
+        } else if (arg == "--exact") {
+            o.exact = true;
+        } else if (arg == "--no-idle-skip") {
+            o.idleSkip = false;
         } else if (arg == "--hash") {
             o.hash = true;
         } else if (arg == "--screen-text") {

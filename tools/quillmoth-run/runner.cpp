@@ -154,6 +154,8 @@ int Run(const Options& o) {
     Palette::SetPalette(Palette::Colorspace(o.palette));
     APU::Init();
     if (o.speed != 1.0) CPU::AdjustSpeed(o.speed);
+    CPU::fastPaths = !o.exact;
+    CPU::skipIdleLoops = o.idleSkip;
     if (!o.wav.empty()) {
         if (!wav.Open(o.wav, uint32_t(APU::kSampleRate))) {
             std::fprintf(stderr, "quillmoth-run: cannot write %s\n", o.wav.c_str());
