@@ -361,6 +361,7 @@ const ErrorWords kErrorWords[] = {
     {"error_not_ines", "NOT AN iNES ROM", "The file does not begin with the", "iNES mark: \"NES\" and byte $1A."},
     {"error_truncated", "ROM FILE IS CUT SHORT", "The file holds less than its header", "says the cartridge has."},
     {"error_no_program", "ROM HAS NO PROGRAM", "Its header lists no program ROM,", "so there is nothing to run."},
+    {"error_bad_header", "ROM HEADER NOT USABLE", "Its NES 2.0 header asks for sizes", "or a board that cannot be honoured."},
 };
 
 // The largest size up to `points` at which `text` is at most `width` wide.

@@ -16,7 +16,12 @@ std::string lastError;
 
 const std::string& LastError() { return lastError; }
 
-int MapperNumber(const std::vector<uint8_t>& image) { return (image[7] & 0xF0) | (image[6] >> 4); }
+int MapperNumber(const std::vector<uint8_t>& image) {
+    RomHeader header;
+    std::string reason;
+    ReadHeader(image, header, reason);
+    return header.mapper;
+}
 
 size_t TrainerSize(const std::vector<uint8_t>& image) { return image[6] & 0x04 ? kTrainerSize : 0; }
 
@@ -38,8 +43,11 @@ std::string CheckImage(const std::vector<uint8_t>& image) {
     if (image.size() < 16 || std::memcmp(image.data(), "NES\x1A", 4) != 0) {
         return "not an iNES image (no \"NES\" $1A signature)";
     }
-    if (image[4] == 0) return "the image has no PRG ROM";
-    const size_t needed = 16 + TrainerSize(image) + size_t(image[4]) * 16384 + size_t(image[5]) * 8192;
+    RomHeader header;
+    std::string reason;
+    if (!ReadHeader(image, header, reason)) return reason;
+    if (header.prgRomSize == 0) return "the image has no PRG ROM";
+    const size_t needed = 16 + TrainerSize(image) + size_t(header.prgRomSize) + size_t(header.chrRomSize);
     if (image.size() < needed) {
         return "the image is truncated: its header declares " + std::to_string(needed) +
                " bytes but the file has " + std::to_string(image.size());
@@ -55,7 +63,7 @@ bool LoadImage(std::vector<uint8_t> image, const char* romPath, std::string& rea
     }
     ExtractGameName(romPath);
     const int number = MapperNumber(image);
-    PPU::DisableCIRAM(image[6] & 0x08);
+    PPU::DisableCIRAM(image[6] & 0x08);  // the four-screen bit, in both header forms
     mapper.reset();
     if (!IsSupportedBoard(number)) {
         reason = lastError = "board " + std::to_string(number) + " is not supported";

@@ -39,6 +39,11 @@ const std::vector<int>& SupportedBoards();
 void ExtractGameName(const char* romPath);
 inline std::string GetGameName() { return gameName; }
 inline Mapper* GetMapper() { return mapper.get(); }
+// What the current game's header says of memory kept without power: the
+// battery bit, and the battery-backed PRG RAM in bytes (NES 2.0 gives the
+// size; an iNES image with the battery bit has 8 KB, or byte 8's count).
+inline bool HasBattery() { return mapper && mapper->header.battery; }
+inline uint32_t BatteryPrgRamSize() { return mapper ? mapper->header.prgNvramSize : 0; }
 
 // The CPU side answers 0 with no cartridge in the slot (the host may peek at
 // memory between games); the PPU side runs only while a game does.

@@ -1,6 +1,7 @@
 // The board base and boards 0 NROM, 2 UxROM, 3 CNROM, 7 AxROM, 11 Color Dreams, 66 GxROM.
 #include "mapper.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "ppu.h"
@@ -25,20 +26,29 @@ SaveData::SaveData(const uint8_t* prgRamSrc, const uint8_t* chrRamSrc, bool hasC
 const BoardNeeds BoardNeeds::kEverything{BoardNeeds::READS_PPU, true, false, false};
 
 Mapper::Mapper(std::vector<uint8_t> image, const BoardNeeds& boardNeeds) : rom(std::move(image)), needs(boardNeeds) {
-    prgSize = uint32_t(rom[4]) * 16384;
-    chrSize = uint32_t(rom[5]) * 8192;
-    prgRamSize = rom[8] ? uint32_t(rom[8]) * 8192 : 8192;
+    std::string unused;
+    Cartridge::ReadHeader(rom, header, unused);  // checked before the board is made
+    prgSize = header.prgRomSize;
+    chrSize = header.chrRomSize;
+    // At least 8 KB, the part of PRG RAM a snapshot carries and what the
+    // boards without RAM banking see at $6000.
+    prgRamSize = std::max<uint32_t>(8192, header.WorkRamSize());
     PPU::SetMirrorMode(headerVertical() ? PPU::VERTICAL : PPU::HORIZONTAL);
     prg = rom.data() + 16;
     prgRam.assign(prgRamSize, 0);
     if (chrSize > 0) {
         chr = rom.data() + 16 + prgSize;
     } else {
-        hasChrRam = true;
-        chrSize = 8192;
-        chrRamBuffer.assign(8192, 0);
-        chr = chrRamBuffer.data();
+        UseChrRam(header.chrRamSize + header.chrNvramSize);
     }
+}
+
+void Mapper::UseChrRam(uint32_t size) {
+    hasChrRam = true;
+    // The snapshot's CHR RAM field is 8 KB: a smaller RAM still gets that much buffer.
+    chrRamBuffer.assign(std::max<uint32_t>(size, 8192), 0);
+    chrSize = size;
+    chr = chrRamBuffer.data();
 }
 
 uint8_t Mapper::read8(uint16_t address) {
@@ -123,17 +133,26 @@ uint8_t Mapper2::write8(uint16_t address, uint8_t val) {
     return val;
 }
 
+namespace {
+constexpr MAPPER::Field<Mapper2> kMapper2Fields[] = {
+    MAPPER::Reg<&Mapper2::bank>(0, 0, 255, "the PRG bank"),
+    MAPPER::Reg<&Mapper2::verticalMirroring>(1, 0, 1, "the mirroring flag"),
+};
+}  // namespace
+
 MAPPER::SaveData Mapper2::GrabSaveData() {
     MAPPER::SaveData data = Mapper::GrabSaveData();
-    data.regs[0] = bank;
-    data.regs[1] = verticalMirroring;
+    MAPPER::GrabFields<Mapper2>(*this, kMapper2Fields, data.regs);
     return data;
+}
+
+bool Mapper2::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
+    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper2>(kMapper2Fields, data.regs, reason);
 }
 
 void Mapper2::LoadSaveData(const MAPPER::SaveData& data) {
     Mapper::LoadSaveData(data);
-    bank = data.regs[0];
-    verticalMirroring = data.regs[1] != 0;
+    MAPPER::LoadFields<Mapper2>(*this, kMapper2Fields, data.regs);
     SetBanks();
 }
 
@@ -157,17 +176,26 @@ uint8_t Mapper3::write8(uint16_t address, uint8_t val) {
     return val;
 }
 
+namespace {
+constexpr MAPPER::Field<Mapper3> kMapper3Fields[] = {
+    MAPPER::Reg<&Mapper3::chrBank>(0, 0, 255, "the CHR bank"),
+    MAPPER::Reg<&Mapper3::verticalMirroring>(1, 0, 1, "the mirroring flag"),
+};
+}  // namespace
+
 MAPPER::SaveData Mapper3::GrabSaveData() {
     MAPPER::SaveData data = Mapper::GrabSaveData();
-    data.regs[0] = chrBank;
-    data.regs[1] = verticalMirroring;
+    MAPPER::GrabFields<Mapper3>(*this, kMapper3Fields, data.regs);
     return data;
+}
+
+bool Mapper3::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
+    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper3>(kMapper3Fields, data.regs, reason);
 }
 
 void Mapper3::LoadSaveData(const MAPPER::SaveData& data) {
     Mapper::LoadSaveData(data);
-    chrBank = data.regs[0];
-    verticalMirroring = data.regs[1] != 0;
+    MAPPER::LoadFields<Mapper3>(*this, kMapper3Fields, data.regs);
     SetBanks();
 }
 
@@ -210,15 +238,25 @@ uint8_t Mapper11::write8(uint16_t address, uint8_t val) {
     return val;
 }
 
+namespace {
+constexpr MAPPER::Field<Mapper11> kMapper11Fields[] = {
+    MAPPER::Reg<&Mapper11::reg>(0, 0, 255, "the bank register"),
+};
+}  // namespace
+
 MAPPER::SaveData Mapper11::GrabSaveData() {
     MAPPER::SaveData data = Mapper::GrabSaveData();
-    data.regs[0] = reg;
+    MAPPER::GrabFields<Mapper11>(*this, kMapper11Fields, data.regs);
     return data;
+}
+
+bool Mapper11::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
+    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper11>(kMapper11Fields, data.regs, reason);
 }
 
 void Mapper11::LoadSaveData(const MAPPER::SaveData& data) {
     Mapper::LoadSaveData(data);
-    reg = data.regs[0];
+    MAPPER::LoadFields<Mapper11>(*this, kMapper11Fields, data.regs);
     SetBanks();
 }
 
@@ -241,14 +279,24 @@ uint8_t Mapper66::write8(uint16_t address, uint8_t val) {
     return val;
 }
 
+namespace {
+constexpr MAPPER::Field<Mapper66> kMapper66Fields[] = {
+    MAPPER::Reg<&Mapper66::reg>(0, 0, 51, "the bank register"),
+};
+}  // namespace
+
 MAPPER::SaveData Mapper66::GrabSaveData() {
     MAPPER::SaveData data = Mapper::GrabSaveData();
-    data.regs[0] = reg;
+    MAPPER::GrabFields<Mapper66>(*this, kMapper66Fields, data.regs);
     return data;
+}
+
+bool Mapper66::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
+    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper66>(kMapper66Fields, data.regs, reason);
 }
 
 void Mapper66::LoadSaveData(const MAPPER::SaveData& data) {
     Mapper::LoadSaveData(data);
-    reg = data.regs[0];
+    MAPPER::LoadFields<Mapper66>(*this, kMapper66Fields, data.regs);
     SetBanks();
 }

@@ -10,6 +10,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "mapper_fields.h"
+#include "rom_header.h"
+
 namespace MAPPER {
 
 // The board's part of a machine snapshot: a file format (little-endian).
@@ -117,10 +120,13 @@ public:
     uint32_t prgRamSize = 0;
     bool largePrgRom = false;
     bool hasChrRam = false;
+    Cartridge::RomHeader header;
 
 protected:
     // The only constructor: every board says what its hooks need.
     Mapper(std::vector<uint8_t> image, const BoardNeeds& boardNeeds);
+    // Gives the board `size` bytes of CHR RAM in place of what it has.
+    void UseChrRam(uint32_t size);
     // CHR writes of every board: CHR ROM ignores them; CHR RAM takes them
     // through the same slot table as reads, so a byte written at a PPU
     // address reads back there whatever the banking.
@@ -174,6 +180,7 @@ public:
     uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
     MAPPER::SaveData GrabSaveData() override;
     void LoadSaveData(const MAPPER::SaveData& data) override;
+    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
     uint8_t bank = 0;
     bool verticalMirroring = false;
 
@@ -189,6 +196,7 @@ public:
     uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
     MAPPER::SaveData GrabSaveData() override;
     void LoadSaveData(const MAPPER::SaveData& data) override;
+    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
     uint8_t chrBank = 0;
     bool verticalMirroring = false;
 
@@ -216,6 +224,7 @@ public:
     uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
     MAPPER::SaveData GrabSaveData() override;
     void LoadSaveData(const MAPPER::SaveData& data) override;
+    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
     uint8_t reg = 0;
 
 private:
@@ -230,6 +239,7 @@ public:
     uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
     MAPPER::SaveData GrabSaveData() override;
     void LoadSaveData(const MAPPER::SaveData& data) override;
+    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
     uint8_t reg = 0;
 
 private:

@@ -14,6 +14,7 @@ public:
     MAPPER::SaveData GrabSaveData() override;
     std::span<uint8_t> BatteryRam() override { return prgRam; }
     void LoadSaveData(const MAPPER::SaveData& data) override;
+    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
 
     uint8_t control = 0x0C;  // bits 0-1 mirroring, 2-3 PRG mode, 4 CHR mode
     uint8_t prgBank = 0;     // bits 0-3 bank, bit 4 PRG RAM disabled

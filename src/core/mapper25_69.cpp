@@ -10,12 +10,6 @@ namespace {
 
 constexpr int32_t kMirrorModes[4] = {PPU::VERTICAL, PPU::HORIZONTAL, PPU::SINGLE_LOWER, PPU::SINGLE_UPPER};
 
-void Put16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-
 }  // namespace
 
 // ---- board 25 ----------------------------------------------------------------
@@ -97,51 +91,40 @@ void Mapper25::ClockedIRQ() {
     }
 }
 
+namespace {
+template <int I>
+constexpr MAPPER::Field<Mapper25> ChrBank25() {
+    return MAPPER::Reg<&Mapper25::chrBank, I>(uint8_t(Mapper25::REG_CHR_BANKS + 2 * I), 0, 0x1FF, "a CHR bank");
+}
+constexpr MAPPER::Field<Mapper25> kFields25[] = {
+    MAPPER::Reg<&Mapper25::prgBank0>(Mapper25::REG_PRG_BANK0, 0, 0x1F, "the first PRG bank"),
+    MAPPER::Reg<&Mapper25::prgBank1>(Mapper25::REG_PRG_BANK1, 0, 0x1F, "the second PRG bank"),
+    MAPPER::Reg<&Mapper25::prgSwap>(Mapper25::REG_PRG_SWAP, 0, 1, "the PRG swap flag"),
+    MAPPER::Reg<&Mapper25::mirroring>(Mapper25::REG_MIRRORING, 0, 3, "the mirroring mode"),
+    MAPPER::Reg<&Mapper25::irqLatch>(Mapper25::REG_IRQ_LATCH, 0, 255, "the IRQ latch"),
+    MAPPER::Reg<&Mapper25::irqEnableAfterAck>(Mapper25::REG_IRQ_ENABLE_AFTER_ACK, 0, 1, "the IRQ re-enable flag"),
+    MAPPER::Reg<&Mapper25::irqEnabled>(Mapper25::REG_IRQ_ENABLED, 0, 1, "the IRQ enable"),
+    MAPPER::Reg<&Mapper25::irqCycleMode>(Mapper25::REG_IRQ_CYCLE_MODE, 0, 1, "the IRQ cycle mode"),
+    MAPPER::Reg<&Mapper25::irqPrescaler>(Mapper25::REG_IRQ_PRESCALER, 1, 341, "the IRQ prescaler"),
+    MAPPER::Reg<&Mapper25::irqCounter>(Mapper25::REG_IRQ_COUNTER, -32768, 32767, "the IRQ counter"),
+    ChrBank25<0>(), ChrBank25<1>(), ChrBank25<2>(), ChrBank25<3>(),
+    ChrBank25<4>(), ChrBank25<5>(), ChrBank25<6>(), ChrBank25<7>(),
+};
+}  // namespace
+
 MAPPER::SaveData Mapper25::GrabSaveData() {
     MAPPER::SaveData data = Mapper::GrabSaveData();
-    uint8_t* r = data.regs;
-    r[REG_PRG_BANK0] = prgBank0;
-    r[REG_PRG_BANK1] = prgBank1;
-    r[REG_PRG_SWAP] = prgSwap;
-    r[REG_MIRRORING] = mirroring;
-    r[REG_IRQ_LATCH] = irqLatch;
-    r[REG_IRQ_ENABLE_AFTER_ACK] = irqEnableAfterAck;
-    r[REG_IRQ_ENABLED] = irqEnabled;
-    r[REG_IRQ_CYCLE_MODE] = irqCycleMode;
-    Put16(r + REG_IRQ_PRESCALER, uint16_t(irqPrescaler));
-    Put16(r + REG_IRQ_COUNTER, uint16_t(irqCounter));
-    for (int i = 0; i < 8; i++) Put16(r + REG_CHR_BANKS + 2 * i, chrBank[i]);
+    MAPPER::GrabFields<Mapper25>(*this, kFields25, data.regs);
     return data;
 }
 
 bool Mapper25::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    if (!Mapper::CheckSaveData(data, reason)) return false;
-    const int16_t prescaler = int16_t(Get16(data.regs + REG_IRQ_PRESCALER));
-    if (prescaler < 1 || prescaler > 341) {
-        reason = "the IRQ prescaler is outside 1-341";
-        return false;
-    }
-    if (data.regs[REG_MIRRORING] > 3) {
-        reason = "the mirroring mode is not 0-3";
-        return false;
-    }
-    return true;
+    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper25>(kFields25, data.regs, reason);
 }
 
 void Mapper25::LoadSaveData(const MAPPER::SaveData& data) {
     Mapper::LoadSaveData(data);
-    const uint8_t* r = data.regs;
-    prgBank0 = r[REG_PRG_BANK0];
-    prgBank1 = r[REG_PRG_BANK1];
-    prgSwap = r[REG_PRG_SWAP] != 0;
-    mirroring = r[REG_MIRRORING] & 3;
-    irqLatch = r[REG_IRQ_LATCH];
-    irqEnableAfterAck = r[REG_IRQ_ENABLE_AFTER_ACK] != 0;
-    irqEnabled = r[REG_IRQ_ENABLED] != 0;
-    irqCycleMode = r[REG_IRQ_CYCLE_MODE] != 0;
-    irqPrescaler = int16_t(Get16(r + REG_IRQ_PRESCALER));
-    irqCounter = int16_t(Get16(r + REG_IRQ_COUNTER));
-    for (int i = 0; i < 8; i++) chrBank[i] = Get16(r + REG_CHR_BANKS + 2 * i);
+    MAPPER::LoadFields<Mapper25>(*this, kFields25, data.regs);
     SetBanks();
 }
 
@@ -211,46 +194,39 @@ void Mapper69::SignalCPU() {
     }
 }
 
+namespace {
+template <int I>
+constexpr MAPPER::Field<Mapper69> ChrReg69() {
+    return MAPPER::Reg<&Mapper69::chrRegs, I>(uint8_t(Mapper69::REG_CHR + I), 0, 255, "a CHR register");
+}
+constexpr MAPPER::Field<Mapper69> kFields69[] = {
+    ChrReg69<0>(), ChrReg69<1>(), ChrReg69<2>(), ChrReg69<3>(),
+    ChrReg69<4>(), ChrReg69<5>(), ChrReg69<6>(), ChrReg69<7>(),
+    MAPPER::Reg<&Mapper69::prgRegs, 0>(Mapper69::REG_PRG, 0, 255, "the $6000 register"),
+    MAPPER::Reg<&Mapper69::prgRegs, 1>(Mapper69::REG_PRG + 1, 0, 0x3F, "the $8000 register"),
+    MAPPER::Reg<&Mapper69::prgRegs, 2>(Mapper69::REG_PRG + 2, 0, 0x3F, "the $A000 register"),
+    MAPPER::Reg<&Mapper69::prgRegs, 3>(Mapper69::REG_PRG + 3, 0, 0x3F, "the $C000 register"),
+    MAPPER::Reg<&Mapper69::command>(Mapper69::REG_COMMAND, 0, 15, "the command register"),
+    MAPPER::Reg<&Mapper69::parameter>(Mapper69::REG_PARAMETER, 0, 255, "the parameter register"),
+    MAPPER::Reg<&Mapper69::mirroring>(Mapper69::REG_MIRRORING, 0, 3, "the mirroring mode"),
+    MAPPER::Reg<&Mapper69::irqEnabled>(Mapper69::REG_IRQ_ENABLED, 0, 1, "the IRQ enable"),
+    MAPPER::Reg<&Mapper69::counterEnabled>(Mapper69::REG_COUNTER_ENABLED, 0, 1, "the counter enable"),
+    MAPPER::Reg<&Mapper69::irqCounter>(Mapper69::REG_IRQ_COUNTER, INT32_MIN, INT32_MAX, "the IRQ counter"),
+};
+}  // namespace
+
 MAPPER::SaveData Mapper69::GrabSaveData() {
     MAPPER::SaveData data = Mapper::GrabSaveData();
-    uint8_t* r = data.regs;
-    std::memcpy(r + REG_CHR, chrRegs, sizeof chrRegs);
-    std::memcpy(r + REG_PRG, prgRegs, sizeof prgRegs);
-    r[REG_COMMAND] = command;
-    r[REG_PARAMETER] = parameter;
-    r[REG_MIRRORING] = mirroring;
-    r[REG_IRQ_ENABLED] = irqEnabled;
-    r[REG_COUNTER_ENABLED] = counterEnabled;
-    const uint32_t c = uint32_t(irqCounter);
-    for (int i = 0; i < 4; i++) r[REG_IRQ_COUNTER + i] = uint8_t(c >> (8 * i));
+    MAPPER::GrabFields<Mapper69>(*this, kFields69, data.regs);
     return data;
 }
 
 bool Mapper69::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    if (!Mapper::CheckSaveData(data, reason)) return false;
-    if (data.regs[REG_COMMAND] > 15) {
-        reason = "the command register is not 0-15";
-        return false;
-    }
-    if (data.regs[REG_MIRRORING] > 3) {
-        reason = "the mirroring mode is not 0-3";
-        return false;
-    }
-    return true;
+    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper69>(kFields69, data.regs, reason);
 }
 
 void Mapper69::LoadSaveData(const MAPPER::SaveData& data) {
     Mapper::LoadSaveData(data);
-    const uint8_t* r = data.regs;
-    std::memcpy(chrRegs, r + REG_CHR, sizeof chrRegs);
-    std::memcpy(prgRegs, r + REG_PRG, sizeof prgRegs);
-    command = r[REG_COMMAND] & 0x0F;
-    parameter = r[REG_PARAMETER];
-    mirroring = r[REG_MIRRORING] & 3;
-    irqEnabled = r[REG_IRQ_ENABLED] != 0;
-    counterEnabled = r[REG_COUNTER_ENABLED] != 0;
-    uint32_t c = 0;
-    for (int i = 0; i < 4; i++) c |= uint32_t(r[REG_IRQ_COUNTER + i]) << (8 * i);
-    irqCounter = int32_t(c);
+    MAPPER::LoadFields<Mapper69>(*this, kFields69, data.regs);
     SetBanks();
 }

@@ -69,26 +69,52 @@ void Mapper4::SignalScanline() {
     if (irqEnabled && irqCounter == 0) CPU::Set_IRQ();
 }
 
+namespace {
+constexpr MAPPER::Field<Mapper4> kFields4[] = {
+    MAPPER::Reg<&Mapper4::bankSelect>(Mapper4::REG_BANK_SELECT, 0, 255, "the bank select"),
+    MAPPER::Reg<&Mapper4::bankRegister, 0>(Mapper4::REG_BANKS + 0, 0, 255, "R0"),
+    MAPPER::Reg<&Mapper4::bankRegister, 1>(Mapper4::REG_BANKS + 1, 0, 255, "R1"),
+    MAPPER::Reg<&Mapper4::bankRegister, 2>(Mapper4::REG_BANKS + 2, 0, 255, "R2"),
+    MAPPER::Reg<&Mapper4::bankRegister, 3>(Mapper4::REG_BANKS + 3, 0, 255, "R3"),
+    MAPPER::Reg<&Mapper4::bankRegister, 4>(Mapper4::REG_BANKS + 4, 0, 255, "R4"),
+    MAPPER::Reg<&Mapper4::bankRegister, 5>(Mapper4::REG_BANKS + 5, 0, 255, "R5"),
+    MAPPER::Reg<&Mapper4::bankRegister, 6>(Mapper4::REG_BANKS + 6, 0, 255, "R6"),
+    MAPPER::Reg<&Mapper4::bankRegister, 7>(Mapper4::REG_BANKS + 7, 0, 255, "R7"),
+    MAPPER::Reg<&Mapper4::horizontalMirroring>(Mapper4::REG_HORIZONTAL, 0, 1, "the mirroring flag"),
+    MAPPER::Reg<&Mapper4::irqLatch>(Mapper4::REG_IRQ_LATCH, 0, 255, "the IRQ latch"),
+    MAPPER::Reg<&Mapper4::irqCounter>(Mapper4::REG_IRQ_COUNTER, 0, 255, "the IRQ counter"),
+    MAPPER::Reg<&Mapper4::irqEnabled>(Mapper4::REG_IRQ_ENABLED, 0, 1, "the IRQ enable"),
+};
+
+// Without the marker (a record of a board that had not kept its registers)
+// only the slot tables are restored.
+constexpr MAPPER::Field<Mapper64> kFields64[] = {
+    MAPPER::Reg<&Mapper64::bankSelect>(Mapper64::REG_BANK_SELECT, 0, 255, "the bank select"),
+    MAPPER::Reg<&Mapper64::bankData>(Mapper64::REG_BANK_DATA, 0, 255, "the bank data"),
+    MAPPER::Reg<&Mapper64::horizontalMirroring>(Mapper64::REG_HORIZONTAL, 0, 1, "the mirroring flag"),
+    MAPPER::Reg<&Mapper64::irqLatch>(Mapper64::REG_IRQ_LATCH, 0, 255, "the IRQ latch"),
+    MAPPER::Reg<&Mapper64::irqMode>(Mapper64::REG_IRQ_MODE, 0, 1, "the IRQ mode"),
+    MAPPER::Reg<&Mapper64::irqCounter>(Mapper64::REG_IRQ_COUNTER, 0, 255, "the IRQ counter"),
+    MAPPER::Reg<&Mapper64::irqEnabled>(Mapper64::REG_IRQ_ENABLED, 0, 1, "the IRQ enable"),
+    MAPPER::Reg<&Mapper64::irqPending>(Mapper64::REG_IRQ_PENDING, 0, 1, "the IRQ pending flag"),
+    MAPPER::Reg<&Mapper64::irqReload>(Mapper64::REG_IRQ_RELOAD, 0, 1, "the IRQ reload flag"),
+};
+}  // namespace
+
 MAPPER::SaveData Mapper4::GrabSaveData() {
     MAPPER::SaveData data = Mapper::GrabSaveData();
-    data.regs[REG_BANK_SELECT] = bankSelect;
-    std::memcpy(data.regs + REG_BANKS, bankRegister, sizeof bankRegister);
-    data.regs[REG_HORIZONTAL] = horizontalMirroring;
-    data.regs[REG_IRQ_LATCH] = irqLatch;
-    data.regs[REG_IRQ_COUNTER] = irqCounter;
-    data.regs[REG_IRQ_ENABLED] = irqEnabled;
+    MAPPER::GrabFields<Mapper4>(*this, kFields4, data.regs);
     std::memcpy(data.extraRam, extraRam, sizeof extraRam);
     return data;
 }
 
+bool Mapper4::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
+    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper4>(kFields4, data.regs, reason);
+}
+
 void Mapper4::LoadSaveData(const MAPPER::SaveData& data) {
     Mapper::LoadSaveData(data);
-    bankSelect = data.regs[REG_BANK_SELECT];
-    std::memcpy(bankRegister, data.regs + REG_BANKS, sizeof bankRegister);
-    horizontalMirroring = data.regs[REG_HORIZONTAL] != 0;
-    irqLatch = data.regs[REG_IRQ_LATCH];
-    irqCounter = data.regs[REG_IRQ_COUNTER];
-    irqEnabled = data.regs[REG_IRQ_ENABLED] != 0;
+    MAPPER::LoadFields<Mapper4>(*this, kFields4, data.regs);
     std::memcpy(extraRam, data.extraRam, sizeof extraRam);
     SetBanks();
 }
@@ -184,17 +210,14 @@ void Mapper64::SignalScanline() {
 
 MAPPER::SaveData Mapper64::GrabSaveData() {
     MAPPER::SaveData data = Mapper::GrabSaveData();
-    data.regs[REG_BANK_SELECT] = bankSelect;
-    data.regs[REG_BANK_DATA] = bankData;
-    data.regs[REG_HORIZONTAL] = horizontalMirroring;
-    data.regs[REG_IRQ_LATCH] = irqLatch;
-    data.regs[REG_IRQ_MODE] = irqMode;
-    data.regs[REG_IRQ_COUNTER] = irqCounter;
-    data.regs[REG_IRQ_ENABLED] = irqEnabled;
-    data.regs[REG_IRQ_PENDING] = irqPending;
-    data.regs[REG_IRQ_RELOAD] = irqReload;
+    MAPPER::GrabFields<Mapper64>(*this, kFields64, data.regs);
     data.regs[REG_PRESENT] = 1;
     return data;
+}
+
+bool Mapper64::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
+    if (!Mapper::CheckSaveData(data, reason)) return false;
+    return !data.regs[REG_PRESENT] || MAPPER::CheckFields<Mapper64>(kFields64, data.regs, reason);
 }
 
 void Mapper64::LoadSaveData(const MAPPER::SaveData& data) {
@@ -207,13 +230,5 @@ void Mapper64::LoadSaveData(const MAPPER::SaveData& data) {
     }
     // The restored windows are the whole banking state: an even $8000 write
     // changes the select without re-mapping, so re-applying here could differ.
-    bankSelect = data.regs[REG_BANK_SELECT];
-    bankData = data.regs[REG_BANK_DATA];
-    horizontalMirroring = data.regs[REG_HORIZONTAL] != 0;
-    irqLatch = data.regs[REG_IRQ_LATCH];
-    irqMode = data.regs[REG_IRQ_MODE] & 1;
-    irqCounter = data.regs[REG_IRQ_COUNTER];
-    irqEnabled = data.regs[REG_IRQ_ENABLED] != 0;
-    irqPending = data.regs[REG_IRQ_PENDING] != 0;
-    irqReload = data.regs[REG_IRQ_RELOAD] != 0;
+    MAPPER::LoadFields<Mapper64>(*this, kFields64, data.regs);
 }

@@ -29,6 +29,7 @@ public:
     MAPPER::SaveData GrabSaveData() override;
     std::span<uint8_t> BatteryRam() override { return prgRam; }
     void LoadSaveData(const MAPPER::SaveData& data) override;
+    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
 
     // Register bytes in the snapshot's `regs`.
     enum Regs {
@@ -70,6 +71,7 @@ public:
     void SignalScanline() override;
     MAPPER::SaveData GrabSaveData() override;
     void LoadSaveData(const MAPPER::SaveData& data) override;
+    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
 
     // Register bytes in the snapshot's `regs`. A record whose marker byte is
     // 0 carries no registers (the board keeps its own and re-applies them).

@@ -176,34 +176,55 @@ void Mapper5::SignalScanline() {
     }
 }
 
+namespace {
+// The background CHR windows (REG_BG_CHR_MAP, eight 24-bit offsets) are
+// bounded by this board's CHR size and kept apart below.
+constexpr MAPPER::Field<Mapper5> kFields[] = {
+    MAPPER::Reg<&Mapper5::prgMode>(Mapper5::REG_PRG_MODE, 0, 3, "the PRG mode"),
+    MAPPER::Reg<&Mapper5::chrMode>(Mapper5::REG_CHR_MODE, 0, 3, "the CHR mode"),
+    MAPPER::Reg<&Mapper5::nametableMapping>(Mapper5::REG_NAMETABLE_MAPPING, 0, 255, "the nametable mapping"),
+    MAPPER::Reg<&Mapper5::fillTile>(Mapper5::REG_FILL_TILE, 0, 255, "the fill tile"),
+    MAPPER::Reg<&Mapper5::fillAttribute>(Mapper5::REG_FILL_ATTRIBUTE, 0, 255, "the fill attribute"),
+    MAPPER::Reg<&Mapper5::splitControl>(Mapper5::REG_SPLIT_CONTROL, 0, 255, "the split control"),
+    MAPPER::Reg<&Mapper5::splitScroll>(Mapper5::REG_SPLIT_SCROLL, 0, 255, "the split scroll"),
+    MAPPER::Reg<&Mapper5::splitBank>(Mapper5::REG_SPLIT_BANK, 0, 255, "the split bank"),
+    MAPPER::Reg<&Mapper5::scanlineCounter>(Mapper5::REG_SCANLINE_COUNTER, 0, 255, "the scanline counter"),
+    MAPPER::Reg<&Mapper5::irqCompare>(Mapper5::REG_IRQ_COMPARE, 0, 255, "the IRQ compare value"),
+    MAPPER::Reg<&Mapper5::irqEnabled>(Mapper5::REG_IRQ_ENABLED, 0, 1, "the IRQ enable"),
+    MAPPER::Reg<&Mapper5::irqPending>(Mapper5::REG_IRQ_PENDING, 0, 1, "the IRQ pending flag"),
+    MAPPER::Reg<&Mapper5::inFrame>(Mapper5::REG_IN_FRAME, 0, 1, "the in-frame flag"),
+    MAPPER::Reg<&Mapper5::multiplicand>(Mapper5::REG_MULTIPLICAND, 0, 255, "the multiplicand"),
+    MAPPER::Reg<&Mapper5::multiplier>(Mapper5::REG_MULTIPLIER, 0, 255, "the multiplier"),
+    MAPPER::Reg<&Mapper5::exRamMode>(Mapper5::REG_EXRAM_MODE, 0, 3, "the extended RAM mode"),
+    MAPPER::Reg<&Mapper5::workRamPage>(Mapper5::REG_WORK_RAM_PAGE, 0, 7, "the PRG RAM page"),
+    MAPPER::Reg<&Mapper5::exAttribute>(Mapper5::REG_EX_ATTRIBUTE, 0, 255, "the extended attribute"),
+    MAPPER::Reg<&Mapper5::exChrBank>(Mapper5::REG_EX_CHR_BANK, 0, 255, "the extended CHR bank"),
+    MAPPER::Reg<&Mapper5::ramUnlockA>(Mapper5::REG_RAM_UNLOCK_A, 0, 1, "the first RAM unlock"),
+    MAPPER::Reg<&Mapper5::ramUnlockB>(Mapper5::REG_RAM_UNLOCK_B, 0, 1, "the second RAM unlock"),
+    MAPPER::Reg<&Mapper5::upperChrBits>(Mapper5::REG_UPPER_CHR_BITS, 0, 255, "the upper CHR bits"),
+    MAPPER::Reg<&Mapper5::prgBanks, 0>(Mapper5::REG_PRG_BANKS + 0, 0, 255, "a PRG bank"),
+    MAPPER::Reg<&Mapper5::prgBanks, 1>(Mapper5::REG_PRG_BANKS + 1, 0, 255, "a PRG bank"),
+    MAPPER::Reg<&Mapper5::prgBanks, 2>(Mapper5::REG_PRG_BANKS + 2, 0, 255, "a PRG bank"),
+    MAPPER::Reg<&Mapper5::prgBanks, 3>(Mapper5::REG_PRG_BANKS + 3, 0, 255, "a PRG bank"),
+    MAPPER::Reg<&Mapper5::spriteChrBanks, 0>(Mapper5::REG_SPRITE_CHR_BANKS + 0, 0, 255, "a sprite CHR bank"),
+    MAPPER::Reg<&Mapper5::spriteChrBanks, 1>(Mapper5::REG_SPRITE_CHR_BANKS + 1, 0, 255, "a sprite CHR bank"),
+    MAPPER::Reg<&Mapper5::spriteChrBanks, 2>(Mapper5::REG_SPRITE_CHR_BANKS + 2, 0, 255, "a sprite CHR bank"),
+    MAPPER::Reg<&Mapper5::spriteChrBanks, 3>(Mapper5::REG_SPRITE_CHR_BANKS + 3, 0, 255, "a sprite CHR bank"),
+    MAPPER::Reg<&Mapper5::spriteChrBanks, 4>(Mapper5::REG_SPRITE_CHR_BANKS + 4, 0, 255, "a sprite CHR bank"),
+    MAPPER::Reg<&Mapper5::spriteChrBanks, 5>(Mapper5::REG_SPRITE_CHR_BANKS + 5, 0, 255, "a sprite CHR bank"),
+    MAPPER::Reg<&Mapper5::spriteChrBanks, 6>(Mapper5::REG_SPRITE_CHR_BANKS + 6, 0, 255, "a sprite CHR bank"),
+    MAPPER::Reg<&Mapper5::spriteChrBanks, 7>(Mapper5::REG_SPRITE_CHR_BANKS + 7, 0, 255, "a sprite CHR bank"),
+    MAPPER::Reg<&Mapper5::bgChrBanks, 0>(Mapper5::REG_BG_CHR_BANKS + 0, 0, 255, "a background CHR bank"),
+    MAPPER::Reg<&Mapper5::bgChrBanks, 1>(Mapper5::REG_BG_CHR_BANKS + 1, 0, 255, "a background CHR bank"),
+    MAPPER::Reg<&Mapper5::bgChrBanks, 2>(Mapper5::REG_BG_CHR_BANKS + 2, 0, 255, "a background CHR bank"),
+    MAPPER::Reg<&Mapper5::bgChrBanks, 3>(Mapper5::REG_BG_CHR_BANKS + 3, 0, 255, "a background CHR bank"),
+};
+}  // namespace
+
 MAPPER::SaveData Mapper5::GrabSaveData() {
     MAPPER::SaveData data = Mapper::GrabSaveData();
     uint8_t* r = data.regs;
-    r[REG_PRG_MODE] = prgMode;
-    r[REG_CHR_MODE] = chrMode;
-    r[REG_NAMETABLE_MAPPING] = nametableMapping;
-    r[REG_FILL_TILE] = fillTile;
-    r[REG_FILL_ATTRIBUTE] = fillAttribute;
-    r[REG_SPLIT_CONTROL] = splitControl;
-    r[REG_SPLIT_SCROLL] = splitScroll;
-    r[REG_SPLIT_BANK] = splitBank;
-    r[REG_SCANLINE_COUNTER] = scanlineCounter;
-    r[REG_IRQ_COMPARE] = irqCompare;
-    r[REG_IRQ_ENABLED] = irqEnabled;
-    r[REG_IRQ_PENDING] = irqPending;
-    r[REG_IN_FRAME] = inFrame;
-    r[REG_MULTIPLICAND] = multiplicand;
-    r[REG_MULTIPLIER] = multiplier;
-    r[REG_EXRAM_MODE] = exRamMode;
-    r[REG_WORK_RAM_PAGE] = workRamPage;
-    r[REG_EX_ATTRIBUTE] = exAttribute;
-    r[REG_EX_CHR_BANK] = exChrBank;
-    r[REG_RAM_UNLOCK_A] = ramUnlockA;
-    r[REG_RAM_UNLOCK_B] = ramUnlockB;
-    r[REG_UPPER_CHR_BITS] = upperChrBits;
-    std::memcpy(r + REG_PRG_BANKS, prgBanks, sizeof prgBanks);
-    std::memcpy(r + REG_SPRITE_CHR_BANKS, spriteChrBanks, sizeof spriteChrBanks);
-    std::memcpy(r + REG_BG_CHR_BANKS, bgChrBanks, sizeof bgChrBanks);
+    MAPPER::GrabFields<Mapper5>(*this, kFields, r);
     for (int i = 0; i < 8; i++) {
         for (int k = 0; k < 3; k++) r[REG_BG_CHR_MAP + 3 * i + k] = uint8_t(bgChrMap[i] >> (8 * k));
     }
@@ -222,18 +243,9 @@ uint32_t BgChrOffset(const uint8_t* regs, int window) {
 }  // namespace
 
 bool Mapper5::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    if (!Mapper::CheckSaveData(data, reason)) return false;
-    const uint8_t* r = data.regs;
-    if (r[REG_WORK_RAM_PAGE] > 7) {
-        reason = "the PRG RAM page is not 0-7";
-        return false;
-    }
-    if (r[REG_PRG_MODE] > 3 || r[REG_CHR_MODE] > 3 || r[REG_EXRAM_MODE] > 3) {
-        reason = "a PRG, CHR or extended RAM mode is not 0-3";
-        return false;
-    }
+    if (!Mapper::CheckSaveData(data, reason) || !MAPPER::CheckFields<Mapper5>(kFields, data.regs, reason)) return false;
     for (int i = 0; i < 8; i++) {
-        if (BgChrOffset(r, i) >= chrSize) {
+        if (BgChrOffset(data.regs, i) >= chrSize) {
             reason = "a background CHR window points past CHR memory";
             return false;
         }
@@ -243,33 +255,8 @@ bool Mapper5::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) c
 
 void Mapper5::LoadSaveData(const MAPPER::SaveData& data) {
     Mapper::LoadSaveData(data);
-    const uint8_t* r = data.regs;
-    prgMode = r[REG_PRG_MODE] & 3;  // masks too: rewind loads without a check
-    chrMode = r[REG_CHR_MODE] & 3;
-    nametableMapping = r[REG_NAMETABLE_MAPPING];
-    fillTile = r[REG_FILL_TILE];
-    fillAttribute = r[REG_FILL_ATTRIBUTE];
-    splitControl = r[REG_SPLIT_CONTROL];
-    splitScroll = r[REG_SPLIT_SCROLL];
-    splitBank = r[REG_SPLIT_BANK];
-    scanlineCounter = r[REG_SCANLINE_COUNTER];
-    irqCompare = r[REG_IRQ_COMPARE];
-    irqEnabled = r[REG_IRQ_ENABLED] != 0;
-    irqPending = r[REG_IRQ_PENDING] != 0;
-    inFrame = r[REG_IN_FRAME] != 0;
-    multiplicand = r[REG_MULTIPLICAND];
-    multiplier = r[REG_MULTIPLIER];
-    exRamMode = r[REG_EXRAM_MODE] & 3;
-    workRamPage = r[REG_WORK_RAM_PAGE] & 7;
-    exAttribute = r[REG_EX_ATTRIBUTE];
-    exChrBank = r[REG_EX_CHR_BANK];
-    ramUnlockA = r[REG_RAM_UNLOCK_A] != 0;
-    ramUnlockB = r[REG_RAM_UNLOCK_B] != 0;
-    upperChrBits = r[REG_UPPER_CHR_BITS];
-    std::memcpy(prgBanks, r + REG_PRG_BANKS, sizeof prgBanks);
-    std::memcpy(spriteChrBanks, r + REG_SPRITE_CHR_BANKS, sizeof spriteChrBanks);
-    std::memcpy(bgChrBanks, r + REG_BG_CHR_BANKS, sizeof bgChrBanks);
-    for (int i = 0; i < 8; i++) bgChrMap[i] = BgChrOffset(r, i) % chrSize;
+    MAPPER::LoadFields<Mapper5>(*this, kFields, data.regs);
+    for (int i = 0; i < 8; i++) bgChrMap[i] = BgChrOffset(data.regs, i) % chrSize;
     std::memcpy(nametable0, data.extraRam + EXTRA_NAMETABLE0, sizeof nametable0);
     std::memcpy(nametable1, data.extraRam + EXTRA_NAMETABLE1, sizeof nametable1);
     std::memcpy(exRam, data.extraRam + EXTRA_EXRAM, sizeof exRam);

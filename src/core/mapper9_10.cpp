@@ -51,44 +51,34 @@ uint8_t LatchMapper::write8(uint16_t address, uint8_t val) {
     return val;
 }
 
+namespace {
+constexpr MAPPER::Field<LatchMapper> kFields[] = {
+    MAPPER::Reg<&LatchMapper::prgBank>(LatchMapper::REG_PRG_BANK, 0, 15, "the PRG bank"),
+    MAPPER::Reg<&LatchMapper::chrBank0>(LatchMapper::REG_CHR_BANK0, 0, 31, "the shown lower CHR bank"),
+    MAPPER::Reg<&LatchMapper::chrBank1>(LatchMapper::REG_CHR_BANK1, 0, 31, "the shown upper CHR bank"),
+    MAPPER::Reg<&LatchMapper::chrBanks0, 0>(LatchMapper::REG_CHR_BANKS0, 0, 31, "the lower $FD bank"),
+    MAPPER::Reg<&LatchMapper::chrBanks0, 1>(LatchMapper::REG_CHR_BANKS0 + 1, 0, 31, "the lower $FE bank"),
+    MAPPER::Reg<&LatchMapper::chrBanks1, 0>(LatchMapper::REG_CHR_BANKS1, 0, 31, "the upper $FD bank"),
+    MAPPER::Reg<&LatchMapper::chrBanks1, 1>(LatchMapper::REG_CHR_BANKS1 + 1, 0, 31, "the upper $FE bank"),
+    MAPPER::Reg<&LatchMapper::latch0>(LatchMapper::REG_LATCH0, 0xFD, 0xFE, "the lower CHR latch"),
+    MAPPER::Reg<&LatchMapper::latch1>(LatchMapper::REG_LATCH1, 0xFD, 0xFE, "the upper CHR latch"),
+    MAPPER::Reg<&LatchMapper::horizontalMirroring>(LatchMapper::REG_HORIZONTAL, 0, 1, "the mirroring flag"),
+};
+}  // namespace
+
 MAPPER::SaveData LatchMapper::GrabSaveData() {
     MAPPER::SaveData data = Mapper::GrabSaveData();
-    data.regs[REG_PRG_BANK] = prgBank;
-    data.regs[REG_CHR_BANK0] = chrBank0;
-    data.regs[REG_CHR_BANK1] = chrBank1;
-    data.regs[REG_CHR_BANKS0] = chrBanks0[0];
-    data.regs[REG_CHR_BANKS0 + 1] = chrBanks0[1];
-    data.regs[REG_CHR_BANKS1] = chrBanks1[0];
-    data.regs[REG_CHR_BANKS1 + 1] = chrBanks1[1];
-    data.regs[REG_LATCH0] = latch0;
-    data.regs[REG_LATCH1] = latch1;
-    data.regs[REG_HORIZONTAL] = horizontalMirroring;
+    MAPPER::GrabFields<LatchMapper>(*this, kFields, data.regs);
     return data;
 }
 
 bool LatchMapper::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    if (!Mapper::CheckSaveData(data, reason)) return false;
-    for (int r : {REG_LATCH0, REG_LATCH1}) {
-        if (data.regs[r] != 0xFD && data.regs[r] != 0xFE) {
-            reason = "a CHR latch holds neither $FD nor $FE";
-            return false;
-        }
-    }
-    return true;
+    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<LatchMapper>(kFields, data.regs, reason);
 }
 
 void LatchMapper::LoadSaveData(const MAPPER::SaveData& data) {
     Mapper::LoadSaveData(data);
-    prgBank = data.regs[REG_PRG_BANK];
-    chrBank0 = data.regs[REG_CHR_BANK0];
-    chrBank1 = data.regs[REG_CHR_BANK1];
-    chrBanks0[0] = data.regs[REG_CHR_BANKS0];
-    chrBanks0[1] = data.regs[REG_CHR_BANKS0 + 1];
-    chrBanks1[0] = data.regs[REG_CHR_BANKS1];
-    chrBanks1[1] = data.regs[REG_CHR_BANKS1 + 1];
-    latch0 = data.regs[REG_LATCH0];
-    latch1 = data.regs[REG_LATCH1];
-    horizontalMirroring = data.regs[REG_HORIZONTAL] != 0;
+    MAPPER::LoadFields<LatchMapper>(*this, kFields, data.regs);
     SetBanks();
 }
 

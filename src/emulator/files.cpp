@@ -128,12 +128,14 @@ bool LoadROM(const char* romPath) {
     // unsupported board shows the error picture (the caller's part).
     const std::string damage = CheckImage(image);
     if (!damage.empty()) {
-        romFault = damage.rfind("not an iNES", 0) == 0                 ? Files::RomFault::NOT_INES
-                   : damage.find("truncated") != std::string::npos ? Files::RomFault::TRUNCATED
-                                                                   : Files::RomFault::NO_PROGRAM;
-        Host::ShowMessage(romFault == Files::RomFault::NOT_INES    ? "NOT AN iNES ROM"
-                          : romFault == Files::RomFault::TRUNCATED ? "ROM FILE IS CUT SHORT"
-                                                                   : "ROM HAS NO PROGRAM");
+        romFault = damage.rfind("not an iNES", 0) == 0                  ? Files::RomFault::NOT_INES
+                   : damage.find("truncated") != std::string::npos  ? Files::RomFault::TRUNCATED
+                   : damage.rfind("the NES 2.0 header", 0) == 0     ? Files::RomFault::BAD_HEADER
+                                                                    : Files::RomFault::NO_PROGRAM;
+        Host::ShowMessage(romFault == Files::RomFault::NOT_INES     ? "NOT AN iNES ROM"
+                          : romFault == Files::RomFault::TRUNCATED  ? "ROM FILE IS CUT SHORT"
+                          : romFault == Files::RomFault::BAD_HEADER ? "ROM HEADER NOT USABLE"
+                                                                    : "ROM HAS NO PROGRAM");
     }
     std::string reason;
     const bool loaded = LoadImage(std::move(image), romPath, reason);

@@ -11,7 +11,7 @@ namespace Files {
 bool ReadROMFile(const char* romPath, std::vector<uint8_t>& image);
 
 // Why the last Cartridge::LoadROM failed; NONE after one that succeeded.
-enum class RomFault { NONE, UNREADABLE, NOT_INES, NO_PROGRAM, TRUNCATED, UNSUPPORTED_BOARD };
+enum class RomFault { NONE, UNREADABLE, NOT_INES, NO_PROGRAM, TRUNCATED, BAD_HEADER, UNSUPPORTED_BOARD };
 RomFault LastRomFault();
 
 // The folder save states go to, ending in a separator (or empty for the

@@ -44,6 +44,7 @@ ErrorPicture errorPictures[] = {
     {Files::RomFault::NOT_INES, "error_not_ines", {}},
     {Files::RomFault::TRUNCATED, "error_truncated", {}},
     {Files::RomFault::NO_PROGRAM, "error_no_program", {}},
+    {Files::RomFault::BAD_HEADER, "error_bad_header", {}},
 };
 
 const ErrorPicture* PictureForFault(Files::RomFault fault) {

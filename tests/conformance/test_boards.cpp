@@ -110,6 +110,21 @@ TEST(SaveStates, ResumeInANewProcessEndsOnTheSamePicture) {
     }
 }
 
+// One save state per board family, written at frame 20 by an earlier build
+// and kept in the source tree: loading it and running on ends on the picture
+// of a straight run, so the record's layout holds across versions. (A
+// changed fixture program needs its state written again.)
+TEST(SaveStates, CommittedStatesFromAnEarlierBuildResume) {
+    for (const char* name : {"board_mmc3", "board_rambo", "board_mmc5", "board_mmc2", "board_mmc4", "board_vrc4",
+                             "board_fme7", "sprites_scene"}) {
+        SCOPED_TRACE(name);
+        const std::string rom = Fixture(name);
+        const std::string state = std::string(QUILLMOTH_STATES) + "/" + name + ".quilsav";
+        ASSERT_FALSE(ReadAll(state).empty()) << state;
+        EXPECT_EQ(Hash("--frames 25 --load " + state + " " + rom), Hash("--frames 45 " + rom));
+    }
+}
+
 TEST(SaveStates, DamagedFilesAreRefusedWithExitFour) {
     const std::string rom = Fixture("board_mmc5"), good = Temp("good.quilsav");
     std::string out;

@@ -153,6 +153,11 @@ TEST(SaveStateCheck, HostileFieldsAreRefusedBeforeAnythingChanges) {
         {"board 9 latch", 9, [](CPU::SaveData& s) { s.mapperData.regs[8] = 0x00; }},
         {"board 25 prescaler", 25, [](CPU::SaveData& s) { s.mapperData.regs[9] = 0x80; }},
         {"board 69 command", 69, [](CPU::SaveData& s) { s.mapperData.regs[12] = 0x10; }},
+        {"board 1 shift count", 1, [](CPU::SaveData& s) { s.mapperData.regs[5] = 5; }},
+        {"board 4 mirroring flag", 4, [](CPU::SaveData& s) { s.mapperData.regs[9] = 2; }},
+        {"board 64 IRQ mode", 64, [](CPU::SaveData& s) { s.mapperData.regs[4] = 2; }},
+        {"board 66 bank register", 66, [](CPU::SaveData& s) { s.mapperData.regs[0] = 0x40; }},
+        {"board 25 CHR bank high byte", 25, [](CPU::SaveData& s) { s.mapperData.regs[12 + 15] = 2; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
