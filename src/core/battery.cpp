@@ -4,11 +4,6 @@
 
 namespace Cartridge {
 
-bool HasBattery() {
-    const Mapper* board = GetMapper();
-    return board && board->rom.size() > 6 && (board->rom[6] & 0x02);
-}
-
 std::span<uint8_t> BatteryRam() {
     if (!HasBattery()) return {};
     return GetMapper()->BatteryRam();

@@ -8,8 +8,7 @@
 
 namespace Cartridge {
 
-// The iNES header's battery bit (byte 6 bit 1) of the current board.
-bool HasBattery();
+// Whether the header has the battery bit: Cartridge::HasBattery (cartridge.h).
 // The battery-backed memory of the current board: all of its writable PRG
 // RAM when the header has the battery bit; empty without a board, without the
 // bit, or on a board whose PRG RAM no write reaches.
