@@ -114,13 +114,26 @@ const char* ErrorPictureName() {
     return p ? p->name : "error_mapper";
 }
 
-void NewFrame(const uint32_t* pixels) {
+namespace {
+// The last finished frame, so that switching scanlines on or off shows the
+// same picture at once, also while paused (no new frame comes then).
+uint32_t lastFrame[256 * 240];
+bool haveFrame = false;
+
+void UploadPicture(const uint32_t* pixels) {
     if (drawScanlines) {
         CreateScanlines(pixels);
         if (filteredTexture) SDL_UpdateTexture(filteredTexture, nullptr, filterPixels, 512 * 4);
     } else if (gameTexture) {
         SDL_UpdateTexture(gameTexture, nullptr, pixels, 256 * 4);
     }
+}
+}  // namespace
+
+void NewFrame(const uint32_t* pixels) {
+    std::memcpy(lastFrame, pixels, sizeof lastFrame);
+    haveFrame = true;
+    UploadPicture(pixels);
 }
 
 void NewDebugFrame(const uint32_t* pixels, bool isNametable) {
@@ -194,7 +207,11 @@ void RenderScreen(SDL_Renderer* renderer, SDL_Renderer* ntRenderer, SDL_Renderer
     if (ptRenderer) presentHook(ptRenderer);
 }
 
-bool ToggleDrawScanlines() { return drawScanlines = !drawScanlines; }
+bool ToggleDrawScanlines() {
+    drawScanlines = !drawScanlines;
+    if (haveFrame) UploadPicture(lastFrame);
+    return drawScanlines;
+}
 bool ToggleScreenFilter() { return bEnableFiltering = !bEnableFiltering; }
 bool ToggleAllowNonIntegerScaling() { return bAllowNonIntegerScaling = !bAllowNonIntegerScaling; }
 bool IsNonIntegerScalingAllowed() { return bAllowNonIntegerScaling; }

@@ -186,6 +186,47 @@ TEST_F(ShellPlayer, ThePictureFitsTheWindowBothWays) {
     Pass();
 }
 
+// The picture's brightness over its rectangle in the main window, sampled.
+double PictureBrightness() {
+    const Platform::Rect r = Platform::Compositor::Picture();
+    double sum = 0;
+    int n = 0;
+    for (int y = r.y; y < r.y + r.h; y += 7)
+        for (int x = r.x; x < r.x + r.w; x += 7, ++n) {
+            const uint32_t p = WindowPixel(x, y);
+            sum += double((p >> 16) & 0xFF) + double((p >> 8) & 0xFF) + double(p & 0xFF);
+        }
+    return sum / n;
+}
+
+// Scanlines switched on and off from the menu while paused: the paused,
+// dimmed picture stays, with scanlines and without.
+TEST_F(ShellPlayer, ScanlinesSwitchedWhilePausedKeepThePicture) {
+    Shell::Menus& menus = Shell::MainMenus();
+    StartGame();
+    Passes(30);  // the demo's title is up
+    PushTap(SDL_SCANCODE_P);
+    Passes(2);
+    ASSERT_TRUE(Emulator::IsPlayerPaused());
+    const double paused = PictureBrightness();
+    ASSERT_GT(paused, 3.0);
+    Platform::ToolStripItem& scanlines = *menus.menu_Options->At(3);
+    ASSERT_EQ(scanlines.text, "Draw Scanlines");
+    for (bool on : {true, false}) {
+        OpenMenu(*menus.menu_Options);
+        ClickAt(scanlines.bounds);
+        Passes(4);  // the click closes the menu; two passes later the picture shows it gone
+        ASSERT_EQ(Emulator::drawScanlines, on);
+        ASSERT_FALSE(Platform::UI::MenuOpen());
+        // Every other source row darkened: dimmer, far from black.
+        const double now = PictureBrightness();
+        EXPECT_GT(now, paused * (on ? 0.4 : 0.99)) << (on ? "on" : "off");
+        EXPECT_LT(now, paused * 1.01) << (on ? "on" : "off");
+    }
+    EXPECT_TRUE(Emulator::IsPlayerPaused());
+    EXPECT_TRUE(Emulator::IsLoaded());
+}
+
 // The pass's keys: snapshot or a press since the last pass, less swallowed keys.
 TEST(PassKeys, TapsCountOnceAndSwallowedKeysWaitForRelease) {
     Shell::PassKeys keys;
