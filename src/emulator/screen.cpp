@@ -116,14 +116,25 @@ const char* ErrorPictureName() {
     return p ? p->name : "error_mapper";
 }
 
-void NewFrame(const uint32_t* pixels) {
-    if (!KeepFrame(pixels)) return;  // fast-forward uploads only a pass's last picture
+namespace {
+// Whether a frame has finished since start-up: switching scanlines on or off
+// then shows the last one at once, also while paused (no new frame comes).
+bool haveFrame = false;
+
+void UploadPicture(const uint32_t* pixels) {
     if (drawScanlines) {
         CreateScanlines(pixels);
         if (filteredTexture) SDL_UpdateTexture(filteredTexture, nullptr, filterPixels, 512 * 4);
     } else if (gameTexture) {
         SDL_UpdateTexture(gameTexture, nullptr, pixels, 256 * 4);
     }
+}
+}  // namespace
+
+void NewFrame(const uint32_t* pixels) {
+    if (!KeepFrame(pixels)) return;  // fast-forward uploads only a pass's last picture
+    haveFrame = true;
+    UploadPicture(pixels);
 }
 
 void NewDebugFrame(const uint32_t* pixels, bool isNametable) {
@@ -197,7 +208,11 @@ void RenderScreen(SDL_Renderer* renderer, SDL_Renderer* ntRenderer, SDL_Renderer
     if (ptRenderer) presentHook(ptRenderer);
 }
 
-bool ToggleDrawScanlines() { return drawScanlines = !drawScanlines; }
+bool ToggleDrawScanlines() {
+    drawScanlines = !drawScanlines;
+    if (haveFrame) UploadPicture(LastFrame());
+    return drawScanlines;
+}
 bool ToggleScreenFilter() { return bEnableFiltering = !bEnableFiltering; }
 bool ToggleAllowNonIntegerScaling() { return bAllowNonIntegerScaling = !bAllowNonIntegerScaling; }
 bool IsNonIntegerScalingAllowed() { return bAllowNonIntegerScaling; }

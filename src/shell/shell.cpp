@@ -99,9 +99,18 @@ bool SpawnMainWindow() {
     Platform::Compositor::Attach(mainScreen.renderer, Platform::Colors::FormTeal);
     Platform::Compositor::SetOverlay([](SDL_Renderer* r) { Platform::UI::Render(r); });
     Emulator::SetPresentHook(Platform::Compositor::PresentRenderer);
+    SetMinimumWindowSize();
     SDL_ShowWindow(mainScreen.window);
     AdjustGameWindow();
     return true;
+}
+
+void SetMinimumWindowSize() {
+    // The options window's outer height, as the form is built.
+    constexpr int32_t kOptionsFormHeight = 319;
+    const int32_t strip = int32_t(Platform::UI::ToolStripWidth(menuForm->toolStrip) + 0.999f);
+    const Layout::Size least = Layout::MinimumClientSize(strip, StripHeight(), Platform::UI::Scaled(kOptionsFormHeight));
+    SDL_SetWindowMinimumSize(mainScreen.window, least.w, least.h);
 }
 
 void AdjustGameWindow() {
@@ -111,7 +120,7 @@ void AdjustGameWindow() {
     const bool free = Emulator::IsNonIntegerScalingAllowed();
     const int strip = StripHeight();
     const Platform::Rect rect = Layout::PlacePicture(w, h, strip, free);
-    Platform::Compositor::SetPicture(rect, Layout::PictureScale(h, strip, free));
+    Platform::Compositor::SetPicture(rect, Layout::PictureScale(w, h, strip, free));
 }
 
 bool SetScreenFilter() {

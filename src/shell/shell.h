@@ -51,6 +51,9 @@ int Run(const StartOptions& options);
 void SetupWinForms();
 // Starts SDL and opens the main window; false when there is no way to show one.
 bool SpawnMainWindow();
+// The main window cannot be made so small that a strip item or the options
+// window is out of reach.
+void SetMinimumWindowSize();
 void RunEmulator();
 int ProcessInputsAndEvents();
 int ProcessWindowEvents();

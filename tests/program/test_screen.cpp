@@ -61,14 +61,15 @@ TEST_F(Screen, EachFrameRefreshesOnlyTheTextureInUse) {
     Emulator::RenderScreen(renderer, nullptr, nullptr);
     EXPECT_EQ(PixelAt(100, 100), 0x204080u);
 
-    // Switched on with no new frame (as while paused): the filtered picture
-    // as last uploaded, until the next frame.
+    // Switched on or off with no new frame (as while paused): the last frame
+    // at once, not what the other texture held from before.
     ASSERT_TRUE(Emulator::ToggleDrawScanlines());
     Emulator::RenderScreen(renderer, nullptr, nullptr);
-    EXPECT_TRUE(isFiltered(PixelAt(100, 100), 0xC0C0C0u)) << std::hex << PixelAt(100, 100);
-    ShowUniformFrame(0x00204080);
-    Emulator::RenderScreen(renderer, nullptr, nullptr);
     EXPECT_TRUE(isFiltered(PixelAt(100, 100), 0x204080u)) << std::hex << PixelAt(100, 100);
+    ShowUniformFrame(0x00C0C0C0);
+    ASSERT_FALSE(Emulator::ToggleDrawScanlines());
+    Emulator::RenderScreen(renderer, nullptr, nullptr);
+    EXPECT_EQ(PixelAt(100, 100), 0xC0C0C0u);
 }
 
 TEST_F(Screen, PausedPictureIsDimmedHeldPictureIsNot) {

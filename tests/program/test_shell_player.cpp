@@ -147,6 +147,86 @@ TEST_F(ShellPlayer, KeysTheRecorderTakesDoNotAct) {
     EXPECT_EQ(Joypad::keyboard[0].newCode[1], int32_t(SDL_SCANCODE_ESCAPE));
 }
 
+// The whole picture fits the window both ways, centred below the strip; the
+// window cannot be made too small to reach every item of the strip.
+TEST_F(ShellPlayer, ThePictureFitsTheWindowBothWays) {
+    StartGame();
+    struct Case {
+        int w, h;
+        Platform::Rect picture;
+    };
+    const Case cases[] = {
+        {900, 1000, {66, 156, 768, 720}},
+        {1600, 400, {672, 96, 256, 240}},
+        {768, 752, {0, 32, 768, 720}},  // the start-up size
+    };
+    for (const Case& c : cases) {
+        SDL_SetWindowSize(Shell::mainScreen.window, c.w, c.h);
+        PushWindowEvent(Shell::mainScreen.id, SDL_WINDOWEVENT_SIZE_CHANGED);
+        Passes(2);
+        const Platform::Rect r = Platform::Compositor::Picture();
+        EXPECT_EQ(r, c.picture) << c.w << " x " << c.h;
+        // Its four corners are the game's, not the form's colour.
+        for (int x : {r.x, r.x + r.w - 1})
+            for (int y : {r.y, r.y + r.h - 1}) EXPECT_NE(WindowPixel(x, y), 0x004848u) << c.w << " x " << c.h;
+        EXPECT_EQ(WindowPixel(c.w - 4, 16), 0x6495EDu) << "the strip runs across the window";
+    }
+
+    SDL_SetWindowSize(Shell::mainScreen.window, 100, 100);
+    PushWindowEvent(Shell::mainScreen.id, SDL_WINDOWEVENT_SIZE_CHANGED);
+    Passes(2);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(Shell::mainScreen.window, &w, &h);
+    EXPECT_GE(h, 32 + 319);
+    EXPECT_GE(Platform::Compositor::Picture().w, 256);
+    for (const auto& item : Shell::MainMenus().toolStrip.Items())
+        EXPECT_LE(item->bounds.x + item->bounds.w, w) << item->text << " is out of reach at " << w << " x " << h;
+    SDL_SetWindowSize(Shell::mainScreen.window, 768, 752);
+    PushWindowEvent(Shell::mainScreen.id, SDL_WINDOWEVENT_SIZE_CHANGED);
+    Pass();
+}
+
+// The picture's brightness over its rectangle in the main window, sampled.
+double PictureBrightness() {
+    const Platform::Rect r = Platform::Compositor::Picture();
+    double sum = 0;
+    int n = 0;
+    for (int y = r.y; y < r.y + r.h; y += 7)
+        for (int x = r.x; x < r.x + r.w; x += 7, ++n) {
+            const uint32_t p = WindowPixel(x, y);
+            sum += double((p >> 16) & 0xFF) + double((p >> 8) & 0xFF) + double(p & 0xFF);
+        }
+    return sum / n;
+}
+
+// Scanlines switched on and off from the menu while paused: the paused,
+// dimmed picture stays, with scanlines and without.
+TEST_F(ShellPlayer, ScanlinesSwitchedWhilePausedKeepThePicture) {
+    Shell::Menus& menus = Shell::MainMenus();
+    StartGame();
+    Passes(30);  // the demo's title is up
+    PushTap(SDL_SCANCODE_P);
+    Passes(2);
+    ASSERT_TRUE(Emulator::IsPlayerPaused());
+    const double paused = PictureBrightness();
+    ASSERT_GT(paused, 3.0);
+    Platform::ToolStripItem& scanlines = *menus.menu_Options->At(3);
+    ASSERT_EQ(scanlines.text, "Draw Scanlines");
+    for (bool on : {true, false}) {
+        OpenMenu(*menus.menu_Options);
+        ClickAt(scanlines.bounds);
+        Passes(4);  // the click closes the menu; two passes later the picture shows it gone
+        ASSERT_EQ(Emulator::drawScanlines, on);
+        ASSERT_FALSE(Platform::UI::MenuOpen());
+        // Every other source row darkened: dimmer, far from black.
+        const double now = PictureBrightness();
+        EXPECT_GT(now, paused * (on ? 0.4 : 0.99)) << (on ? "on" : "off");
+        EXPECT_LT(now, paused * 1.01) << (on ? "on" : "off");
+    }
+    EXPECT_TRUE(Emulator::IsPlayerPaused());
+    EXPECT_TRUE(Emulator::IsLoaded());
+}
+
 // The pass's keys: snapshot or a press since the last pass, less swallowed keys.
 TEST(PassKeys, TapsCountOnceAndSwallowedKeysWaitForRelease) {
     Shell::PassKeys keys;
