@@ -13,6 +13,7 @@
 #include "emulator/dev.h"
 #include "emulator/files.h"
 #include "emulator/files_config.h"
+#include "emulator/gamepad.h"
 #include "emulator/joypad_input.h"
 #include "emulator/resources.h"
 #include "emulator/sound_queue.h"
@@ -52,6 +53,7 @@ void Setup(SDL_Renderer* renderer) {
     SetDirectories();
     Initialize(renderer);
     LoadResources(renderer);
+    Joypad::InitGamepads();
     Joypad::InitJoysticks();
     Palette::GeneratePalette();
     APU::Init();
