@@ -70,10 +70,15 @@ void SetDirectories() {
     CheckDataDirectory(configFolderPath, "/Config/");
     CheckDataDirectory(resourcesFolderPath, "/Resources/");
     Files::SetSaveDirectory(saveFolderPath);
-    // Started from another folder: use the resources installed with the program.
+    // Started from another folder: use the resources beside the program, or
+    // where it was installed (PREFIX/share/quillmoth beside PREFIX/bin).
     if (!FileExists(resourcesFolderPath + "Sans.ttf")) {
-        std::string beside = Files::GetProgramFolder();
-        if (!beside.empty() && FileExists(beside + "Resources/Sans.ttf")) resourcesFolderPath = beside + "Resources/";
+        const std::string beside = Files::GetProgramFolder();
+        for (const std::string& folder : {beside + "Resources/", beside + QUILLMOTH_DATA_FROM_BIN "/Resources/"}) {
+            if (beside.empty() || !FileExists(folder + "Sans.ttf")) continue;
+            resourcesFolderPath = folder;
+            break;
+        }
     }
 }
 
