@@ -9,7 +9,9 @@
 namespace {
 void Usage(FILE* to) {
     std::fprintf(to,
-                 "Usage: quillmoth [--data-dir DIR | --user-data] [ROM]\n"
+                 "Usage: quillmoth [ROM]\n"
+                 "       quillmoth --data-dir DIR [ROM]\n"
+                 "       quillmoth --user-data [ROM]\n"
                  "  Plays an iNES cartridge image (.nes); without ROM, choose one with OPEN.\n"
                  "  --data-dir DIR  keep Savestates/, Config/ and Screenshots/ in DIR\n"
                  "                  (default: the working directory)\n"
