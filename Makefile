@@ -4,7 +4,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build test bench run clean deps configure fuzz sanitize
+.PHONY: all build test bench run clean deps configure fuzz sanitize install install-files uninstall
 
 all: build
 
@@ -37,6 +37,26 @@ sanitize: deps
 FUZZ_SECONDS ?= 60
 fuzz: deps
 	@scripts/fuzz $(FUZZ_SECONDS)
+
+# Installs the program like any desktop program: PREFIX (default /usr/local),
+# staged below DESTDIR when given. uninstall removes what install put there.
+PREFIX ?= /usr/local
+install: build
+	@$(MAKE) --no-print-directory install-files
+
+# The install step alone, over an existing build (the install test uses it).
+install-files:
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	@sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt > $(BUILD)/installed-files.txt
+
+uninstall:
+	@test -f $(BUILD)/installed-files.txt || { echo "uninstall: nothing installed from $(BUILD)"; exit 1; }
+	@while read -r f || [ -n "$$f" ]; do \
+	  if [ -e "$$f" ] || [ -L "$$f" ]; then rm -f -- "$$f" && echo "-- Removed: $$f"; fi; \
+	done < $(BUILD)/installed-files.txt
+	@resources=$$(grep -m1 '/quillmoth/Resources/' $(BUILD)/installed-files.txt | xargs -r -d '\n' dirname); \
+	  if [ -n "$$resources" ]; then rmdir -- "$$resources" "$$(dirname "$$resources")" 2>/dev/null || true; fi
+	@rm -f $(BUILD)/installed-files.txt
 
 run: build
 	@$(BUILD)/quillmoth $(BUILD)/demo/quillmoth-demo.nes

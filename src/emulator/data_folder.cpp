@@ -17,7 +17,9 @@ std::string dataFolder;
 }
 
 void SetDataFolder(const std::string& folder) {
-    dataFolder = folder;
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
+    dataFolder = folder.empty() || ec ? folder : absolute.lexically_normal().string();
     while (dataFolder.size() > 1 && dataFolder.back() == '/') dataFolder.pop_back();
 }
 

@@ -13,6 +13,7 @@
 #include "emulator/dev.h"
 #include "emulator/files.h"
 #include "emulator/files_config.h"
+#include "emulator/gamepad.h"
 #include "emulator/joypad_input.h"
 #include "emulator/resources.h"
 #include "emulator/sound_queue.h"
@@ -52,6 +53,7 @@ void Setup(SDL_Renderer* renderer) {
     SetDirectories();
     Initialize(renderer);
     LoadResources(renderer);
+    Joypad::InitGamepads();
     Joypad::InitJoysticks();
     Palette::GeneratePalette();
     APU::Init();
@@ -68,10 +70,15 @@ void SetDirectories() {
     CheckDataDirectory(configFolderPath, "/Config/");
     CheckDataDirectory(resourcesFolderPath, "/Resources/");
     Files::SetSaveDirectory(saveFolderPath);
-    // Started from another folder: use the resources installed with the program.
+    // Started from another folder: use the resources beside the program, or
+    // where it was installed (PREFIX/share/quillmoth beside PREFIX/bin).
     if (!FileExists(resourcesFolderPath + "Sans.ttf")) {
-        std::string beside = Files::GetProgramFolder();
-        if (!beside.empty() && FileExists(beside + "Resources/Sans.ttf")) resourcesFolderPath = beside + "Resources/";
+        const std::string beside = Files::GetProgramFolder();
+        for (const std::string& folder : {beside + "Resources/", beside + QUILLMOTH_DATA_FROM_BIN "/Resources/"}) {
+            if (beside.empty() || !FileExists(folder + "Sans.ttf")) continue;
+            resourcesFolderPath = folder;
+            break;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "emulator/emulator.h"
 #include "emulator/files_config.h"
+#include "emulator/gamepad.h"
 
 static_assert(std::endian::native == std::endian::little,
               "the configuration file stores the maps' integers little-endian, as laid out in memory");
@@ -137,6 +138,7 @@ uint8_t GetJoystickInput(INPUT inputIndex, uint8_t player) {
     if (player > 1 || inputIndex < 0 || inputIndex >= kInputCount) return 0;
     SDL_Joystick* joy = joystick[player];
     if (!joy) return 0;
+    if (const int byLayout = LayoutInput(inputIndex, player); byLayout >= 0) return uint8_t(byLayout);
     const InputConfig& map = joypad[player];
     int32_t c = map.code[inputIndex];
     switch (map.type[inputIndex]) {

@@ -373,6 +373,7 @@ void RunEmulator() {
 }
 
 int Run(const StartOptions& options) {
+    if (!options.dataFolder.empty()) Emulator::SetDataFolder(options.dataFolder);
     SetupWinForms();
     if (!SpawnMainWindow()) {
         std::fprintf(stderr, "quillmoth: cannot open the window: %s\n", SDL_GetError());

@@ -43,6 +43,7 @@ OptionsWindow& Options();
 
 struct StartOptions {
     std::string romPath;  // a game to start with, or empty
+    std::string dataFolder;  // where the program's folders go; empty: the working directory
 };
 
 // The whole program: builds the window, sets the emulator up, runs the loop.
