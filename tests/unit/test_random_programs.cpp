@@ -45,9 +45,7 @@ TEST(RandomPrograms, EveryBoardSurvivesGarbage) {
         for (int round = 0; round < 2; round++) {
             std::string reason;
             ASSERT_TRUE(Cartridge::LoadImage(RandomProgram(mapper, rng), "random.nes", reason)) << reason;
-            CPU::PowerOn();
-            PPU::Reset();
-            APU::Reset();
+            Console::PowerOn();
             for (int frame = 0; frame < 120; frame++) {
                 Joypad::input[0] = uint8_t(rng());
                 CPU::RunFrame();

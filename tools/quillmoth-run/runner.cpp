@@ -11,6 +11,7 @@
 
 #include "core/apu.h"
 #include "core/cartridge.h"
+#include "core/console.h"
 #include "core/cpu.h"
 #include "core/host.h"
 #include "core/joypad.h"
@@ -29,12 +30,6 @@ uint32_t framesRun = 0;
 
 void OnNewFrame(const uint32_t* pixels) { std::memcpy(lastPicture, pixels, sizeof lastPicture); }
 uint32_t OnFrameCount() { return framesRun; }
-
-void PowerOn() {
-    CPU::PowerOn();
-    PPU::Reset();
-    APU::Reset();
-}
 
 // Player 1's script: frame -> buttons, each held from that frame on.
 bool ReadInputScript(const std::string& path, std::map<int, uint8_t>& script, std::string& error) {
@@ -154,7 +149,7 @@ int Run(const Options& o) {
                      why.empty() ? "the file cannot be read" : why.c_str());
         return EXIT_BAD_ROM;
     }
-    PowerOn();
+    Console::PowerOn();
     std::memcpy(lastPicture, PPU::pixelBuffer, sizeof lastPicture);
     if (o.startPC >= 0) CPU::PC = uint16_t(o.startPC);
     if (!o.loadFile.empty()) {
@@ -212,7 +207,7 @@ int Run(const Options& o) {
             }
             // A program that asks for a reset gets one a few frames later, as a user would press it.
             if (state == TestState::WANTS_RESET && resetCountdown < 0) resetCountdown = 10;
-            if (resetCountdown >= 0 && resetCountdown-- == 0) PowerOn();
+            if (resetCountdown >= 0 && resetCountdown-- == 0) Console::PowerOn();
         }
     }
     Trace::Start(nullptr);
