@@ -4,6 +4,7 @@
 
 #include "core/apu.h"
 #include "core/cartridge.h"
+#include "core/console.h"
 #include "core/cpu.h"
 #include "core/host.h"
 #include "core/palette.h"
@@ -108,9 +109,7 @@ void PowerOn() {
 }
 
 void Reset() {
-    CPU::PowerOn();
-    PPU::Reset();
-    APU::Reset();
+    Console::PowerOn();
     ResetRewind();
 }
 

@@ -97,9 +97,7 @@ void Boot(const std::vector<uint8_t>& image) {
     PPU::LoadSaveData(blank);
     Joypad::strobe = false;
     Joypad::joypad_bits[0] = Joypad::joypad_bits[1] = 0;
-    CPU::PowerOn();
-    PPU::Reset();
-    APU::Reset();
+    Console::PowerOn();
     sound.clear();
 }
 

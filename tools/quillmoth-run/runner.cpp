@@ -11,6 +11,7 @@
 
 #include "core/apu.h"
 #include "core/cartridge.h"
+#include "core/console.h"
 #include "core/cpu.h"
 #include "core/host.h"
 #include "core/joypad.h"
@@ -31,25 +32,8 @@ uint32_t framesRun = 0;
 void OnNewFrame(const uint32_t* pixels) { std::memcpy(lastPicture, pixels, sizeof lastPicture); }
 uint32_t OnFrameCount() { return framesRun; }
 
-void PowerOn() {
-    CPU::PowerOn();
-    PPU::Reset();
-    APU::Reset();
-}
-
-// The battery file goes in before the first instruction; one the game could
-// not have written is left alone, and the run says why.
-void AttachBattery(const std::string& path) {
-    const char* why = nullptr;
-    switch (Battery::Attach(path)) {
-        case Battery::Status::NONE: why = "the game has no battery-backed RAM; no battery file is kept"; break;
-        case Battery::Status::WRONG_SIZE: why = "the file is not the size of the game's battery-backed RAM; it is neither read nor written"; break;
-        case Battery::Status::UNREADABLE: why = "the file cannot be read; it is left alone"; break;
-        default: break;
-    }
-    if (why) std::fprintf(stderr, "quillmoth-run: %s: %s\n", path.c_str(), why);
-}
-
+    if (!o.batteryFile.empty()) AttachBattery(o.batteryFile);
+    Console::PowerOn();
 // Player 1's script: frame -> buttons, each held from that frame on.
 bool ReadInputScript(const std::string& path, std::map<int, uint8_t>& script, std::string& error) {
     std::ifstream in(path);
@@ -171,7 +155,7 @@ int Run(const Options& o) {
         return EXIT_BAD_ROM;
     }
     if (!o.batteryFile.empty()) AttachBattery(o.batteryFile);
-    PowerOn();
+    Console::PowerOn();
     std::memcpy(lastPicture, PPU::pixelBuffer, sizeof lastPicture);
     if (o.startPC >= 0) CPU::PC = uint16_t(o.startPC);
     if (!o.loadFile.empty()) {
@@ -230,7 +214,7 @@ int Run(const Options& o) {
             }
             // A program that asks for a reset gets one a few frames later, as a user would press it.
             if (state == TestState::WANTS_RESET && resetCountdown < 0) resetCountdown = 10;
-            if (resetCountdown >= 0 && resetCountdown-- == 0) PowerOn();
+            if (resetCountdown >= 0 && resetCountdown-- == 0) Console::PowerOn();
         }
     }
     Trace::Start(nullptr);
