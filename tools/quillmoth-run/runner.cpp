@@ -32,8 +32,19 @@ uint32_t framesRun = 0;
 void OnNewFrame(const uint32_t* pixels) { std::memcpy(lastPicture, pixels, sizeof lastPicture); }
 uint32_t OnFrameCount() { return framesRun; }
 
-    if (!o.batteryFile.empty()) AttachBattery(o.batteryFile);
-    Console::PowerOn();
+// The battery file goes in before the first instruction; one the game could
+// not have written is left alone, and the run says why.
+void AttachBattery(const std::string& path) {
+    const char* why = nullptr;
+    switch (Battery::Attach(path)) {
+        case Battery::Status::NONE: why = "the game has no battery-backed RAM; no battery file is kept"; break;
+        case Battery::Status::WRONG_SIZE: why = "the file is not the size of the game's battery-backed RAM; it is neither read nor written"; break;
+        case Battery::Status::UNREADABLE: why = "the file cannot be read; it is left alone"; break;
+        default: break;
+    }
+    if (why) std::fprintf(stderr, "quillmoth-run: %s: %s\n", path.c_str(), why);
+}
+
 // Player 1's script: frame -> buttons, each held from that frame on.
 bool ReadInputScript(const std::string& path, std::map<int, uint8_t>& script, std::string& error) {
     std::ifstream in(path);
