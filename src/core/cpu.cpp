@@ -51,8 +51,14 @@ uint8_t ReadMemory(uint16_t addr) {
 }
 
 uint8_t WriteMemory(uint16_t addr, uint8_t val) {
+    if (addr < 0x2000) {
+        // Storing what a RAM cell holds already changes nothing (an idle
+        // pass may push the same return address every time).
+        uint8_t& cell = ram[addr & 0x7FF];
+        if (cell != val) busTouched = true;
+        return cell = val;
+    }
     busTouched = true;
-    if (addr < 0x2000) return ram[addr & 0x7FF] = val;
     if (addr < 0x4000) return PPU::WriteMemory(addr, val);
     if (addr < 0x4020) return WriteAPU_IO(addr, val);
     PPU::CatchUp();
@@ -202,16 +208,24 @@ void RunFrame() {
     Mapper* board = Cartridge::GetMapper();
     const bool cpuSignal = board->UsesCpuSignal();
     const bool signalReadsPpu = board->CpuSignalReadsPpu();
+    // A hook that watches only the PPU's rendering and frame end gives the
+    // same result until the PPU moves on or the CPU reaches the PPU or the
+    // board, and each of those brings the PPU up to date: it runs only then.
+    const bool signalOnCatchUp = board->CpuSignalWatchesFrameEnd();
+    const bool signalEveryCycle = cpuSignal && !signalOnCatchUp;
     // Whatever happened between frames (a snapshot load, a reset) counts as
     // touching the bus, so no idle pass is matched across it.
     busTouched = true;
-    idleSkipActive = skipIdleLoops && cycleCost == 1.0 && !traceHook && !cpuSignal;
+    idleSkipActive = skipIdleLoops && cycleCost == 1.0 && !traceHook && !signalEveryCycle;
     while (timingCycle > 0) {
         PPU::pendingDots += 3;
         if (PPU::pendingDots >= PPU::dotsToEvent) PPU::CatchUp();
         Execute();
-        if (cpuSignal) {
+        if (signalEveryCycle) {
             if (signalReadsPpu) PPU::CatchUp();
+            board->SignalCPU();
+        } else if (signalOnCatchUp && PPU::caughtUp) {
+            PPU::caughtUp = false;
             board->SignalCPU();
         }
         if (nmiFlag && !nmiCycled) Interupt(NMI);
@@ -224,7 +238,7 @@ void RunFrame() {
         // events and the boards can. Waits past the end of the budget stay
         // for the next frame.
         const int32_t waits = waitCycles - 1;
-        if (waits > 0 && !cpuSignal && timingCycle > 0 && PPU::pendingDots + 3 * waits < PPU::dotsToEvent) {
+        if (waits > 0 && !signalEveryCycle && timingCycle > 0 && PPU::pendingDots + 3 * waits < PPU::dotsToEvent) {
             PPU::pendingDots += 3 * waits;
             cpuCycle = int32_t(uint32_t(cpuCycle) + uint32_t(waits));
             waitCycles = 1;

@@ -42,7 +42,9 @@ struct BoardNeeds {
         COUNTS_CYCLES,      // SignalCPU counts CPU cycles and reads no PPU state
         WATCHES_FRAME_END,  // SignalCPU looks only at whether the PPU renders and has left
                             // the visible lines: the PPU is brought up to date when it
-                            // reaches line 240 (mask changes are writes, which do anyway)
+                            // reaches line 240 (mask changes are writes, which do anyway),
+                            // and the hook runs only in cycles that brought it up to date
+                            // (between them it would find what it found before)
         READS_PPU,          // SignalCPU reads PPU state: the PPU is brought up to date first
     };
     CpuCycles cpuCycles;

@@ -145,6 +145,9 @@ extern int32_t pendingDots;
 // A lower bound of the dots until the next such event (run once pendingDots reaches it).
 extern int32_t dotsToEvent;
 void CatchUp();
+// Set by every CatchUp; a board hook that depends only on the PPU's position
+// and rendering clears it when it runs.
+extern bool caughtUp;
 void ScheduleEvents();
 // True when running the owed dots could not change the status register nor
 // the way a $2002 read answers: no vertical blank edge, no sprite overflow

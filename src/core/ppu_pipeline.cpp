@@ -383,7 +383,10 @@ void RunDots(int32_t n) {
     }
 }
 
+bool caughtUp;
+
 void CatchUp() {
+    caughtUp = true;
     if (pendingDots > 0) {
         const int32_t n = pendingDots;
         pendingDots = 0;
