@@ -5,6 +5,7 @@
 #include "mapper4_64.h"
 #include "mapper5.h"
 #include "mapper9_10.h"
+#include "mapper_discrete.h"
 
 namespace Cartridge {
 
@@ -19,8 +20,13 @@ struct BoardEntry {
 constexpr BoardEntry kBoards[] = {
     {0, MakeBoard<Mapper0>},   {1, MakeBoard<Mapper1>},   {2, MakeBoard<Mapper2>},   {3, MakeBoard<Mapper3>},
     {4, MakeBoard<Mapper4>},   {5, MakeBoard<Mapper5>},   {7, MakeBoard<Mapper7>},   {9, MakeBoard<Mapper9>},
-    {10, MakeBoard<Mapper10>}, {11, MakeBoard<Mapper11>}, {25, MakeBoard<Mapper25>}, {64, MakeBoard<Mapper64>},
-    {66, MakeBoard<Mapper66>}, {69, MakeBoard<Mapper69>},
+    {10, MakeBoard<Mapper10>}, {11, MakeBoard<Mapper11>},
+    {13, MakeBoard<Mapper13>}, {25, MakeBoard<Mapper25>}, {28, MakeBoard<Mapper28>}, {30, MakeBoard<Mapper30>},
+    {34, MakeBoard34},          {38, MakeBoard<Mapper38>}, {64, MakeBoard<Mapper64>}, {66, MakeBoard<Mapper66>},
+    {69, MakeBoard<Mapper69>}, {71, MakeBoard<Mapper71>}, {78, MakeBoard<Mapper78>}, {79, MakeBoard<Mapper79>},
+    {87, MakeBoard<Mapper87>}, {94, MakeBoard<Mapper94>}, {97, MakeBoard<Mapper97>}, {140, MakeBoard<Mapper140>},
+    {146, MakeBoard<Mapper79>}, {152, MakeBoard<Mapper152>}, {180, MakeBoard<Mapper180>},
+    {184, MakeBoard<Mapper184>}, {185, MakeBoard<Mapper185>}, {232, MakeBoard<Mapper232>},
 };
 
 const BoardEntry* Find(int number) {

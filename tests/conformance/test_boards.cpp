@@ -85,6 +85,40 @@ TEST(BoardFixtures, Board69) {
     EXPECT_TRUE(r[6] == 12 || r[6] == 13) << int(r[6]);
 }
 
+// The discrete boards: each fixture's steps (in its source) and the bytes
+// the hardware gives for them.
+TEST(BoardFixtures, DiscreteBoards) {
+    const std::pair<const char*, std::vector<uint8_t>> cases[] = {
+        {"discrete_13", {0x02, 0xA2, 0x5A, 0x5A, 0xA3}},
+        {"discrete_28", {0xCE, 0x46, 0xA6, 0x33, 0xC2, 0x77, 0x44}},
+        {"discrete_30", {0x0E, 0xAE, 0xD2, 0x88, 0x77, 0x44}},
+        {"discrete_34", {0x02, 0x8A, 0x46, 0x33}},
+        {"discrete_34_nina", {0x00, 0x74, 0x5C, 0xB8, 0x46, 0x5E, 0x01}},
+        {"discrete_38", {0x02, 0x46, 0xD0, 0x46, 0x22}},
+        {"discrete_71", {0x0E, 0x6E, 0x33, 0x44, 0x33}},
+        {"discrete_78", {0x0E, 0xAE, 0xD0, 0x77, 0x44}},
+        {"discrete_78_hd", {0x22, 0x33, 0x0E}},
+        {"discrete_79", {0x02, 0x46, 0xB8, 0x46, 0x02, 0xE8}},
+        {"discrete_146", {0x02, 0x46, 0xB8, 0x46, 0x02, 0xE8}},
+        {"discrete_87", {0x00, 0xD0, 0xE8, 0x02}},
+        {"discrete_94", {0x0E, 0x6E, 0x0E, 0x33}},
+        {"discrete_97", {0xE0, 0xE6, 0x22, 0x33, 0x44, 0xE6}},
+        {"discrete_140", {0x8A, 0xB8, 0x46, 0x00}},
+        {"discrete_152", {0x6E, 0xD0, 0x77, 0x44}},
+        {"discrete_180", {0x00, 0x0A, 0x22}},
+        {"discrete_184", {0xE8, 0x44, 0x02}},
+        {"discrete_185", {0x00, 0xFF, 0xFF, 0x70}},
+        {"discrete_185_sub4", {0x00, 0xFF, 0x31}},
+        {"discrete_232", {0x06, 0xCE, 0x33}},
+    };
+    for (const auto& [name, expected] : cases) {
+        const std::vector<uint8_t> r = Results(name, 4);
+        ASSERT_EQ(r.size(), 15u) << name;
+        EXPECT_EQ(std::vector<uint8_t>(r.begin(), r.begin() + long(expected.size())), expected) << name;
+        EXPECT_EQ(r[expected.size()], 0) << name << " reported more than expected";
+    }
+}
+
 std::string Hash(const std::string& args) {
     std::string out;
     EXPECT_EQ(RunQuillmoth("--hash " + args, &out), 0) << out;
@@ -95,7 +129,8 @@ std::string Hash(const std::string& args) {
 // picture as the run that went through; a fresh start does not.
 TEST(SaveStates, ResumeInANewProcessEndsOnTheSamePicture) {
     for (const char* name : {"board_mmc3", "board_rambo", "board_mmc5", "board_mmc2", "board_mmc4", "board_vrc4",
-                             "board_fme7", "sprites_scene"}) {
+                             "board_fme7", "sprites_scene", "discrete_13", "discrete_28", "discrete_30",
+                             "discrete_34_nina", "discrete_78", "discrete_185", "discrete_152"}) {
         SCOPED_TRACE(name);
         const std::string rom = Fixture(name), state = Temp(std::string(name) + ".quilsav");
         std::remove(state.c_str());
@@ -116,7 +151,7 @@ TEST(SaveStates, ResumeInANewProcessEndsOnTheSamePicture) {
 // changed fixture program needs its state written again.)
 TEST(SaveStates, CommittedStatesFromAnEarlierBuildResume) {
     for (const char* name : {"board_mmc3", "board_rambo", "board_mmc5", "board_mmc2", "board_mmc4", "board_vrc4",
-                             "board_fme7", "sprites_scene"}) {
+                             "board_fme7", "sprites_scene", "discrete_28", "discrete_30"}) {
         SCOPED_TRACE(name);
         const std::string rom = Fixture(name);
         const std::string state = std::string(QUILLMOTH_STATES) + "/" + name + ".quilsav";
