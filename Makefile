@@ -4,7 +4,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build test bench run clean deps configure fuzz sanitize
+.PHONY: all build test bench run clean deps configure fuzz sanitize tsan install install-files uninstall
 
 all: build
 
@@ -33,10 +33,43 @@ sanitize: deps
 	@cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
+# The tests that run a second thread under ThreadSanitizer: the sound queue,
+# and the emulator layer, whose audio device calls back from SDL's thread.
+# Clang's: GCC's does not check the copies memcpy makes.
+TSAN_FLAGS = -fsanitize=thread -fno-omit-frame-pointer -g
+tsan: deps
+	@CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMOTH_LTO=OFF \
+	  -DCMAKE_C_FLAGS="$(TSAN_FLAGS)" -DCMAKE_CXX_FLAGS="$(TSAN_FLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$(TSAN_FLAGS)" > /dev/null
+	@cmake --build build-tsan -j $(JOBS) --target unit_tests program_tests
+	@cd build-tsan/tests && TSAN_OPTIONS=halt_on_error=1 ./unit_tests --gtest_filter='SoundQueue.*' --gtest_brief=1
+	@cd build-tsan/tests && TSAN_OPTIONS=halt_on_error=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+	  ./program_tests --gtest_brief=1
+
 # Bounded libFuzzer runs (FUZZ_SECONDS per target).
 FUZZ_SECONDS ?= 60
 fuzz: deps
 	@scripts/fuzz $(FUZZ_SECONDS)
+
+# Installs the program like any desktop program: PREFIX (default /usr/local),
+# staged below DESTDIR when given. uninstall removes what install put there.
+PREFIX ?= /usr/local
+install: build
+	@$(MAKE) --no-print-directory install-files
+
+# The install step alone, over an existing build (the install test uses it).
+install-files:
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	@sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt > $(BUILD)/installed-files.txt
+
+uninstall:
+	@test -f $(BUILD)/installed-files.txt || { echo "uninstall: nothing installed from $(BUILD)"; exit 1; }
+	@while read -r f || [ -n "$$f" ]; do \
+	  if [ -e "$$f" ] || [ -L "$$f" ]; then rm -f -- "$$f" && echo "-- Removed: $$f"; fi; \
+	done < $(BUILD)/installed-files.txt
+	@resources=$$(grep -m1 '/quillmoth/Resources/' $(BUILD)/installed-files.txt | xargs -r -d '\n' dirname); \
+	  if [ -n "$$resources" ]; then rmdir -- "$$resources" "$$(dirname "$$resources")" 2>/dev/null || true; fi
+	@rm -f $(BUILD)/installed-files.txt
 
 run: build
 	@$(BUILD)/quillmoth $(BUILD)/demo/quillmoth-demo.nes

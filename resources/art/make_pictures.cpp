@@ -1,6 +1,6 @@
 // Draws the program's pictures: the start-up backdrop (the title over a night
-// sky with a moth), the picture shown when a cartridge's board is not
-// supported, and the window icon. Written as PNG data with the ".quilpic"
+// sky with a moth), the pictures shown when a game cannot start (one per
+// reason), and the window icon. Written as PNG data with the ".quilpic"
 // extension, which the image library recognises by content.
 //
 // Build and run through scripts/make-pictures; the font is only used here, to
@@ -345,7 +345,38 @@ void Backdrop(TTF_Font* title, TTF_Font* small, const std::string& path) {
     Save(c, path);
 }
 
-void ErrorPicture(TTF_Font* big, TTF_Font* mid, TTF_Font* small, const std::string& path) {
+// What one error picture says: its headline and two lines of explanation.
+struct ErrorWords {
+    const char* file;
+    const char* headline;
+    const char* line1;
+    const char* line2;
+};
+
+// The words of the error pictures, one per reason a game cannot start. The
+// headlines are the on-screen messages of the same faults.
+const ErrorWords kErrorWords[] = {
+    {"error_mapper", "BOARD NOT SUPPORTED", "This cartridge uses a board (mapper)", "that Quillmoth cannot run."},
+    {"error_unreadable", "ERROR GRABBING ROM", "The file is gone, cannot be opened,", "or is too large to be a cartridge."},
+    {"error_not_ines", "NOT AN iNES ROM", "The file does not begin with the", "iNES mark: \"NES\" and byte $1A."},
+    {"error_truncated", "ROM FILE IS CUT SHORT", "The file holds less than its header", "says the cartridge has."},
+    {"error_no_program", "ROM HAS NO PROGRAM", "Its header lists no program ROM,", "so there is nothing to run."},
+    {"error_bad_header", "ROM HEADER NOT USABLE", "Its NES 2.0 header asks for sizes", "or a board that cannot be honoured."},
+};
+
+// The largest size up to `points` at which `text` is at most `width` wide.
+TTF_Font* FitFont(const std::string& file, const char* text, int points, int width) {
+    for (; points > 12; points -= 2) {
+        TTF_Font* font = TTF_OpenFont(file.c_str(), points);
+        int w = 0, h = 0;
+        if (font && TTF_SizeUTF8(font, text, &w, &h) == 0 && w <= width) return font;
+        if (font) TTF_CloseFont(font);
+    }
+    return TTF_OpenFont(file.c_str(), points);
+}
+
+void ErrorPicture(const std::string& boldFile, TTF_Font* mid, TTF_Font* small, const ErrorWords& words,
+                  const std::string& path) {
     const int W = 768, H = 720;
     Canvas c(W, H);
     for (int y = 0; y < H; y++) {
@@ -378,9 +409,15 @@ void ErrorPicture(TTF_Font* big, TTF_Font* mid, TTF_Font* small, const std::stri
     c.Line(sx - (sr - 18) * 0.7071f, sy - (sr - 18) * 0.7071f, sx + (sr - 18) * 0.7071f,
            sy + (sr - 18) * 0.7071f, 15, Color{226, 46, 46});
     // The words.
-    Text(c, big, "BOARD NOT SUPPORTED", W / 2.0f, 396, Color{255, 214, 120}, 10, Color{200, 60, 20}, 0.6f);
-    Text(c, small, "This cartridge uses a board (mapper)", W / 2.0f, 478, Color{236, 230, 236});
-    Text(c, small, "that Quillmoth cannot run.", W / 2.0f, 516, Color{236, 230, 236});
+    // The headline at 52 points, smaller only when it would not fit between the margins.
+    TTF_Font* big = FitFont(boldFile, words.headline, 52, W - 24);
+    TTF_Font* full = TTF_OpenFont(boldFile.c_str(), 52);
+    const int y = 396 + (TTF_FontHeight(full) - TTF_FontHeight(big)) / 2;
+    Text(c, big, words.headline, W / 2.0f, y, Color{255, 214, 120}, 10, Color{200, 60, 20}, 0.6f);
+    TTF_CloseFont(full);
+    TTF_CloseFont(big);
+    Text(c, small, words.line1, W / 2.0f, 478, Color{236, 230, 236});
+    Text(c, small, words.line2, W / 2.0f, 516, Color{236, 230, 236});
     Text(c, small, "Open another ROM to play.", W / 2.0f, 574, Color{182, 218, 255});
     Save(c, path);
 }
@@ -406,16 +443,16 @@ int main(int argc, char** argv) {
     if (SDL_Init(0) != 0 || TTF_Init() != 0) return 1;
     TTF_Font* bold = TTF_OpenFont((fonts + "/DejaVuSans-Bold.ttf").c_str(), 104);
     TTF_Font* boldMid = TTF_OpenFont((fonts + "/DejaVuSans-Bold.ttf").c_str(), 58);
-    TTF_Font* boldBig = TTF_OpenFont((fonts + "/DejaVuSans-Bold.ttf").c_str(), 52);
     TTF_Font* plain = TTF_OpenFont((fonts + "/DejaVuSans.ttf").c_str(), 30);
     TTF_Font* plainSmall = TTF_OpenFont((fonts + "/DejaVuSans.ttf").c_str(), 26);
-    if (!bold || !boldMid || !boldBig || !plain || !plainSmall) {
+    if (!bold || !boldMid || !plain || !plainSmall) {
         std::fprintf(stderr, "fonts not found in %s\n", fonts.c_str());
         return 1;
     }
     TTF_SetFontKerning(bold, 1);
     Backdrop(bold, plain, out + "/backdrop.quilpic");
-    ErrorPicture(boldBig, boldMid, plainSmall, out + "/error_mapper.quilpic");
+    for (const ErrorWords& words : kErrorWords)
+        ErrorPicture(fonts + "/DejaVuSans-Bold.ttf", boldMid, plainSmall, words, out + "/" + words.file + ".quilpic");
     Icon(out + "/icon.quilpic");
     TTF_Quit();
     SDL_Quit();

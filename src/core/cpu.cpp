@@ -1,5 +1,6 @@
 #include "cpu.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -22,6 +23,10 @@ double emulatorSpeed = 1.0;
 double cycleCost = 1.0;
 bool nmiFlag, irqFlag, nmiCycled, irqCycled;
 TraceHook traceHook = nullptr;
+bool fastPaths = true;
+bool skipIdleLoops = true;
+bool busTouched = true;
+bool idleSkipActive = false;
 
 CPU_MEMMAP GetMapLoc(uint16_t addr) {
     if (addr < 0x2000) return MEM_RAM;
@@ -34,6 +39,11 @@ CPU_MEMMAP GetMapLoc(uint16_t addr) {
 // change what the PPU fetches, so the PPU is brought up to date first.
 uint8_t ReadMemory(uint16_t addr) {
     if (addr < 0x2000) return ram[addr & 0x7FF];
+    if (addr >= 0x8000) {
+        const Mapper* board = Cartridge::GetMapper();
+        if (board && board->PlainPrgReads()) return board->ReadPrgRom(addr);
+    }
+    busTouched = true;
     if (addr < 0x4000) return PPU::ReadMemory(addr);
     if (addr < 0x4020) return ReadAPU_IO(addr);
     if (addr < 0x8000) PPU::CatchUp();
@@ -41,7 +51,14 @@ uint8_t ReadMemory(uint16_t addr) {
 }
 
 uint8_t WriteMemory(uint16_t addr, uint8_t val) {
-    if (addr < 0x2000) return ram[addr & 0x7FF] = val;
+    if (addr < 0x2000) {
+        // Storing what a RAM cell holds already changes nothing (an idle
+        // pass may push the same return address every time).
+        uint8_t& cell = ram[addr & 0x7FF];
+        if (cell != val) busTouched = true;
+        return cell = val;
+    }
+    busTouched = true;
     if (addr < 0x4000) return PPU::WriteMemory(addr, val);
     if (addr < 0x4020) return WriteAPU_IO(addr, val);
     PPU::CatchUp();
@@ -118,21 +135,97 @@ void PowerOn() {
     PC = read16(interuptVector[RESET]);
 }
 
+namespace {
+
+// The machine as the last backward jump left it.
+struct IdlePass {
+    uint16_t at;
+    uint8_t a, x, y, sp, p;
+    uint32_t nextStart;  // cpuCycle of the instruction after the jump
+} lastPass;
+
+}  // namespace
+
+void SkipIdlePasses(uint16_t at) {
+    const uint32_t nextStart = uint32_t(cpuCycle) + uint32_t(waitCycles);
+    const uint8_t p = PF.get();
+    uint32_t skipped = 0;
+    // A pass that only read RAM and plain ROM, with no interrupt line up: the
+    // next passes repeat it exactly. The sound unit never interrupts, and the
+    // PPU and the boards raise their lines only at scheduled events (boards
+    // with a cycle hook turn skipping off), so nothing else can break in.
+    if (!busTouched && lastPass.at == at && lastPass.a == A && lastPass.x == X && lastPass.y == Y &&
+        lastPass.sp == SP && lastPass.p == p && !nmiFlag && !irqFlag) {
+        const int64_t pass = int64_t(nextStart - lastPass.nextStart);
+        if (pass > 0 && pass < 4096) {
+            // Dots already owed and those of this instruction's remaining
+            // cycles; the skipped passes and one more must stay short of the
+            // event, and the budget must outlast them by a pass.
+            const int64_t owed = int64_t(PPU::pendingDots) + 3 * int64_t(waitCycles - 1);
+            const int64_t byEvent = (int64_t(PPU::dotsToEvent) - 1 - owed) / (3 * pass) - 1;
+            const int64_t byBudget = int64_t(timingCycle) / pass - 1;
+            const int64_t k = std::min(byEvent, byBudget);
+            if (k > 0) {
+                skipped = uint32_t(k * pass);
+                cpuCycle = int32_t(uint32_t(cpuCycle) + skipped);
+                timingCycle -= double(skipped);  // whole cycles at speed 1: exact
+                PPU::pendingDots += int32_t(3 * skipped);
+            }
+        }
+    }
+    lastPass = {at, A, X, Y, SP, p, nextStart + skipped};
+    busTouched = false;
+}
+
+namespace {
+
+// One machine cycle as the clock is described, nothing owed and nothing skipped.
+void ExactCycle(Mapper* board) {
+    PPU::Execute();
+    PPU::Execute();
+    PPU::Execute();
+    Execute();
+    board->SignalCPU();
+    if (nmiFlag && !nmiCycled) Interupt(NMI);
+    if (irqFlag && !irqCycled) Interupt(IRQ);
+}
+
+}  // namespace
+
 // Each cycle: three PPU dots, the CPU, the board's cycle signal, then the
 // NMI and IRQ polls. The dots are owed (PPU::pendingDots) and run as soon as
 // anything could tell the difference; see PPU::CatchUp.
 void RunFrame() {
     timingCycle += kFrameCycles;
+    if (!fastPaths) {
+        PPU::CatchUp();
+        Mapper* board = Cartridge::GetMapper();
+        while (timingCycle > 0) ExactCycle(board);
+        APU::RunFrame(elapsed());
+        return;
+    }
     PPU::CatchUp();
     Mapper* board = Cartridge::GetMapper();
     const bool cpuSignal = board->UsesCpuSignal();
     const bool signalReadsPpu = board->CpuSignalReadsPpu();
+    // A hook that watches only the PPU's rendering and frame end gives the
+    // same result until the PPU moves on or the CPU reaches the PPU or the
+    // board, and each of those brings the PPU up to date: it runs only then.
+    const bool signalOnCatchUp = board->CpuSignalWatchesFrameEnd();
+    const bool signalEveryCycle = cpuSignal && !signalOnCatchUp;
+    // Whatever happened between frames (a snapshot load, a reset) counts as
+    // touching the bus, so no idle pass is matched across it.
+    busTouched = true;
+    idleSkipActive = skipIdleLoops && cycleCost == 1.0 && !traceHook && !signalEveryCycle;
     while (timingCycle > 0) {
         PPU::pendingDots += 3;
         if (PPU::pendingDots >= PPU::dotsToEvent) PPU::CatchUp();
         Execute();
-        if (cpuSignal) {
+        if (signalEveryCycle) {
             if (signalReadsPpu) PPU::CatchUp();
+            board->SignalCPU();
+        } else if (signalOnCatchUp && PPU::caughtUp) {
+            PPU::caughtUp = false;
             board->SignalCPU();
         }
         if (nmiFlag && !nmiCycled) Interupt(NMI);
@@ -140,14 +233,18 @@ void RunFrame() {
         // The cycles the CPU now waits out change nothing but the PPU's
         // position: without a board cycle hook and with no PPU event among
         // them, they pass in one step (the polls would find what they just
-        // found). Waits past the end of the budget stay for the next frame.
+        // found). This assumes the sound unit never raises the interrupt
+        // line: it has no frame or sample interrupt here, so only the PPU's
+        // events and the boards can. Waits past the end of the budget stay
+        // for the next frame.
         const int32_t waits = waitCycles - 1;
-        if (waits > 0 && !cpuSignal && timingCycle > 0 && PPU::pendingDots + 3 * waits < PPU::dotsToEvent) {
+        if (waits > 0 && !signalEveryCycle && timingCycle > 0 && PPU::pendingDots + 3 * waits < PPU::dotsToEvent) {
             PPU::pendingDots += 3 * waits;
             cpuCycle = int32_t(uint32_t(cpuCycle) + uint32_t(waits));
             waitCycles = 1;
         }
     }
+    idleSkipActive = false;
     PPU::CatchUp();
     APU::RunFrame(elapsed());
 }

@@ -53,6 +53,22 @@ extern bool nmiFlag, irqFlag, nmiCycled, irqCycled;
 // Cost of one counted cycle in frame budget units (1 / emulatorSpeed).
 extern double cycleCost;
 
+// Idle loops. A pass of a loop that writes nothing, reads only RAM and plain
+// program ROM and takes no interrupt leaves the machine as it found it, apart
+// from the time: when a backward jump or branch finds the registers and flags
+// as its last pass left them, the passes that follow would all be the same,
+// and they are charged at once as time (cycles, budget, owed PPU dots),
+// stopping a pass short of the next PPU event and of the frame's end.
+// busTouched records any access that is not such a read since the last
+// backward jump; idleSkipActive says whether the frame allows skipping
+// (speed 1, no trace, no board cycle hook, fast paths on).
+extern bool busTouched;
+extern bool idleSkipActive;
+void SkipIdlePasses(uint16_t at);
+inline void BackwardJump(uint16_t at) {
+    if (idleSkipActive) SkipIdlePasses(at);
+}
+
 // Counted bus access: one cycle each.
 inline void Tick() {
     waitCycles += 1;
@@ -121,6 +137,15 @@ inline int32_t elapsed() { return int32_t(kFrameCycles - timingCycle); }
 
 void PowerOn();
 void RunFrame();
+// With fastPaths off the frame loop runs the clock exactly as it is described:
+// three PPU dots before every CPU cycle, the board's cycle hook every cycle,
+// nothing predicted and nothing skipped. Nothing a program, a snapshot or a
+// player can observe may differ between the two; the tests run programs both
+// ways and compare every frame.
+extern bool fastPaths;
+// Idle loops of the program (a backward branch that finds everything as the
+// last pass left it) pass in one step; on unless measuring without it.
+extern bool skipIdleLoops;
 void AdjustSpeed(double newSpeed);
 // The message AdjustSpeed shows, e.g. "SPEED: x1.50".
 void SpeedMessage(double speed, char* out, size_t size);

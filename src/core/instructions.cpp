@@ -248,9 +248,15 @@ inline void Branch(Flags f, bool val) {
     Tick();
     uint16_t target = uint16_t(PC + offset);
     if ((target & 0xFF00) != (PC & 0xFF00)) Tick();
+    const uint16_t at = uint16_t(PC - 2);
     PC = target;
+    if (offset < 0) BackwardJump(at);
 }
-inline void JMP() { PC = read16(immediate16()); }
+inline void JMP() {
+    const uint16_t at = uint16_t(PC - 1);
+    PC = read16(immediate16());
+    if (PC <= at) BackwardJump(at);
+}
 inline void JMP_INDR() {
     uint16_t p = read16(immediate16());
     PC = directRead16(p, uint16_t((p & 0xFF00) | ((p + 1) & 0xFF)));

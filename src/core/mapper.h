@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -41,7 +42,9 @@ struct BoardNeeds {
         COUNTS_CYCLES,      // SignalCPU counts CPU cycles and reads no PPU state
         WATCHES_FRAME_END,  // SignalCPU looks only at whether the PPU renders and has left
                             // the visible lines: the PPU is brought up to date when it
-                            // reaches line 240 (mask changes are writes, which do anyway)
+                            // reaches line 240 (mask changes are writes, which do anyway),
+                            // and the hook runs only in cycles that brought it up to date
+                            // (between them it would find what it found before)
         READS_PPU,          // SignalCPU reads PPU state: the PPU is brought up to date first
     };
     CpuCycles cpuCycles;
@@ -87,6 +90,9 @@ public:
     // have). Runs before anything is changed, so a refused record leaves the
     // board as it was. Boards that override it call this one first.
     virtual bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const;
+    // The memory a battery would keep: all of the PRG RAM the game can write.
+    // Empty on the boards whose PRG RAM no write reaches (the simple boards).
+    virtual std::span<uint8_t> BatteryRam() { return {}; }
 
     // What the frame loop may skip for this board (see BoardNeeds).
     const BoardNeeds& Needs() const { return needs; }

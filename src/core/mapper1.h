@@ -12,6 +12,7 @@ public:
     uint8_t write8(uint16_t address, uint8_t val) override;
     uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
     MAPPER::SaveData GrabSaveData() override;
+    std::span<uint8_t> BatteryRam() override { return prgRam; }
     void LoadSaveData(const MAPPER::SaveData& data) override;
     bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
 

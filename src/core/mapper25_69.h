@@ -31,6 +31,7 @@ public:
         }
     }
     MAPPER::SaveData GrabSaveData() override;
+    std::span<uint8_t> BatteryRam() override { return prgRam; }
     void LoadSaveData(const MAPPER::SaveData& data) override;
     bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
 
@@ -79,6 +80,7 @@ public:
     uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
     void SignalCPU() override;
     MAPPER::SaveData GrabSaveData() override;
+    std::span<uint8_t> BatteryRam() override { return prgRam; }
     void LoadSaveData(const MAPPER::SaveData& data) override;
     bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
 

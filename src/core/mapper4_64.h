@@ -27,6 +27,7 @@ public:
     uint8_t ReadExtraRAM(uint16_t address) override { return extraRam[address & 0x0FFF]; }
     uint8_t WriteExtraRAM(uint16_t address, uint8_t val) override { return extraRam[address & 0x0FFF] = val; }
     MAPPER::SaveData GrabSaveData() override;
+    std::span<uint8_t> BatteryRam() override { return prgRam; }
     void LoadSaveData(const MAPPER::SaveData& data) override;
     bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
 

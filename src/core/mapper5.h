@@ -11,6 +11,7 @@
 
 #include "mapper.h"
 #include "ppu.h"
+#include "ppu_dots.h"
 
 class Mapper5 : public Mapper {
 public:
@@ -23,18 +24,20 @@ public:
     // The PPU's dot tells a sprite fetch from a background one.
     uint8_t chr_read8(uint16_t address) override {
         const int32_t dot = PPU::GetCycle();
-        const bool sprite = exRamMode == 1 ? dot == 321 : (dot >= 258 && dot <= 321);
+        const bool sprite = exRamMode == 1 ? dot == PPU::Dots::kSpriteFetchDot
+                                           : (dot >= PPU::Dots::kFirstSpriteTimeDot && dot <= PPU::Dots::kSpriteFetchDot);
         const uint32_t* map = sprite ? chrMap : bgChrMap;
         return chr[map[(address >> 10) & 7] + (address & 0x3FF)];
     }
     uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
     void SignalScanline() override;
     void SignalCPU() override {
-        if (!PPU::IsRendering() || PPU::GetScanline() > 239) inFrame = false;
+        if (!PPU::IsRendering() || PPU::GetScanline() > PPU::Dots::kLastVisibleLine) inFrame = false;
     }
     uint8_t ReadExtraRAM(uint16_t address) override;
     uint8_t WriteExtraRAM(uint16_t address, uint8_t val) override;
     MAPPER::SaveData GrabSaveData() override;
+    std::span<uint8_t> BatteryRam() override { return workRam; }
     void LoadSaveData(const MAPPER::SaveData& data) override;
     bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
 

@@ -7,6 +7,7 @@
 #include "cartridge.h"
 #include "cpu.h"
 #include "host.h"
+#include "ppu_dots.h"
 #include "ppu_pixel.h"
 
 namespace PPU {
@@ -67,7 +68,8 @@ void IncrementVRam() {
 
 void ReadStatus() {
     memRes = uint8_t((memRes & 0x1F) | status);
-    if (scanline == 241 && (ppuCycle == 0 || ppuCycle == 1)) memRes &= 0x7F;
+    // Read as vertical blank begins (its line, dots 0-1), the flag reads clear.
+    if (scanline == Dots::kVBlankLine && (ppuCycle == 0 || ppuCycle == Dots::kVBlankDot)) memRes &= 0x7F;
     status &= uint8_t(~STATUS_VBLANK);
     memLatch = false;
 }
@@ -109,6 +111,10 @@ uint8_t WriteMemory(uint16_t address, uint8_t val) {
 }
 
 uint8_t ReadMemory(uint16_t address) {
+    if ((address & 7) == 2 && pendingDots > 0 && StatusSettledOverPendingDots()) {
+        ReadStatus();
+        return memRes;
+    }
     CatchUp();
     switch (address & 7) {
         case 2: ReadStatus(); break;

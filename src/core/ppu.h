@@ -145,7 +145,15 @@ extern int32_t pendingDots;
 // A lower bound of the dots until the next such event (run once pendingDots reaches it).
 extern int32_t dotsToEvent;
 void CatchUp();
+// Set by every CatchUp; a board hook that depends only on the PPU's position
+// and rendering clears it when it runs.
+extern bool caughtUp;
 void ScheduleEvents();
+// True when running the owed dots could not change the status register nor
+// the way a $2002 read answers: no vertical blank edge, no sprite overflow
+// and no possible sprite 0 hit among them. The read can then be answered
+// with the dots still owed.
+bool StatusSettledOverPendingDots();
 // Runs n dots, taking the quiet stretches of a line in one go.
 void RunDots(int32_t n);
 void Reset();

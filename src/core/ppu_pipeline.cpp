@@ -9,6 +9,7 @@
 #include "cpu.h"
 #include "host.h"
 #include "ppu.h"
+#include "ppu_dots.h"
 #include "ppu_pixel.h"
 #include "viewer.h"
 
@@ -22,7 +23,7 @@ uint16_t bgShiftLow, bgShiftHigh;
 uint8_t attrShiftLow, attrShiftHigh;
 bool attrLatchLow, attrLatchHigh;
 uint32_t pixelBuffer[256 * 240];
-SpriteLine line;
+SpriteLine spriteLine;
 uint32_t paletteCache[32];
 
 namespace {
@@ -139,7 +140,7 @@ inline void VertUpdate() {
 
 inline void CheckEndCycle(bool preRender) {
     bool skip = !isEvenFrame && EitherRendering() && preRender;
-    if (ppuCycle >= 340 - (skip ? 1 : 0)) {
+    if (ppuCycle >= Dots::kLastDot - (skip ? 1 : 0)) {
         if (skip) {
             ppuCycle++;  // the odd frame's pre-render line drops its last dot
         } else {
@@ -150,67 +151,70 @@ inline void CheckEndCycle(bool preRender) {
 
 [[gnu::always_inline]] inline void VisibleScanline(bool preRender) {
     const int d = ppuCycle;
-    if ((d >= 2 && d <= 255) || (d >= 322 && d <= 337)) {
-        ComposePixel();
-        FetchStep(d & 7);
-        return;
-    }
-    switch (d) {
-        case 0:
+    switch (Dots::RenderedLine(scanline).action[size_t(d)]) {
+        case Dots::DOT_QUIET: break;
+        case Dots::DOT_PIXEL_FETCH:
+            ComposePixel();
+            FetchStep(d & 7);
+            break;
+        case Dots::DOT_PALETTE:
             // Palette and mask writes refresh the colours at once; here the
             // start of a frame, or a colour set changed since, does.
             if (preRender || paletteCacheSet != Palette::palette) RefreshPaletteCache();
             break;
-        case 1:
+        case Dots::DOT_SPRITE_CLEAR:
             ClearOAM();
             if (preRender) status &= uint8_t(~(STATUS_OVERFLOW | STATUS_SPRITE0 | STATUS_VBLANK));
             renderAddress = NameTableAddress();
             break;
-        case 256:
+        case Dots::DOT_VERT_SCROLL:
             ComposePixel();
             bgHigh = read8(renderAddress);
             VertScroll();
             break;
-        case 257:
+        case Dots::DOT_SPRITE_EVAL:
             EvaluateSprites();
             ComposePixel();
             ReloadShift();
             HorUpdate();
             break;
-        case 321:
+        case Dots::DOT_SIGNAL:
+            if (EitherRendering()) Cartridge::SignalScanline();
+            break;
+        case Dots::DOT_VERT_COPY: VertUpdate(); break;
+        case Dots::DOT_SPRITE_FETCH:
             GrabSpritePixels();
             renderAddress = NameTableAddress();
             break;
-        case 338: nameTable = read8(renderAddress); break;
-        case 339: renderAddress = NameTableAddress(); break;
-        default:
-            if (preRender && d >= 280 && d <= 304) VertUpdate();
+        case Dots::DOT_NAME_READ: nameTable = read8(renderAddress); break;
+        case Dots::DOT_NAME_ADDRESS:
+            renderAddress = NameTableAddress();
+            CheckEndCycle(preRender);
             break;
+        case Dots::DOT_LINE_END: CheckEndCycle(preRender); break;
     }
-    CheckEndCycle(preRender);
-    if (d == 260 && EitherRendering()) Cartridge::SignalScanline();
 }
 
 }  // namespace
 
 void Execute() {
-    if (scanline >= -1 && scanline <= 239) {
-        VisibleScanline(scanline == -1);
-    } else if (scanline == 241) {
-        if (ppuCycle == 1) {
+    if (scanline >= Dots::kPreRenderLine && scanline <= Dots::kLastVisibleLine) {
+        VisibleScanline(scanline == Dots::kPreRenderLine);
+    } else if (scanline == Dots::kVBlankLine) {
+        if (ppuCycle == Dots::kVBlankDot) {
             status |= STATUS_VBLANK;
             if (ctrl & CTRL_NMI) CPU::Set_NMI();
         }
-    } else if (scanline == 240 && ppuCycle == 0) {
+    } else if (scanline == Dots::kPostRenderLine && ppuCycle == Dots::kFrameEndDot) {
         DrawDebugFrame();
         Host::NewFrame(pixelBuffer);
     }
-    if (++ppuCycle > 340) {
+    if (++ppuCycle > Dots::kLastDot) {
         ppuCycle = 0;
         scanline++;
     }
-    if (scanline >= 261) {
-        scanline = -1;
+    if (scanline > Dots::kLastLine) {
+        scanline = Dots::kPreRenderLine;
         isEvenFrame = !isEvenFrame;
     }
 }
@@ -222,8 +226,9 @@ int32_t dotsToEvent = 1;
 
 namespace {
 
-constexpr int32_t kLineDots = 341;
-constexpr int32_t kFrameDots = 262 * kLineDots;
+using Dots::kFrameDots;
+using Dots::kLineDots;
+using Dots::Position;
 
 // Dots to run from position `from` (dots since line -1, dot 0) so that the
 // dot at `target` is included, looking ahead into the next frame if needed.
@@ -250,9 +255,9 @@ uint32_t blankCache[16];
 // reload comes after the eighth), so they are composed first and the fetches
 // then run in their order, each at its own dot.
 void RunTile(int32_t d) {
-    if (scanline >= 0 && d <= 255) {
-        uint32_t* out = &pixelBuffer[scanline * 256 + (d - 2)];
-        const unsigned x0 = unsigned(d - 2);
+    if (scanline >= 0 && d <= Dots::kLastFetchPixelDot) {
+        const unsigned x0 = unsigned(d - Dots::kFirstPixelDot);
+        uint32_t* out = &pixelBuffer[scanline * 256 + x0];
         // The tile's eight pattern and attribute bits, pixel k at bit 7 - k;
         // the attribute registers continue into their latches.
         const int s = 8 - fineX;
@@ -263,7 +268,7 @@ void RunTile(int32_t d) {
         uint32_t nibbles = 0;
         if (BackgroundShown(x0)) nibbles = kSpread[lo] | kSpread[hi] << 1 | kSpread[alo] << 2 | kSpread[ahi] << 3;
         const bool plain = !bDebugDisableBackground && !bDebugFillSprites && !bDebugRandomizeColor;
-        if (plain && !(line.tiles & (1u << (x0 >> 3)))) {
+        if (plain && !(spriteLine.tiles & (1u << (x0 >> 3)))) {
             // No sprite in these columns: the background alone decides.
             const uint32_t* colours = EitherRendering() ? backgroundCache : blankCache;
             for (int k = 0; k < 8; k++) out[k] = colours[(nibbles >> (4 * k)) & 15];
@@ -320,7 +325,8 @@ void RunFetchSpan(int32_t count) {
     int32_t d = ppuCycle;
     const int32_t end = d + count;
     while (d < end) {
-        const bool tileStart = ((d - 2) & 7) == 0 && d + 8 <= end && (d + 7 <= 255 || d >= 322);
+        // The span never leaves a run of pixel dots, so a whole tile fits when its eight dots do.
+        const bool tileStart = ((d - Dots::kFirstPixelDot) & 7) == 0 && d + 8 <= end;
         if (tileStart) {
             RunTile(d);
             d += 8;
@@ -339,41 +345,48 @@ void RunFetchSpan(int32_t count) {
 void RunDots(int32_t n) {
     while (n > 0) {
         const int32_t sl = scanline, d = ppuCycle;
-        if (sl >= -1 && sl <= 239 && ((d >= 2 && d <= 255) || (d >= 322 && d <= 337))) {
-            const int32_t count = std::min(n, (d <= 255 ? 255 : 337) - d + 1);
-            RunFetchSpan(count);
-            n -= count;
-        } else if (sl >= -1 && sl <= 239 && d >= 258 && d <= 320 && d != 260 &&
-                   !(sl == -1 && d >= 280 && d <= 304)) {
-            // Between the sprite evaluation and the sprite fetches only dot
-            // 260 (the board's signal) and the pre-render line's vertical
-            // copies do anything.
-            int32_t stop = 321;
-            if (d < 260) stop = 260;
-            else if (sl == -1 && d < 280) stop = 280;
-            const int32_t count = std::min(n, stop - d);
-            ppuCycle += count;
-            n -= count;
-        } else if (((sl >= 241 && sl <= 260 && !(sl == 241 && d <= 1)) || (sl == 240 && d >= 1)) && d <= 340) {
+        if (sl >= Dots::kPreRenderLine && sl <= Dots::kLastVisibleLine && d >= 0 && d <= Dots::kLastDot) {
+            const Dots::LineTable& line = Dots::RenderedLine(sl);
+            const Dots::DotAction action = line.action[size_t(d)];
+            if (action == Dots::DOT_PIXEL_FETCH) {
+                const int32_t count = std::min(n, line.pixelRunEnd[size_t(d)] - d);
+                RunFetchSpan(count);
+                n -= count;
+                continue;
+            }
+            if (action == Dots::DOT_QUIET) {
+                // The last dot of a line always acts, so this stays on the line.
+                const int32_t count = std::min(n, line.nextActing[size_t(d)] - d);
+                ppuCycle += count;
+                n -= count;
+                continue;
+            }
+        } else if (((sl > Dots::kVBlankLine && sl <= Dots::kLastLine) ||
+                    (sl == Dots::kVBlankLine && d > Dots::kVBlankDot) ||
+                    (sl == Dots::kPostRenderLine && d > Dots::kFrameEndDot)) &&
+                   d <= Dots::kLastDot) {
             // Nothing happens on these dots until the line ends.
             const int32_t count = std::min(n, kLineDots - d);
             ppuCycle += count;
             n -= count;
-            if (ppuCycle > 340) {
+            if (ppuCycle > Dots::kLastDot) {
                 ppuCycle = 0;
-                if (++scanline >= 261) {
-                    scanline = -1;
+                if (++scanline > Dots::kLastLine) {
+                    scanline = Dots::kPreRenderLine;
                     isEvenFrame = !isEvenFrame;
                 }
             }
-        } else {
-            Execute();
-            n--;
+            continue;
         }
+        Execute();
+        n--;
     }
 }
 
+bool caughtUp;
+
 void CatchUp() {
+    caughtUp = true;
     if (pendingDots > 0) {
         const int32_t n = pendingDots;
         pendingDots = 0;
@@ -383,30 +396,92 @@ void CatchUp() {
 }
 
 void ScheduleEvents() {
-    if (scanline < -1 || scanline > 260 || ppuCycle < 0 || ppuCycle > 340) {
+    if (scanline < Dots::kPreRenderLine || scanline > Dots::kLastLine || ppuCycle < 0 || ppuCycle > Dots::kLastDot) {
         dotsToEvent = 1;  // a position only a damaged snapshot gives: step dot by dot
         return;
     }
-    const int32_t pos = (scanline + 1) * kLineDots + ppuCycle;
+    const int32_t pos = Position(scanline, ppuCycle);
     int32_t next = kFrameDots * 2;
-    if (ctrl & CTRL_NMI) next = DotsUntil(pos, 242 * kLineDots + 1);
+    if (ctrl & CTRL_NMI) next = DotsUntil(pos, Position(Dots::kVBlankLine, Dots::kVBlankDot));
     if (Cartridge::mapper && Cartridge::mapper->CpuSignalWatchesFrameEnd()) {
-        next = std::min(next, DotsUntil(pos, 241 * kLineDots));  // line 240, dot 0
+        next = std::min(next, DotsUntil(pos, Position(Dots::kPostRenderLine, Dots::kFrameEndDot)));
     }
     if (EitherRendering() && Cartridge::mapper && Cartridge::mapper->UsesScanlineSignal()) {
-        // Dot 260 of the current rendered line, or of the next one.
+        // The signal dot of the current rendered line, or of the next one.
         int32_t line = scanline;
-        if (line > 239 || ppuCycle > 260) line = line >= 239 ? -1 : line + 1;
-        next = std::min(next, DotsUntil(pos, (line + 1) * kLineDots + 260));
+        if (line > Dots::kLastVisibleLine || ppuCycle > Dots::kScanlineSignalDot)
+            line = line >= Dots::kLastVisibleLine ? Dots::kPreRenderLine : line + 1;
+        next = std::min(next, DotsUntil(pos, Position(line, Dots::kScanlineSignalDot)));
     }
     // The short odd pre-render line can bring an event one dot closer.
     dotsToEvent = std::max(1, next - 1);
 }
 
+namespace {
+
+// Whether the sprite evaluation of line `line` finds sixteen sprites.
+bool LineOverflows(int32_t line) {
+    const int height = SpriteHeight();
+    int count = 0;
+    for (int i = 0; i < 64; i++) {
+        const int row = line - oamMem[4 * i];
+        if (row >= 0 && row < height && ++count == 16) return true;
+    }
+    return false;
+}
+
+// Whether sprite 0 can be opaque somewhere in the pixel dots from..to of line
+// `line` (positions in the frame), given where the PPU stands now (pos).
+bool SpriteZeroMayShow(int32_t line, int32_t pos, int32_t from, int32_t to) {
+    const int32_t built = Position(line - 1, Dots::kSpriteFetchDot);
+    if (built < pos) {
+        // The line's sprites are fetched already: spriteLine says where sprite 0 is.
+        const int32_t first = from - Position(line, Dots::kFirstPixelDot);
+        const int32_t last = to - Position(line, Dots::kFirstPixelDot);
+        return spriteLine.zeroFirst <= last && spriteLine.zeroLast >= first;
+    }
+    if (Position(line - 1, Dots::kSpriteEvalDot) < pos) return secOAM[0].index == 0;
+    const int row = (line - 1) - oamMem[0];
+    return row >= 0 && row < SpriteHeight();
+}
+
+}  // namespace
+
+bool StatusSettledOverPendingDots() {
+    if (scanline < Dots::kPreRenderLine || scanline > Dots::kLastLine || ppuCycle < 0 || ppuCycle > Dots::kLastDot)
+        return false;
+    const int32_t pos = Position(scanline, ppuCycle);
+    const int32_t end = pos + pendingDots;  // where the read lands; dots pos..end-1 are owed
+    // Past the end of the frame, or over the short odd pre-render line, positions
+    // and dot counts part: not worth predicting.
+    if (end >= kFrameDots) return false;
+    if (pos <= Position(Dots::kPreRenderLine, Dots::kNameAddressDot) &&
+        end > Position(Dots::kPreRenderLine, Dots::kNameAddressDot))
+        return false;
+    // The pre-render clear, the vertical blank edge and the reads around it.
+    if (pos <= Position(Dots::kPreRenderLine, Dots::kSpriteClearDot) &&
+        end > Position(Dots::kPreRenderLine, Dots::kSpriteClearDot))
+        return false;
+    if (pos <= Position(Dots::kVBlankLine, Dots::kVBlankDot) && end >= Position(Dots::kVBlankLine, 0)) return false;
+    const int32_t firstLine = pos / kLineDots - 1, lastLine = std::min((end - 1) / kLineDots - 1, Dots::kLastVisibleLine);
+    for (int32_t line = std::max(firstLine, 0); line <= lastLine; line++) {
+        if (!(status & STATUS_OVERFLOW)) {
+            const int32_t eval = Position(line, Dots::kSpriteEvalDot);
+            if (pos <= eval && eval < end && LineOverflows(line)) return false;
+        }
+        if (!(status & STATUS_SPRITE0) && (mask & MASK_SHOW_BG) && (mask & MASK_SHOW_SPRITES)) {
+            const int32_t from = std::max(pos, Position(line, Dots::kFirstPixelDot));
+            const int32_t to = std::min(end - 1, Position(line, Dots::kSpriteEvalDot));
+            if (from <= to && SpriteZeroMayShow(line, pos, from, to)) return false;
+        }
+    }
+    return true;
+}
+
 void Reset() {
     pendingDots = 0;
     isEvenFrame = true;
-    scanline = -1;
+    scanline = Dots::kPreRenderLine;
     ppuCycle = 0;
     ctrl = mask = status = 0;
     std::memset(ciRAM, 0xFF, sizeof ciRAM);

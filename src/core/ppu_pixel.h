@@ -22,8 +22,11 @@ struct SpriteLine {
     uint8_t color[256];  // 16 + palette index of the deciding sprite, or 0
     uint8_t flags[256];
     uint32_t tiles;  // bit t: some sprite covers a column of tile t (x 8t to 8t + 7)
+    // The columns where sprite 0 is opaque lie within zeroFirst..zeroLast
+    // (zeroFirst > zeroLast: nowhere), so a hit can happen only there.
+    int16_t zeroFirst, zeroLast;
 };
-extern SpriteLine line;
+extern SpriteLine spriteLine;
 
 // Colour of each palette entry (greyscale and colour set applied), rebuilt
 // by palette and mask writes, at the start of every frame, and at the start
@@ -38,8 +41,8 @@ void RefreshPaletteCache();
     int spr = 0;
     bool behind = false, fill = false, highlight = false;
     if ((mask & MASK_SHOW_SPRITES) && ((mask & MASK_SPRITE_LEFT) || x >= 8)) {
-        const uint8_t f = line.flags[x];
-        spr = line.color[x];
+        const uint8_t f = spriteLine.flags[x];
+        spr = spriteLine.color[x];
         behind = f & LINE_BEHIND;
         fill = bDebugFillSprites && (f & LINE_TRANSPARENT);
         highlight = bDebugHighlightSprites && (f & LINE_OPAQUE);

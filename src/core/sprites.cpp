@@ -2,7 +2,7 @@
 //
 // The sprites drawn on a line are fixed once their pattern bytes are fetched
 // (dot 321 of the line before), so their pixels are worked out once per line
-// into `line`; each picture pixel then needs one lookup instead of a walk over
+// into `spriteLine`; each picture pixel then needs one lookup instead of a walk over
 // the sixteen slots. The mask register is still applied per pixel.
 #include <cstring>
 
@@ -33,12 +33,14 @@ inline int PatternBit(const Sprite& s, unsigned x, unsigned c) {
 
 void RebuildSpriteLine() {
     // Only the tiles the last line's sprites touched hold anything.
-    for (uint32_t tiles = line.tiles; tiles; tiles &= tiles - 1) {
+    for (uint32_t tiles = spriteLine.tiles; tiles; tiles &= tiles - 1) {
         const int t = __builtin_ctz(tiles);
-        std::memset(&line.color[8 * t], 0, 8);
-        std::memset(&line.flags[8 * t], 0, 8);
+        std::memset(&spriteLine.color[8 * t], 0, 8);
+        std::memset(&spriteLine.flags[8 * t], 0, 8);
     }
-    line.tiles = 0;
+    spriteLine.tiles = 0;
+    spriteLine.zeroFirst = 256;
+    spriteLine.zeroLast = -1;
     // Lowest slot last, so it decides colour and priority where slots overlap.
     for (int i = 15; i >= 0; i--) {
         const Sprite& s = oam[i];
@@ -49,13 +51,17 @@ void RebuildSpriteLine() {
             int b = PatternBit(s, x, c);
             int p = ((s.dataHigh >> b) & 1) << 1 | ((s.dataLow >> b) & 1);
             if (p == 0) {
-                line.tiles |= 1u << (x >> 3);
-                line.flags[x] |= LINE_TRANSPARENT;
+                spriteLine.tiles |= 1u << (x >> 3);
+                spriteLine.flags[x] |= LINE_TRANSPARENT;
                 continue;
             }
-            line.tiles |= 1u << (x >> 3);
-            line.color[x] = uint8_t(16 + (p | (s.attr & 3) << 2));
-            line.flags[x] = uint8_t((line.flags[x] & ~LINE_BEHIND) | LINE_OPAQUE |
+            spriteLine.tiles |= 1u << (x >> 3);
+            if (s.index == 0) {
+                if (int(x) < spriteLine.zeroFirst) spriteLine.zeroFirst = int16_t(x);
+                if (int(x) > spriteLine.zeroLast) spriteLine.zeroLast = int16_t(x);
+            }
+            spriteLine.color[x] = uint8_t(16 + (p | (s.attr & 3) << 2));
+            spriteLine.flags[x] = uint8_t((spriteLine.flags[x] & ~LINE_BEHIND) | LINE_OPAQUE |
                                     (s.attr & ATTR_BEHIND ? LINE_BEHIND : 0) | (s.index == 0 ? LINE_ZERO : 0));
         }
     }

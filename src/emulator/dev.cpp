@@ -1,5 +1,7 @@
 #include "emulator/dev.h"
 
+#include "emulator/comforts.h"
+
 namespace Dev {
 
 bool bDisplayFPS = false;
@@ -31,7 +33,9 @@ void UpdateFrameRate(uint32_t (*clock)()) {
     // Two samples in the same millisecond count as one millisecond apart.
     uint32_t elapsed = ticks - previousTicks;
     if (elapsed == 0) elapsed = 1;
-    frameRateList[averageIter] = uint32_t(1000.0f / float(elapsed));
+    // While fast-forwarding a pass runs many frames: count frames, not passes.
+    const float frames = Emulator::IsFastForwarding() ? float(Emulator::FramesLastPass()) : 1.0f;
+    frameRateList[averageIter] = uint32_t(1000.0f * frames / float(elapsed));
     averageIter = uint8_t((averageIter + 1) % kFrameRateSamples);
     uint32_t sum = 0;
     for (uint32_t sample : frameRateList) sum += sample;

@@ -4,13 +4,17 @@
 
 #include "core/apu.h"
 #include "core/cartridge.h"
+#include "core/console.h"
 #include "core/cpu.h"
 #include "core/host.h"
 #include "core/palette.h"
 #include "core/ppu.h"
+#include "emulator/battery.h"
+#include "emulator/comforts.h"
 #include "emulator/dev.h"
 #include "emulator/files.h"
 #include "emulator/files_config.h"
+#include "emulator/gamepad.h"
 #include "emulator/joypad_input.h"
 #include "emulator/resources.h"
 #include "emulator/sound_queue.h"
@@ -50,6 +54,7 @@ void Setup(SDL_Renderer* renderer) {
     SetDirectories();
     Initialize(renderer);
     LoadResources(renderer);
+    Joypad::InitGamepads();
     Joypad::InitJoysticks();
     Palette::GeneratePalette();
     APU::Init();
@@ -62,14 +67,19 @@ void Setup(SDL_Renderer* renderer) {
 }
 
 void SetDirectories() {
-    Files::CheckDirectory(saveFolderPath, "/Savestates/");
-    Files::CheckDirectory(configFolderPath, "/Config/");
-    Files::CheckDirectory(resourcesFolderPath, "/Resources/");
+    CheckDataDirectory(saveFolderPath, "/Savestates/");
+    CheckDataDirectory(configFolderPath, "/Config/");
+    CheckDataDirectory(resourcesFolderPath, "/Resources/");
     Files::SetSaveDirectory(saveFolderPath);
-    // Started from another folder: use the resources installed with the program.
+    // Started from another folder: use the resources beside the program, or
+    // where it was installed (PREFIX/share/quillmoth beside PREFIX/bin).
     if (!FileExists(resourcesFolderPath + "Sans.ttf")) {
-        std::string beside = Files::GetProgramFolder();
-        if (!beside.empty() && FileExists(beside + "Resources/Sans.ttf")) resourcesFolderPath = beside + "Resources/";
+        const std::string beside = Files::GetProgramFolder();
+        for (const std::string& folder : {beside + "Resources/", beside + QUILLMOTH_DATA_FROM_BIN "/Resources/"}) {
+            if (beside.empty() || !FileExists(folder + "Sans.ttf")) continue;
+            resourcesFolderPath = folder;
+            break;
+        }
     }
 }
 
@@ -78,8 +88,10 @@ std::string GetConfigPath() { return configFolderPath; }
 std::string GetResourcesPath() { return resourcesFolderPath; }
 
 bool RunGame(const char* romPath) {
+    SaveBattery();  // the game being replaced keeps what its battery held
     bool loaded = Cartridge::LoadROM(romPath);
     if (loaded) {
+        AttachBattery();
         PowerOn();
     } else {
         displayError = true;
@@ -97,9 +109,7 @@ void PowerOn() {
 }
 
 void Reset() {
-    CPU::PowerOn();
-    PPU::Reset();
-    APU::Reset();
+    Console::PowerOn();
     ResetRewind();
 }
 
@@ -107,6 +117,7 @@ void Eject() {
     if (!romLoaded) return;
     ShowMessage("EJECTED");
     romLoaded = false;
+    SaveBattery();
 }
 
 void PlayerPause() {
@@ -123,13 +134,27 @@ void ShutDown() { emulatorExit = true; }
 bool ToExit() { return emulatorExit; }
 
 // A failed save or load says so; the game and the old file stay as they were.
-void Save() { ShowMessage(Cartridge::CreateSaveState(0) ? "SAVED" : "SAVE FAILED"); }
+// Slot 0 is the game's own save state; the others have files of their own.
+void Save() {
+    const int32_t slot = GetSaveSlot();
+    const bool saved = slot == 0 ? Cartridge::CreateSaveState(0) : Files::CreateSaveState(SaveSlotPath(slot));
+    ShowMessage(saved ? "SAVED" : "SAVE FAILED");
+}
 
-void Load() { ShowMessage(Cartridge::LoadSaveState(0) ? "LOADED" : "LOAD FAILED"); }
+// A loaded state brings its own PRG RAM: the battery file keeps what it holds
+// until the game writes there again.
+void Load() {
+    SaveBattery();
+    const int32_t slot = GetSaveSlot();
+    const bool loaded = slot == 0 ? Cartridge::LoadSaveState(0) : Files::LoadSaveState(SaveSlotPath(slot));
+    if (loaded) Battery::Rebase();
+    ShowMessage(loaded ? "LOADED" : "LOAD FAILED");
+}
 
 void Update() {
     UpdateFrameCount();
     if (IsLoaded()) UpdateRewind();
+    TickBattery();
 }
 
 void UpdateFrameCount() { emulatorFrameCount++; }

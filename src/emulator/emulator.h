@@ -114,6 +114,9 @@ void DebugInitialize(SDL_Renderer* renderer, int32_t windowType);
 // A viewer window of the type is closing: its texture goes with its renderer.
 void DebugRelease(int32_t windowType);
 void LoadResources(SDL_Renderer* renderer);
+// The resource name of the error picture for why the last game did not
+// start: "error_mapper" for an unsupported board, one picture per other fault.
+const char* ErrorPictureName();
 void NewFrame(const uint32_t* pixels);
 void NewDebugFrame(const uint32_t* pixels, bool isNametable);
 void CreateScanlines(const uint32_t* pixels);

@@ -10,6 +10,10 @@ namespace Files {
 // Every byte of the file, or false when it cannot be read.
 bool ReadROMFile(const char* romPath, std::vector<uint8_t>& image);
 
+// Why the last Cartridge::LoadROM failed; NONE after one that succeeded.
+enum class RomFault { NONE, UNREADABLE, NOT_INES, NO_PROGRAM, TRUNCATED, BAD_HEADER, UNSUPPORTED_BOARD };
+RomFault LastRomFault();
+
 // The folder save states go to, ending in a separator (or empty for the
 // working directory). The program sets it at start-up; it is not created here.
 void SetSaveDirectory(const std::string& folder);

@@ -20,8 +20,4 @@ bool SaveQuilFile(std::string filePath, FileType type);
 // Refuses (as if missing) a file that does not inflate to exactly 960 bytes.
 bool LoadQuilFile(std::string filePath, FileType type);
 
-// Writes `size` bytes to path through a temporary file in the same folder,
-// so that a failed write leaves the previous file as it was.
-bool ReplaceFileAtomically(const std::string& path, const void* data, size_t size);
-
 }  // namespace Files

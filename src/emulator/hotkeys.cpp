@@ -1,6 +1,7 @@
 // The emulator's hot keys: seven fixed keys, and rewind and palette cycling
 // through each player's maps.
 #include "core/palette.h"
+#include "emulator/comforts.h"
 #include "emulator/emulator.h"
 #include "emulator/joypad_input.h"
 
@@ -17,7 +18,23 @@ enum HotKey : int32_t {
     KEY_F11 = 68,
     KEY_KEYPAD_PLUS = 87,
     KEY_KEYPAD_MINUS = 86,
+    // Beyond the seven: save-state slot down and up.
+    KEY_F6 = 63,
+    KEY_F7 = 64,
+    KEY_F12 = 69,
+    KEY_TAB = 43,  // fast-forward while held
 };
+
+// The keys added to the chain after the seven, tested last.
+void RunComfortKeys(const uint8_t* state) {
+    if (CheckButton(state, KEY_F6)) {
+        Emulator::ChangeSaveSlot(-1);
+    } else if (CheckButton(state, KEY_F7)) {
+        Emulator::ChangeSaveSlot(+1);
+    } else if (CheckButton(state, KEY_F12)) {
+        if (Emulator::IsLoaded()) Emulator::TakeScreenshot();
+    }
+}
 
 // The fixed keys after Escape: the first one pressed acts, the rest wait.
 void RunKeyChain(const uint8_t* state) {
@@ -38,6 +55,8 @@ void RunKeyChain(const uint8_t* state) {
         Emulator::AdjustVolume(true);
     } else if (CheckButton(state, KEY_KEYPAD_MINUS)) {
         Emulator::AdjustVolume(false);
+    } else {
+        RunComfortKeys(state);
     }
 }
 
@@ -60,6 +79,7 @@ void ProcessEmulatorInput(const uint8_t* state) {
         if (GetJoystickInput(INPUT_REWIND, p)) rewinding = true;
     }
     Emulator::Rewind(rewinding);
+    Emulator::SetFastForward(IsButtonDown(state, KEY_TAB));
 
     // Every test runs each pass so that each keeps its edge memory current.
     bool cycle = false;

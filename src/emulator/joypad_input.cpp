@@ -4,6 +4,7 @@
 
 #include "emulator/emulator.h"
 #include "emulator/files_config.h"
+#include "emulator/gamepad.h"
 
 static_assert(std::endian::native == std::endian::little,
               "the configuration file stores the maps' integers little-endian, as laid out in memory");
@@ -18,6 +19,10 @@ const char* const buttonNames[kInputCount] = {"A",    "B",    "SELECT", "START",
 SDL_Joystick* joystick[2] = {nullptr, nullptr};
 bool buttonsPressed[kKeyCount] = {};
 bool joypadPressed[30] = {};
+
+namespace {
+int32_t recordedKey = -1;  // the key the recorder took last, until taken
+}  // namespace
 
 // ---- Maps ---------------------------------------------------------------
 
@@ -133,6 +138,7 @@ uint8_t GetJoystickInput(INPUT inputIndex, uint8_t player) {
     if (player > 1 || inputIndex < 0 || inputIndex >= kInputCount) return 0;
     SDL_Joystick* joy = joystick[player];
     if (!joy) return 0;
+    if (const int byLayout = LayoutInput(inputIndex, player); byLayout >= 0) return uint8_t(byLayout);
     const InputConfig& map = joypad[player];
     int32_t c = map.code[inputIndex];
     switch (map.type[inputIndex]) {
@@ -225,6 +231,7 @@ void AssignPlayerInput(const uint8_t* state) {
         for (int k = 0; k < 255; k++) {
             if (state[k] && !map.IsKeyTaken(k)) {
                 map.newCode[n++] = k;
+                recordedKey = k;
                 break;
             }
         }
@@ -271,8 +278,20 @@ void AssignPlayerInput(const uint8_t* state) {
         if (n >= kInputCount) {
             map.ApplyNewInput();
             SaveConfig();
+            SettleJoypadEdges(uint8_t(p));
         }
     }
+}
+
+int32_t TakeRecordedKey() {
+    const int32_t k = recordedKey;
+    recordedKey = -1;
+    return k;
+}
+
+void SettleJoypadEdges(uint8_t player) {
+    for (int i = 0; i < kInputCount; i++)
+        joypadPressed[i + (player != 0 ? 15 : 0)] = GetJoystickInput(INPUT(i), player) != 0;
 }
 
 std::string GetConfigFilePath() { return Emulator::GetConfigPath() + "Input" + ".quilcfg"; }

@@ -94,6 +94,12 @@ void SetRecordMode(RecordMode newMode, int32_t playerIndex);
 bool IsRecordingInput();
 std::string GetCurrentRecording();
 void AssignPlayerInput(const uint8_t* state);
+// The key AssignPlayerInput last recorded (then forgotten), or -1: the caller
+// keeps it from acting as well.
+int32_t TakeRecordedKey();
+// A finished joystick capture: the inputs held now count as already pressed,
+// so the one just recorded does not fire at once.
+void SettleJoypadEdges(uint8_t player);
 void SaveConfig();
 void SetupConfig();
 std::string GetConfigFilePath();

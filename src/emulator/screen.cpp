@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "emulator/comforts.h"
 #include "emulator/dev.h"
 #include "emulator/emulator.h"
+#include "emulator/files.h"
 #include "emulator/resources.h"
 
 namespace Emulator {
@@ -29,6 +31,27 @@ namespace {
 DisplayImage img_backdrop;
 DisplayImage img_error_mapper;
 DispMessage menuMessage;
+
+// The error picture says why the game did not start for as long as it is up:
+// besides the board picture, one per fault of the file itself.
+struct ErrorPicture {
+    Files::RomFault fault;
+    const char* name;
+    DisplayImage image;
+};
+ErrorPicture errorPictures[] = {
+    {Files::RomFault::UNREADABLE, "error_unreadable", {}},
+    {Files::RomFault::NOT_INES, "error_not_ines", {}},
+    {Files::RomFault::TRUNCATED, "error_truncated", {}},
+    {Files::RomFault::NO_PROGRAM, "error_no_program", {}},
+    {Files::RomFault::BAD_HEADER, "error_bad_header", {}},
+};
+
+const ErrorPicture* PictureForFault(Files::RomFault fault) {
+    for (const ErrorPicture& p : errorPictures)
+        if (p.fault == fault) return &p;
+    return nullptr;
+}
 
 constexpr SDL_Rect kLogicalArea = {0, 0, 256, 240};
 
@@ -85,15 +108,33 @@ void DebugRelease(int32_t windowType) {
 void LoadResources(SDL_Renderer* renderer) {
     Files::LoadDisplayImage(renderer, "backdrop", &img_backdrop);
     Files::LoadDisplayImage(renderer, "error_mapper", &img_error_mapper);
+    for (ErrorPicture& p : errorPictures) Files::LoadDisplayImage(renderer, p.name, &p.image);
 }
 
-void NewFrame(const uint32_t* pixels) {
+const char* ErrorPictureName() {
+    const ErrorPicture* p = PictureForFault(Files::LastRomFault());
+    return p ? p->name : "error_mapper";
+}
+
+namespace {
+// Whether a frame has finished since start-up: switching scanlines on or off
+// then shows the last one at once, also while paused (no new frame comes).
+bool haveFrame = false;
+
+void UploadPicture(const uint32_t* pixels) {
     if (drawScanlines) {
         CreateScanlines(pixels);
         if (filteredTexture) SDL_UpdateTexture(filteredTexture, nullptr, filterPixels, 512 * 4);
     } else if (gameTexture) {
         SDL_UpdateTexture(gameTexture, nullptr, pixels, 256 * 4);
     }
+}
+}  // namespace
+
+void NewFrame(const uint32_t* pixels) {
+    if (!KeepFrame(pixels)) return;  // fast-forward uploads only a pass's last picture
+    haveFrame = true;
+    UploadPicture(pixels);
 }
 
 void NewDebugFrame(const uint32_t* pixels, bool isNametable) {
@@ -145,7 +186,8 @@ void RenderScreen(SDL_Renderer* renderer, SDL_Renderer* ntRenderer, SDL_Renderer
     if (ptRenderer) SDL_RenderClear(ptRenderer);
 
     if (displayError) {
-        SDL_RenderCopy(renderer, img_error_mapper.texture, nullptr, &kLogicalArea);
+        const ErrorPicture* p = PictureForFault(Files::LastRomFault());
+        SDL_RenderCopy(renderer, p ? p->image.texture : img_error_mapper.texture, nullptr, &kLogicalArea);
     } else if (!IsLoaded()) {
         const SDL_Rect place = {0, -int(backdropScroll), 256, 240};
         SDL_RenderCopy(renderer, img_backdrop.texture, nullptr, &place);
@@ -166,7 +208,11 @@ void RenderScreen(SDL_Renderer* renderer, SDL_Renderer* ntRenderer, SDL_Renderer
     if (ptRenderer) presentHook(ptRenderer);
 }
 
-bool ToggleDrawScanlines() { return drawScanlines = !drawScanlines; }
+bool ToggleDrawScanlines() {
+    drawScanlines = !drawScanlines;
+    if (haveFrame) UploadPicture(LastFrame());
+    return drawScanlines;
+}
 bool ToggleScreenFilter() { return bEnableFiltering = !bEnableFiltering; }
 bool ToggleAllowNonIntegerScaling() { return bAllowNonIntegerScaling = !bAllowNonIntegerScaling; }
 bool IsNonIntegerScalingAllowed() { return bAllowNonIntegerScaling; }

@@ -49,6 +49,7 @@ void Sound_Queue::write(const int16_t* samples, int count) {
         count -= n;
         write_pos_ += n;
         if (write_pos_ >= buf_size) {
+            full_count_.fetch_add(1, std::memory_order_release);
             write_pos_ = 0;
             write_buf_ = (write_buf_ + 1) % buf_count;
             SDL_SemWait(free_sem_);
@@ -58,13 +59,13 @@ void Sound_Queue::write(const int16_t* samples, int count) {
 
 void Sound_Queue::FillBuffer(void* user, Uint8* out, int bytes) {
     auto* self = static_cast<Sound_Queue*>(user);
-    // Below buf_count - 1 free means at least one full buffer waits.
-    if (SDL_SemValue(self->free_sem_) < Uint32(buf_count - 1)) {
+    if (self->full_count_.load(std::memory_order_acquire) > 0) {
         const int have = int(buf_size * sizeof(int16_t));
         const int n = bytes < have ? bytes : have;
         std::memcpy(out, self->Buffer(self->read_buf_), size_t(n));
         if (n < bytes) std::memset(out + n, 0, size_t(bytes - n));
         self->read_buf_ = (self->read_buf_ + 1) % buf_count;
+        self->full_count_.fetch_sub(1, std::memory_order_release);
         SDL_SemPost(self->free_sem_);
     } else {
         std::memset(out, 0, size_t(bytes));

@@ -7,12 +7,18 @@
 // device's callback plays one full buffer per request, or silence when none
 // is ready, and never waits.
 //
+// The threads hand buffers over through the count of full buffers: write
+// raises it (release) after its copy into a buffer, the callback reads it
+// (acquire) before its copy out, and posts the semaphore write waits on after
+// that copy. So neither copy can overlap the other on the same buffer.
+//
 // If the device or the semaphore cannot be set up, write never blocks: the
 // samples are dropped.
 #pragma once
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdint>
 
 class Sound_Queue {
@@ -32,13 +38,16 @@ public:
     void write(const int16_t* samples, int count);
     // True while samples reach a device.
     bool working() const { return device_ != 0; }
+    // Full buffers the device has not played yet.
+    int unplayed() const { return full_count_.load(std::memory_order_acquire); }
 
 private:
     static void FillBuffer(void* user, Uint8* out, int bytes);
     int16_t* Buffer(int index) { return bufs_ + index * buf_size; }
 
     int16_t* bufs_ = nullptr;
-    SDL_sem* free_sem_ = nullptr;
+    SDL_sem* free_sem_ = nullptr;      // free buffers: write waits on it
+    std::atomic<int> full_count_{0};  // full buffers not yet played
     SDL_AudioDeviceID device_ = 0;
     int write_buf_ = 0;        // main thread only
     int write_pos_ = 0;        // main thread only

@@ -5,20 +5,24 @@
 
 namespace Layout {
 
-float PictureScale(int32_t clientHeight, int32_t stripHeight, bool allowNonInteger) {
-    float scale = float(clientHeight - stripHeight) / 240.0f;
+float PictureScale(int32_t clientWidth, int32_t clientHeight, int32_t stripHeight, bool allowNonInteger) {
+    float scale = std::min(float(clientWidth) / 256.0f, float(clientHeight - stripHeight) / 240.0f);
     if (!allowNonInteger) scale = std::trunc(scale);
     return std::max(scale, 0.0f);
 }
 
 Platform::Rect PlacePicture(int32_t clientWidth, int32_t clientHeight, int32_t stripHeight, bool allowNonInteger) {
-    const float scale = PictureScale(clientHeight, stripHeight, allowNonInteger);
+    const float scale = PictureScale(clientWidth, clientHeight, stripHeight, allowNonInteger);
     Platform::Rect r;
     r.x = int32_t((float(clientWidth) - 256.0f * scale) / 2.0f);
     r.y = int32_t((float(clientHeight + stripHeight) - 240.0f * scale) / 2.0f);
     r.w = int32_t(256.0f * scale);
     r.h = int32_t(240.0f * scale);
     return r;
+}
+
+Size MinimumClientSize(int32_t stripItemsWidth, int32_t stripHeight, int32_t formHeight) {
+    return {std::max(stripItemsWidth, 256), stripHeight + std::max(formHeight, 240)};
 }
 
 Point PlaceViewer(int32_t offset, const std::vector<Platform::Rect>& displayBounds, const Platform::Rect& mainWindow,

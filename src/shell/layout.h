@@ -15,14 +15,25 @@ inline constexpr int32_t kStartClientWidth = 768;
 inline constexpr int32_t kStartClientHeight = 752;
 inline constexpr int32_t kStripHeight = 32;
 
-// The picture's scale for a client area: (client height - strip) / 240, a whole
-// number unless non-integer scaling is allowed; never below 0.
-float PictureScale(int32_t clientHeight, int32_t stripHeight, bool allowNonInteger);
+// The picture's scale for a client area: the largest at which the whole
+// picture fits both across (client width / 256) and below the strip
+// ((client height - strip) / 240), a whole number unless non-integer scaling
+// is allowed; never below 0.
+float PictureScale(int32_t clientWidth, int32_t clientHeight, int32_t stripHeight, bool allowNonInteger);
 
 // The game picture's rectangle in client coordinates: centred horizontally,
 // centred vertically in the space below the strip; each value truncated
-// toward zero. A client too low for scale 1 gets a 0 x 0 picture.
+// toward zero. A client too small for scale 1 gets a 0 x 0 picture.
 Platform::Rect PlacePicture(int32_t clientWidth, int32_t clientHeight, int32_t stripHeight, bool allowNonInteger);
+
+// The smallest client area the main window takes: the strip's items side by
+// side (`stripItemsWidth`), a picture at scale 1 below the strip, and room
+// below it for the options window (`formHeight`) to show whole.
+struct Size {
+    int32_t w = 0, h = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+};
+Size MinimumClientSize(int32_t stripItemsWidth, int32_t stripHeight, int32_t formHeight);
 
 // Where a viewer window (512 x 480) opens. With two or more displays: on the
 // second one at (x + 100 + 400 * offset, y + 200 + 200 * offset). With one, beside

@@ -3,15 +3,21 @@
 #include <cstring>
 #include <string>
 
+#include "emulator/comforts.h"
 #include "shell/shell.h"
 
 namespace {
 void Usage(FILE* to) {
     std::fprintf(to,
                  "Usage: quillmoth [ROM]\n"
+                 "       quillmoth --data-dir DIR [ROM]\n"
+                 "       quillmoth --user-data [ROM]\n"
                  "  Plays an iNES cartridge image (.nes); without ROM, choose one with OPEN.\n"
-                 "  --help     show this text\n"
-                 "  --version  show the version\n");
+                 "  --data-dir DIR  keep Savestates/, Config/ and Screenshots/ in DIR\n"
+                 "                  (default: the working directory)\n"
+                 "  --user-data     the same in $XDG_DATA_HOME/quillmoth (~/.local/share/quillmoth)\n"
+                 "  --help          show this text\n"
+                 "  --version       show the version\n");
 }
 }  // namespace
 
@@ -28,6 +34,19 @@ int main(int argc, char** argv) {
         } else if (!onlyFiles && std::strcmp(arg, "--version") == 0) {
             std::printf("Quillmoth  2.5\n");
             return 0;
+        } else if (!onlyFiles && std::strcmp(arg, "--data-dir") == 0) {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                std::fprintf(stderr, "quillmoth: --data-dir needs a folder\n");
+                Usage(stderr);
+                return 64;
+            }
+            options.dataFolder = argv[++i];
+        } else if (!onlyFiles && std::strcmp(arg, "--user-data") == 0) {
+            options.dataFolder = Emulator::UserDataFolder();
+            if (options.dataFolder.empty()) {
+                std::fprintf(stderr, "quillmoth: --user-data: neither XDG_DATA_HOME nor HOME is set\n");
+                return 64;
+            }
         } else if (!onlyFiles && arg[0] == '-' && arg[1] != '\0') {
             std::fprintf(stderr, "quillmoth: unknown option %s\n", arg);
             Usage(stderr);

@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "emulator/comforts.h"
 #include "emulator/resources.h"
 #include "shell/emulator_api.h"
+#include "shell/fullscreen.h"
+#include "shell/keys.h"
 #include "shell/layout.h"
 #include "shell/pacer.h"
 #include "shell/platform/compositor.h"
@@ -30,6 +33,7 @@ std::unique_ptr<OptionsWindow> optionForm;
 std::string lastFolder;
 float density = 1.0f;
 Pacer pacer;
+PassKeys passKeys;
 
 QuilScreen& Viewer(int viewer) { return viewer == 0 ? ntScreen : ptScreen; }
 
@@ -95,9 +99,18 @@ bool SpawnMainWindow() {
     Platform::Compositor::Attach(mainScreen.renderer, Platform::Colors::FormTeal);
     Platform::Compositor::SetOverlay([](SDL_Renderer* r) { Platform::UI::Render(r); });
     Emulator::SetPresentHook(Platform::Compositor::PresentRenderer);
+    SetMinimumWindowSize();
     SDL_ShowWindow(mainScreen.window);
     AdjustGameWindow();
     return true;
+}
+
+void SetMinimumWindowSize() {
+    // The options window's outer height, as the form is built.
+    constexpr int32_t kOptionsFormHeight = 319;
+    const int32_t strip = int32_t(Platform::UI::ToolStripWidth(menuForm->toolStrip) + 0.999f);
+    const Layout::Size least = Layout::MinimumClientSize(strip, StripHeight(), Platform::UI::Scaled(kOptionsFormHeight));
+    SDL_SetWindowMinimumSize(mainScreen.window, least.w, least.h);
 }
 
 void AdjustGameWindow() {
@@ -107,7 +120,7 @@ void AdjustGameWindow() {
     const bool free = Emulator::IsNonIntegerScalingAllowed();
     const int strip = StripHeight();
     const Platform::Rect rect = Layout::PlacePicture(w, h, strip, free);
-    Platform::Compositor::SetPicture(rect, Layout::PictureScale(h, strip, free));
+    Platform::Compositor::SetPicture(rect, Layout::PictureScale(w, h, strip, free));
 }
 
 bool SetScreenFilter() {
@@ -258,11 +271,38 @@ void OpenROMPath(const std::string& path) {
     Emulator::RunGame(path.c_str());
 }
 
+namespace {
+// Every key that goes down counts for the next pass, however short the press.
+// An open menu takes the keyboard as a form toolkit's does: the key does
+// nothing else, and Escape closes the menu.
+void NoteKeyEvent(const SDL_Event& e) {
+    if (e.type == SDL_KEYUP) passKeys.KeyUp(e.key.keysym.scancode);
+    if (e.type != SDL_KEYDOWN || e.key.repeat) return;
+    passKeys.KeyDown(e.key.keysym.scancode);
+    if (Platform::UI::MenuOpen()) {
+        passKeys.Consume(e.key.keysym.scancode);
+        if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) Platform::UI::CloseMenus();
+    }
+}
+
+// The options window's capture takes the keys it records, and Escape while
+// it runs: they act for nothing else (not as a hot key, not as a button).
+void FeedRecorder(const uint8_t* state) {
+    const bool recording = Joypad::IsRecordingInput();
+    optionForm->CustomizingInput(state);
+    const int32_t taken = Joypad::TakeRecordedKey();
+    if (taken >= 0) passKeys.Consume(taken);
+    if (recording && state[SDL_SCANCODE_ESCAPE]) passKeys.Consume(SDL_SCANCODE_ESCAPE);
+}
+}  // namespace
+
 int ProcessWindowEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         Platform::UI::ProcessEvent(e, mainScreen.id);
+        NoteKeyEvent(e);
         Joypad::HandleJoystickEvent(e);
+        if (IsFullscreenKey(e)) ToggleFullscreen();
         switch (e.type) {
             case SDL_QUIT:
                 CloseEmulator();
@@ -309,8 +349,8 @@ int ProcessInputsAndEvents() {
     ProcessWindowEvents();
     // Once the screens are gone, nothing in this pass may draw or show text.
     if (!runEmulator) return 0;
-    const uint8_t* state = SDL_GetKeyboardState(nullptr);
-    optionForm->CustomizingInput(state);
+    const uint8_t* state = passKeys.Take(SDL_GetKeyboardState(nullptr));
+    FeedRecorder(state);
     Joypad::ProcessPlayerInput(state);
     return 0;
 }
@@ -318,7 +358,7 @@ int ProcessInputsAndEvents() {
 void RunEmulator() {
     pacer.Start(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency());
     while (runEmulator) {
-        if (Emulator::IsLoaded() && !Emulator::IsPaused()) CPU::RunFrame();
+        Emulator::RunFrames();
         Platform::Compositor::BeginGameDrawing();
         Emulator::RenderScreen(mainScreen.renderer, ntScreen.renderer, ptScreen.renderer);
         ProcessInputsAndEvents();
@@ -333,6 +373,7 @@ void RunEmulator() {
 }
 
 int Run(const StartOptions& options) {
+    if (!options.dataFolder.empty()) Emulator::SetDataFolder(options.dataFolder);
     SetupWinForms();
     if (!SpawnMainWindow()) {
         std::fprintf(stderr, "quillmoth: cannot open the window: %s\n", SDL_GetError());
@@ -347,6 +388,7 @@ int Run(const StartOptions& options) {
     Joypad::SetupConfig();
     if (!options.romPath.empty()) OpenROMPath(options.romPath);
     RunEmulator();
+    Emulator::SaveBattery();
     Platform::UI::Shutdown();
     SDL_Quit();
     return 0;

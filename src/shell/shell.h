@@ -43,6 +43,7 @@ OptionsWindow& Options();
 
 struct StartOptions {
     std::string romPath;  // a game to start with, or empty
+    std::string dataFolder;  // where the program's folders go; empty: the working directory
 };
 
 // The whole program: builds the window, sets the emulator up, runs the loop.
@@ -51,6 +52,9 @@ int Run(const StartOptions& options);
 void SetupWinForms();
 // Starts SDL and opens the main window; false when there is no way to show one.
 bool SpawnMainWindow();
+// The main window cannot be made so small that a strip item or the options
+// window is out of reach.
+void SetMinimumWindowSize();
 void RunEmulator();
 int ProcessInputsAndEvents();
 int ProcessWindowEvents();

@@ -2,41 +2,21 @@
 // board, and save states written at one frame and resumed in a new process.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
+#include "runner_process.h"
+
 #include <zlib.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-int RunQuillmoth(const std::string& args, std::string* output = nullptr) {
-    const std::string command = std::string(QUILLMOTH_RUNNER) + " " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    char buffer[4096];
-    size_t got;
-    std::string out;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-    const int status = pclose(pipe);
-    if (output) *output = out;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using namespace conformance;
 
 std::string Fixture(const std::string& name) { return std::string(QUILLMOTH_FIXTURES) + "/" + name + ".nes"; }
 std::string Temp(const std::string& name) { return ::testing::TempDir() + "boards_" + name; }
-
-std::vector<uint8_t> ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
 
 // The fixture's result bytes $F0-$FE after `frames` frames.
 std::vector<uint8_t> Results(const std::string& name, int frames = 12) {
@@ -245,7 +225,7 @@ TEST(SaveStates, DamagedFilesAreRefusedWithExitFour) {
         EXPECT_EQ(RunQuillmoth("--frames 2 --load " + path + " " + rom, &out), 4) << label << "\n" << out;
         EXPECT_NE(out.find("cannot load the save state"), std::string::npos) << label << "\n" << out;
     }
-    EXPECT_EQ(RunQuillmoth("--frames 2 --load /nonexistent/x.quilsav " + rom, &out), 4);
+    EXPECT_EQ(RunQuillmoth("--frames 2 --load " + Quote(Temp("no such folder/x.quilsav")) + " " + rom, &out), 4);
     EXPECT_EQ(RunQuillmoth("--frames 2 --load " + good + " " + rom, &out), 0) << out;
 }
 

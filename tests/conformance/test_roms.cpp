@@ -1,74 +1,168 @@
-// The public test programs, run through the headless runner. Expected passes
-// must pass; the failures that follow from how this console is modelled are
-// pinned to the code they give, so any change in them is noticed.
+// The public test programs, one test case each, run through the headless
+// runner. Expected passes must pass; the failures that follow from how this
+// console is modelled are pinned to the code they give, so any change in them
+// is noticed. A program that cannot be found fails its case.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <sys/wait.h>
+#include "runner_process.h"
 
-#include <cstdio>
+#include <sys/stat.h>
+
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::string TestRoms() {
-    for (const char* candidate : {static_cast<const char*>(std::getenv("QUILLMOTH_TESTROMS")), QUILLMOTH_DEFAULT_TESTROMS, "/work/shared/testroms"}) {
-        struct stat st;
-        if (candidate && stat(candidate, &st) == 0 && S_ISDIR(st.st_mode)) return candidate;
+using namespace conformance;
+
+// How a program reports its result.
+enum class Report {
+    Trace,       // nestest from $C000: its log, line for line
+    Status6000,  // status byte at $6000, text from $6004
+    Screen,      // text on the first nametable
+    ZeroPageF0,  // result byte at $00F0 once it has finished
+    ZeroPageF8,  // result byte at $00F8
+};
+
+// What a program is expected to report. A zero-page result is 1 for a pass,
+// otherwise the number of the failing check; a text must appear in what the
+// program printed or showed.
+struct Verdict {
+    bool passes;
+    int code;
+    const char* text;
+};
+constexpr Verdict Passes(const char* text = nullptr) { return {true, 1, text}; }
+constexpr Verdict Fails(int code) { return {false, code, nullptr}; }
+constexpr Verdict Fails(const char* text) { return {false, 0, text}; }
+
+struct Program {
+    const char* path;  // below the test-program folder
+    Report report;
+    Verdict expected;
+    const char* why = "";  // why it fails here
+};
+
+using enum Report;
+
+// clang-format off
+const Program kPrograms[] = {
+    // program                                            reports      verdict                         why it fails here
+    {"nestest/nestest.nes",                               Trace,       Passes()},
+    {"instr_test-v5/official_only.nes",                   Status6000,  Passes("All 16 tests passed")},
+    {"instr_test-v5/all_instrs.nes",                      Status6000,  Fails("AB ATX #n\n\n03-immediate"), "only LXA ($AB) fails: its result depends on the chip, and it is a NOP here"},
+    {"instr_test-v5/rom_singles/01-basics.nes",           Screen,      Passes()},
+    {"instr_test-v5/rom_singles/02-implied.nes",          Screen,      Passes()},
+    {"instr_test-v5/rom_singles/03-immediate.nes",        Screen,      Fails("Failed"),                "LXA ($AB) depends on the chip and is a NOP here"},
+    {"instr_test-v5/rom_singles/04-zero_page.nes",        Screen,      Passes()},
+    {"instr_test-v5/rom_singles/05-zp_xy.nes",            Screen,      Passes()},
+    {"instr_test-v5/rom_singles/06-absolute.nes",         Screen,      Passes()},
+    {"instr_test-v5/rom_singles/07-abs_xy.nes",           Screen,      Fails("Failed"),                "SHY, SHX ($9C, $9E) depend on the chip and store nothing here"},
+    {"instr_test-v5/rom_singles/08-ind_x.nes",            Screen,      Passes()},
+    {"instr_test-v5/rom_singles/09-ind_y.nes",            Screen,      Passes()},
+    {"instr_test-v5/rom_singles/10-branches.nes",         Screen,      Passes()},
+    {"instr_test-v5/rom_singles/11-stack.nes",            Screen,      Passes()},
+    {"instr_test-v5/rom_singles/12-jmp_jsr.nes",          Screen,      Passes()},
+    {"instr_test-v5/rom_singles/13-rts.nes",              Screen,      Passes()},
+    {"instr_test-v5/rom_singles/14-rti.nes",              Screen,      Passes()},
+    {"instr_test-v5/rom_singles/15-brk.nes",              Screen,      Passes()},
+    {"instr_test-v5/rom_singles/16-special.nes",          Screen,      Passes()},
+    {"instr_misc/instr_misc.nes",                         Status6000,  Fails("03-dummy_reads"),        "no dummy reads"},
+    {"instr_timing/instr_timing.nes",                     Status6000,  Fails("00 was 8, should be 7"), "BRK costs 8 cycles; the abs,X NOPs and the indexed unofficial read-modify-writes keep their listed costs"},
+    {"cpu_timing_test6/cpu_timing_test.nes",              Screen,      Fails("FAIL OP :$00"),          "BRK costs 8 cycles, one more than the 6502's 7"},
+    {"branch_timing_tests/1.Branch_Basics.nes",           ZeroPageF8,  Passes()},
+    {"branch_timing_tests/2.Backward_Branch.nes",         ZeroPageF8,  Passes()},
+    {"branch_timing_tests/3.Forward_Branch.nes",          ZeroPageF8,  Passes()},
+    {"blargg_ppu_tests_2005.09.15b/palette_ram.nes",      ZeroPageF0,  Passes()},
+    {"blargg_ppu_tests_2005.09.15b/sprite_ram.nes",       ZeroPageF0,  Passes()},
+    {"blargg_ppu_tests_2005.09.15b/power_up_palette.nes", ZeroPageF0,  Fails(2),                       "palette RAM starts at zero"},
+    {"blargg_ppu_tests_2005.09.15b/vbl_clear_time.nes",   ZeroPageF0,  Fails(2),                       "whole-instruction timing"},
+    {"blargg_ppu_tests_2005.09.15b/vram_access.nes",      ZeroPageF0,  Fails(6),                       "a palette read leaves the palette byte in the read buffer, not the nametable byte below it"},
+    {"sprite_hit_tests_2005.10.05/01.basics.nes",         ZeroPageF8,  Passes()},
+    {"sprite_hit_tests_2005.10.05/02.alignment.nes",      ZeroPageF8,  Passes()},
+    {"sprite_hit_tests_2005.10.05/03.corners.nes",        ZeroPageF8,  Passes()},
+    {"sprite_hit_tests_2005.10.05/04.flip.nes",           ZeroPageF8,  Passes()},
+    {"sprite_hit_tests_2005.10.05/05.left_clip.nes",      ZeroPageF8,  Passes()},
+    {"sprite_hit_tests_2005.10.05/06.right_edge.nes",     ZeroPageF8,  Passes()},
+    {"sprite_hit_tests_2005.10.05/07.screen_bottom.nes",  ZeroPageF8,  Passes()},
+    {"sprite_hit_tests_2005.10.05/08.double_height.nes",  ZeroPageF8,  Passes()},
+    {"sprite_hit_tests_2005.10.05/09.timing_basics.nes",  ZeroPageF8,  Passes()},
+    {"sprite_hit_tests_2005.10.05/10.timing_order.nes",   ZeroPageF8,  Passes()},
+    {"sprite_hit_tests_2005.10.05/11.edge_timing.nes",    ZeroPageF8,  Passes()},
+    {"vbl_nmi_timing/1.frame_basics.nes",                 ZeroPageF8,  Passes()},
+    {"vbl_nmi_timing/2.vbl_timing.nes",                   ZeroPageF8,  Fails(8),                       "a read just before the flag does not suppress it"},
+    {"vbl_nmi_timing/3.even_odd_frames.nes",              ZeroPageF8,  Fails(3),                       "its clock sync needs a read just before the flag to suppress it"},
+    {"vbl_nmi_timing/4.vbl_clear_timing.nes",             ZeroPageF8,  Passes()},
+    {"vbl_nmi_timing/5.nmi_suppression.nes",              ZeroPageF8,  Fails(3),                       "no NMI suppression"},
+    {"vbl_nmi_timing/6.nmi_disable.nes",                  ZeroPageF8,  Fails(2),                       "no NMI suppression: an NMI disabled as the flag is set still comes"},
+    {"vbl_nmi_timing/7.nmi_timing.nes",                   ZeroPageF8,  Fails(3),                       "the NMI is seen 2 dots early (its readme's code 3)"},
+    {"sprite_overflow_tests/1.Basics.nes",                ZeroPageF8,  Fails(2),                       "the overflow flag is set only by a line's sixteenth sprite"},
+    {"sprite_overflow_tests/2.Details.nes",               ZeroPageF8,  Fails(2),                       "the overflow flag is set only by a line's sixteenth sprite"},
+    {"sprite_overflow_tests/3.Timing.nes",                ZeroPageF8,  Fails(3),                       "the overflow flag is set only by a line's sixteenth sprite"},
+    {"sprite_overflow_tests/4.Obscure.nes",               ZeroPageF8,  Fails(2),                       "the overflow flag is set only by a line's sixteenth sprite"},
+    {"sprite_overflow_tests/5.Emulator.nes",              ZeroPageF8,  Fails(2),                       "the overflow flag is set only by a line's sixteenth sprite"},
+    {"blargg_apu_2005.07.30/01.len_ctr.nes",              ZeroPageF0,  Passes()},
+    {"blargg_apu_2005.07.30/02.len_table.nes",            ZeroPageF0,  Passes()},
+    {"blargg_apu_2005.07.30/03.irq_flag.nes",             ZeroPageF0,  Passes()},
+    {"blargg_apu_2005.07.30/04.clock_jitter.nes",         ZeroPageF0,  Passes()},
+    {"blargg_apu_2005.07.30/05.len_timing_mode0.nes",     ZeroPageF0,  Passes()},
+    {"blargg_apu_2005.07.30/06.len_timing_mode1.nes",     ZeroPageF0,  Passes()},
+    {"blargg_apu_2005.07.30/07.irq_flag_timing.nes",      ZeroPageF0,  Passes()},
+    {"blargg_apu_2005.07.30/08.irq_timing.nes",           ZeroPageF0,  Fails(4),                       "the sound unit raises no CPU interrupt"},
+    {"blargg_apu_2005.07.30/09.reset_timing.nes",         ZeroPageF0,  Passes()},
+    {"blargg_apu_2005.07.30/10.len_halt_timing.nes",      ZeroPageF0,  Passes()},
+    {"blargg_apu_2005.07.30/11.len_reload_timing.nes",    ZeroPageF0,  Passes()},
+};
+// clang-format on
+
+bool IsFile(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The folders searched for a program: QUILLMOTH_TESTROMS when it is set, then
+// the copies that come with the project.
+std::vector<std::string> ProgramFolders() {
+    std::vector<std::string> folders;
+    if (const char* extra = std::getenv("QUILLMOTH_TESTROMS"); extra && *extra) folders.push_back(extra);
+    folders.push_back(QUILLMOTH_BUNDLED_TESTROMS);
+    return folders;
+}
+
+// The program's full path, or empty with the places looked at in `looked`.
+std::string FindProgram(const std::string& path, std::string& looked) {
+    for (const std::string& folder : ProgramFolders()) {
+        const std::string full = folder + "/" + path;
+        if (IsFile(full)) return full;
+        looked += "\n  " + full;
     }
     return {};
 }
 
-struct Result {
-    int exitCode;
-    std::string output;
-};
-
-Result RunRunner(const std::string& args) {
-    std::string command = std::string(QUILLMOTH_RUNNER) + " " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    Result r{-1, {}};
-    if (!pipe) return r;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.output.append(buffer, got);
-    int status = pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+// A case name from the program's path and its verdict, e.g.
+// vbl_nmi_timing_5_nmi_suppression__fails_3.
+std::string CaseName(const ::testing::TestParamInfo<Program>& info) {
+    std::string name;
+    for (const char* c = info.param.path; *c; c++) {
+        if (std::string(c) == ".nes") break;
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    }
+    const Verdict& v = info.param.expected;
+    if (v.passes) return name + "__passes";
+    if (v.text) return name + "__fails";
+    return name + "__fails_" + std::to_string(v.code);
 }
 
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+// How gtest shows a case's parameter when it fails.
+void PrintTo(const Program& p, std::ostream* os) {
+    *os << p.path << ", expected to " << (p.expected.passes ? "pass" : "fail");
+    if (p.expected.text) *os << " showing \"" << p.expected.text << "\"";
+    else if (!p.expected.passes) *os << " with code " << p.expected.code;
+    if (*p.why) *os << " (" << p.why << ")";
 }
-
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
-
-class TestRomSuite : public ::testing::Test {
-protected:
-    void SetUp() override {
-        roms = TestRoms();
-        if (roms.empty()) GTEST_SKIP() << "test programs not found (set QUILLMOTH_TESTROMS)";
-    }
-    std::string Rom(const std::string& name) const { return Quote(roms + "/" + name); }
-    // Result byte left in zero page by the older programs.
-    int ZeroPageResult(const std::string& name, int address) {
-        const std::string ram = ::testing::TempDir() + "quillmoth_ram.bin";
-        Result r = RunRunner("--frames 900 --ram " + Quote(ram) + " " + Rom(name));
-        EXPECT_EQ(r.exitCode, 0) << r.output;
-        std::vector<uint8_t> bytes = ReadBytes(ram);
-        return bytes.size() == 2048 ? bytes[address] : -1;
-    }
-    std::string roms;
-};
-
-}  // namespace
-
-namespace {
 
 // The fields compared of a trace line: PC, instruction bytes, A X Y P SP, cycles.
 struct TraceLine {
@@ -88,114 +182,83 @@ bool ParseTraceLine(const std::string& line, TraceLine& out) {
     return true;
 }
 
+class PublicProgram : public ::testing::TestWithParam<Program> {
+protected:
+    // A scratch file of this case's own, so cases can run side by side.
+    std::string Scratch(const std::string& suffix) const {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = info->name();
+        for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return ::testing::TempDir() + "conformance_" + name + suffix;
+    }
+
+    void ExpectTheLog(const std::string& rom) {
+        const std::string log = rom.substr(0, rom.size() - 4) + ".log", trace = Scratch(".trace");
+        ASSERT_TRUE(IsFile(log)) << "the expected log is missing: " << log;
+        const RunResult r = RunRunner("--pc C000 --frames 30 --trace " + Quote(trace) + " " + Quote(rom));
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        std::ifstream expected(log), got(trace);
+        std::string a, b;
+        long refStart = -1, ourStart = -1;
+        int lines = 0;
+        while (std::getline(expected, a)) {
+            ASSERT_TRUE(std::getline(got, b)) << "trace ended before line " << lines + 1;
+            TraceLine ref, ours;
+            ASSERT_TRUE(ParseTraceLine(a, ref)) << a;
+            ASSERT_TRUE(ParseTraceLine(b, ours)) << b;
+            if (refStart < 0) refStart = ref.cycles, ourStart = ours.cycles;
+            lines++;
+            const std::string where = "line " + std::to_string(lines) + "\n" + a + "\n" + b;
+            ASSERT_EQ(ref.pc, ours.pc) << where;
+            ASSERT_EQ(ref.bytes, ours.bytes) << where;
+            ASSERT_EQ(ref.registers, ours.registers) << where;
+            ASSERT_EQ(ref.cycles - refStart, ours.cycles - ourStart) << where;
+        }
+        EXPECT_EQ(lines, 8991);
+    }
+
+    static void ExpectText(const RunResult& r, const char* text) {
+        EXPECT_NE(r.output.find(text), std::string::npos) << "expected \"" << text << "\"\n" << r.output;
+    }
+
+    void ExpectStatus(const std::string& rom, const Verdict& v) {
+        const RunResult r = RunRunner("--test " + Quote(rom));
+        EXPECT_EQ(r.exitCode, v.passes ? 0 : 1) << r.output;
+        if (v.text) ExpectText(r, v.text);
+    }
+
+    void ExpectScreen(const std::string& rom, const Verdict& v) {
+        const RunResult r = RunRunner("--frames 1200 --screen-text " + Quote(rom));
+        ExpectText(r, v.text ? v.text : v.passes ? "Passed" : "Failed");
+    }
+
+    // The older programs leave their result in zero page; 900 frames is
+    // plenty for each to finish.
+    void ExpectZeroPage(const std::string& rom, int address, const Verdict& v) {
+        const std::string ram = Scratch(".ram");
+        const RunResult r = RunRunner("--frames 900 --ram " + Quote(ram) + " " + Quote(rom));
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        const std::vector<uint8_t> bytes = ReadAll(ram);
+        ASSERT_EQ(bytes.size(), 2048u);
+        EXPECT_EQ(bytes[address], v.code);
+    }
+};
+
+TEST_P(PublicProgram, GivesItsVerdict) {
+    const Program& program = GetParam();
+    std::string looked;
+    const std::string rom = FindProgram(program.path, looked);
+    ASSERT_FALSE(rom.empty()) << "test program missing: " << program.path << "; looked for" << looked;
+    if (!program.expected.passes) RecordProperty("fails_by_design", program.why);
+    switch (program.report) {
+        case Trace: ExpectTheLog(rom); break;
+        case Status6000: ExpectStatus(rom, program.expected); break;
+        case Screen: ExpectScreen(rom, program.expected); break;
+        case ZeroPageF0: ExpectZeroPage(rom, 0xF0, program.expected); break;
+        case ZeroPageF8: ExpectZeroPage(rom, 0xF8, program.expected); break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, PublicProgram, ::testing::ValuesIn(kPrograms), CaseName);
+
 }  // namespace
-
-TEST_F(TestRomSuite, NestestMatchesTheLogLineForLine) {
-    const std::string trace = ::testing::TempDir() + "quillmoth_nestest.log";
-    Result r = RunRunner("--pc C000 --frames 30 --trace " + Quote(trace) + " " + Rom("nestest/nestest.nes"));
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-    std::ifstream expected(roms + "/nestest/nestest.log"), got(trace);
-    std::string a, b;
-    long refStart = -1, ourStart = -1;
-    int lines = 0;
-    while (std::getline(expected, a)) {
-        ASSERT_TRUE(std::getline(got, b)) << "trace ended before line " << lines + 1;
-        TraceLine ref, ours;
-        ASSERT_TRUE(ParseTraceLine(a, ref)) << a;
-        ASSERT_TRUE(ParseTraceLine(b, ours)) << b;
-        if (refStart < 0) refStart = ref.cycles, ourStart = ours.cycles;
-        lines++;
-        const std::string where = "line " + std::to_string(lines) + "\n" + a + "\n" + b;
-        ASSERT_EQ(ref.pc, ours.pc) << where;
-        ASSERT_EQ(ref.bytes, ours.bytes) << where;
-        ASSERT_EQ(ref.registers, ours.registers) << where;
-        ASSERT_EQ(ref.cycles - refStart, ours.cycles - ourStart) << where;
-    }
-    EXPECT_EQ(lines, 8991);
-}
-
-TEST_F(TestRomSuite, ResultAtSixThousand) {
-    struct Case {
-        const char* rom;
-        int exitCode;
-        const char* text;  // must appear in what the program printed
-    } cases[] = {
-        {"instr_test-v5/official_only.nes", 0, "All 16 tests passed"},
-        {"instr_test-v5/all_instrs.nes", 1, "03-immediate"},  // ANC ALR ARR LXA AXS are NOPs here
-        {"instr_misc/instr_misc.nes", 1, "03-dummy_reads"},   // no dummy reads
-        {"instr_timing/instr_timing.nes", 1, "1-instr_timing"},
-    };
-    for (const Case& c : cases) {
-        Result r = RunRunner("--test " + Rom(c.rom));
-        EXPECT_EQ(r.exitCode, c.exitCode) << c.rom << "\n" << r.output;
-        EXPECT_NE(r.output.find(c.text), std::string::npos) << c.rom << "\n" << r.output;
-    }
-}
-
-TEST_F(TestRomSuite, ResultOnScreen) {
-    const char* singles[] = {"01-basics", "02-implied", "03-immediate", "04-zero_page", "05-zp_xy", "06-absolute",
-                             "07-abs_xy", "08-ind_x",   "09-ind_y",     "10-branches",  "11-stack", "12-jmp_jsr",
-                             "13-rts",    "14-rti",     "15-brk",       "16-special"};
-    for (std::string name : singles) {
-        const bool fails = name == "03-immediate" || name == "07-abs_xy";  // unofficial combined operations
-        Result r = RunRunner("--frames 1200 --screen-text " + Rom("instr_test-v5/rom_singles/" + name + ".nes"));
-        EXPECT_NE(r.output.find(fails ? "Failed" : "Passed"), std::string::npos) << name << "\n" << r.output;
-    }
-    // BRK costs 8 cycles here, one more than the 6502's 7.
-    Result r = RunRunner("--frames 600 --screen-text " + Rom("cpu_timing_test6/cpu_timing_test.nes"));
-    EXPECT_NE(r.output.find("FAIL OP :$00"), std::string::npos) << r.output;
-}
-
-TEST_F(TestRomSuite, ResultInZeroPage) {
-    struct Case {
-        const char* rom;
-        int address;
-        int result;  // 1 passed, otherwise the failing check
-    } cases[] = {
-        {"branch_timing_tests/1.Branch_Basics.nes", 0xF8, 1},
-        {"branch_timing_tests/2.Backward_Branch.nes", 0xF8, 1},
-        {"branch_timing_tests/3.Forward_Branch.nes", 0xF8, 1},
-        {"blargg_ppu_tests_2005.09.15b/palette_ram.nes", 0xF0, 1},
-        {"blargg_ppu_tests_2005.09.15b/sprite_ram.nes", 0xF0, 1},
-        {"blargg_ppu_tests_2005.09.15b/power_up_palette.nes", 0xF0, 2},  // palette RAM starts at zero
-        {"blargg_ppu_tests_2005.09.15b/vbl_clear_time.nes", 0xF0, 2},    // whole-instruction timing
-        // A palette read leaves the palette byte in the read buffer, not the nametable byte below it.
-        {"blargg_ppu_tests_2005.09.15b/vram_access.nes", 0xF0, 6},
-        {"sprite_hit_tests_2005.10.05/01.basics.nes", 0xF8, 1},
-        {"sprite_hit_tests_2005.10.05/02.alignment.nes", 0xF8, 1},
-        {"sprite_hit_tests_2005.10.05/03.corners.nes", 0xF8, 1},
-        {"sprite_hit_tests_2005.10.05/04.flip.nes", 0xF8, 1},
-        {"sprite_hit_tests_2005.10.05/05.left_clip.nes", 0xF8, 1},
-        {"sprite_hit_tests_2005.10.05/06.right_edge.nes", 0xF8, 1},
-        {"sprite_hit_tests_2005.10.05/07.screen_bottom.nes", 0xF8, 1},
-        {"sprite_hit_tests_2005.10.05/08.double_height.nes", 0xF8, 1},
-        {"sprite_hit_tests_2005.10.05/09.timing_basics.nes", 0xF8, 1},
-        {"sprite_hit_tests_2005.10.05/10.timing_order.nes", 0xF8, 1},
-        {"sprite_hit_tests_2005.10.05/11.edge_timing.nes", 0xF8, 1},
-        {"vbl_nmi_timing/1.frame_basics.nes", 0xF8, 1},
-        {"vbl_nmi_timing/2.vbl_timing.nes", 0xF8, 8},       // a read just before the flag does not suppress it
-        {"vbl_nmi_timing/3.even_odd_frames.nes", 0xF8, 3},  // its clock sync needs that suppression
-        {"vbl_nmi_timing/4.vbl_clear_timing.nes", 0xF8, 1},
-        {"vbl_nmi_timing/5.nmi_suppression.nes", 0xF8, 3},  // no NMI suppression
-        {"vbl_nmi_timing/6.nmi_disable.nes", 0xF8, 2},
-        {"vbl_nmi_timing/7.nmi_timing.nes", 0xF8, 3},
-        // The overflow flag is set only by a line's sixteenth sprite.
-        {"sprite_overflow_tests/1.Basics.nes", 0xF8, 2},
-        {"sprite_overflow_tests/2.Details.nes", 0xF8, 2},
-        {"sprite_overflow_tests/3.Timing.nes", 0xF8, 3},
-        {"sprite_overflow_tests/4.Obscure.nes", 0xF8, 2},
-        {"sprite_overflow_tests/5.Emulator.nes", 0xF8, 2},
-        {"blargg_apu_2005.07.30/01.len_ctr.nes", 0xF0, 1},
-        {"blargg_apu_2005.07.30/02.len_table.nes", 0xF0, 1},
-        {"blargg_apu_2005.07.30/03.irq_flag.nes", 0xF0, 1},
-        {"blargg_apu_2005.07.30/04.clock_jitter.nes", 0xF0, 1},
-        {"blargg_apu_2005.07.30/05.len_timing_mode0.nes", 0xF0, 1},
-        {"blargg_apu_2005.07.30/06.len_timing_mode1.nes", 0xF0, 1},
-        {"blargg_apu_2005.07.30/07.irq_flag_timing.nes", 0xF0, 1},
-        {"blargg_apu_2005.07.30/08.irq_timing.nes", 0xF0, 4},  // the sound unit raises no CPU interrupt
-        {"blargg_apu_2005.07.30/09.reset_timing.nes", 0xF0, 1},
-        {"blargg_apu_2005.07.30/10.len_halt_timing.nes", 0xF0, 1},
-        {"blargg_apu_2005.07.30/11.len_reload_timing.nes", 0xF0, 1},
-    };
-    for (const Case& c : cases) EXPECT_EQ(ZeroPageResult(c.rom, c.address), c.result) << c.rom;
-}

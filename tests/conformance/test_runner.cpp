@@ -1,32 +1,19 @@
 // The runner's contract: exit codes, refused files, output files.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
+#include "runner_process.h"
 
-#include <cstdio>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-int RunQ(const std::string& args, std::string* output = nullptr) {
-    std::string command = std::string(QUILLMOTH_RUNNER) + " " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    char buffer[4096];
-    size_t got;
-    std::string out;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-    int status = pclose(pipe);
-    if (output) *output = out;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using namespace conformance;
 
 std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::string path = ::testing::TempDir() + name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    WriteAll(path, bytes);
     return path;
 }
 
@@ -43,29 +30,29 @@ std::vector<uint8_t> LoopingRom() {
 
 TEST(Runner, UsageAndBadRoms) {
     std::string out;
-    EXPECT_EQ(RunQ("", &out), 64);
-    EXPECT_EQ(RunQ("--frames", &out), 64);
-    EXPECT_EQ(RunQ("--bogus x.nes", &out), 64);
-    EXPECT_EQ(RunQ("--palette 9 x.nes", &out), 64);
-    EXPECT_EQ(RunQ("/nonexistent/file.nes", &out), 3);
-    EXPECT_EQ(RunQ("/dev/zero", &out), 3);  // a device is never read
-    EXPECT_EQ(RunQ(::testing::TempDir(), &out), 3);  // nor a folder
+    EXPECT_EQ(RunQuillmoth("", &out), 64);
+    EXPECT_EQ(RunQuillmoth("--frames", &out), 64);
+    EXPECT_EQ(RunQuillmoth("--bogus x.nes", &out), 64);
+    EXPECT_EQ(RunQuillmoth("--palette 9 x.nes", &out), 64);
+    EXPECT_EQ(RunQuillmoth(Quote(::testing::TempDir() + "no such folder/file.nes"), &out), 3);
+    EXPECT_EQ(RunQuillmoth("/dev/zero", &out), 3);  // a device is never read
+    EXPECT_EQ(RunQuillmoth(::testing::TempDir(), &out), 3);  // nor a folder
 
     std::vector<uint8_t> notNes(100, 0x41);
-    EXPECT_EQ(RunQ(Write("notnes.nes", notNes), &out), 3);
+    EXPECT_EQ(RunQuillmoth(Write("notnes.nes", notNes), &out), 3);
     EXPECT_NE(out.find("not an iNES image"), std::string::npos) << out;
 
     std::vector<uint8_t> truncated = LoopingRom();
     truncated.resize(20000);
-    EXPECT_EQ(RunQ(Write("short.nes", truncated), &out), 3);
+    EXPECT_EQ(RunQuillmoth(Write("short.nes", truncated), &out), 3);
     EXPECT_NE(out.find("truncated"), std::string::npos) << out;
 
     std::vector<uint8_t> unsupported = LoopingRom();
     unsupported[6] = 0x80;  // board 8
-    EXPECT_EQ(RunQ(Write("board8.nes", unsupported), &out), 3);
+    EXPECT_EQ(RunQuillmoth(Write("board8.nes", unsupported), &out), 3);
     EXPECT_NE(out.find("board 8 is not supported"), std::string::npos) << out;
 
-    EXPECT_EQ(RunQ("--test --frames 5 " + Write("loop.nes", LoopingRom()), &out), 2);
+    EXPECT_EQ(RunQuillmoth("--test --frames 5 " + Write("loop.nes", LoopingRom()), &out), 2);
 }
 
 TEST(Runner, OutputsAreWritten) {
@@ -73,7 +60,7 @@ TEST(Runner, OutputsAreWritten) {
     const std::string png = ::testing::TempDir() + "runner_out.png";
     const std::string prefix = ::testing::TempDir() + "runner_dump_";
     std::string out;
-    ASSERT_EQ(RunQ("--frames 3 --hash --png " + png + " --dump 1,2 " + prefix + " " + rom, &out), 0) << out;
+    ASSERT_EQ(RunQuillmoth("--frames 3 --hash --png " + png + " --dump 1,2 " + prefix + " " + rom, &out), 0) << out;
     EXPECT_EQ(out.size(), 17u) << out;  // 16 hex digits and a newline
     for (const std::string& file : {png, prefix + "000001.png", prefix + "000002.png"}) {
         std::ifstream in(file, std::ios::binary);
@@ -96,7 +83,37 @@ TEST(Runner, RandomAndHostileImagesNeverCrash) {
         if (i % 4 == 0) image[4] = 1;
         if (i % 4 == 1) image[5] = 0;
         std::string out;
-        int code = RunQ("--frames 30 " + Write("random.nes", image), &out);
+        int code = RunQuillmoth("--frames 30 " + Write("random.nes", image), &out);
         EXPECT_TRUE(code == 0 || code == 3) << "case " << i << " exit " << code << "\n" << out;
     }
+}
+
+
+// --sav: the battery file goes in before the first instruction and comes out
+// at the end; one of the wrong size is refused and left as it was.
+TEST(Runner, BatteryFileInAndOut) {
+    // Board 4 with the battery bit; INC $6000 then loop.
+    std::vector<uint8_t> image(16 + 32768 + 8192, 0);
+    image[0] = 'N', image[1] = 'E', image[2] = 'S', image[3] = 0x1A, image[4] = 2, image[5] = 1;
+    image[6] = 0x42;
+    const size_t reset = 16 + 0x6000;  // $E000 in the fixed last bank
+    const uint8_t code[] = {0xEE, 0x00, 0x60, 0x4C, 0x03, 0xE0};
+    std::copy(std::begin(code), std::end(code), image.begin() + long(reset));
+    image[16 + 0x7FFC] = 0x00, image[16 + 0x7FFD] = 0xE0;
+    const std::string rom = Write("battery.nes", image);
+    const std::string sav = ::testing::TempDir() + "battery.sav";
+    std::remove(sav.c_str());
+
+    std::string out;
+    ASSERT_EQ(RunQuillmoth("--frames 2 --sav " + sav + " " + rom, &out), 0) << out;
+    ASSERT_EQ(ReadAll(sav).size(), 8192u);
+    EXPECT_EQ(ReadAll(sav)[0], 1);
+    ASSERT_EQ(RunQuillmoth("--frames 2 --sav " + sav + " " + rom, &out), 0) << out;
+    EXPECT_EQ(ReadAll(sav)[0], 2);
+
+    const std::vector<uint8_t> foreign(1000, 9);
+    Write("battery.sav", foreign);
+    EXPECT_EQ(RunQuillmoth("--frames 2 --sav " + sav + " " + rom, &out), 0);
+    EXPECT_NE(out.find("not the size"), std::string::npos) << out;
+    EXPECT_EQ(ReadAll(sav), foreign);
 }

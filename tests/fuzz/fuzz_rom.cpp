@@ -6,6 +6,7 @@
 
 #include "core/apu.h"
 #include "core/cartridge.h"
+#include "core/console.h"
 #include "core/cpu.h"
 #include "core/palette.h"
 #include "core/ppu.h"
@@ -19,9 +20,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string reason;
     if (!Cartridge::LoadImage(std::vector<uint8_t>(data, data + size), "fuzz.nes", reason)) return 0;
-    CPU::PowerOn();
-    PPU::Reset();
-    APU::Reset();
+    Console::PowerOn();
     for (int frame = 0; frame < 60; frame++) CPU::RunFrame();
     return 0;
 }

@@ -13,6 +13,7 @@
 
 #include "core/apu.h"
 #include "core/cartridge.h"
+#include "core/console.h"
 #include "core/cpu.h"
 #include "core/palette.h"
 #include "core/ppu.h"
@@ -31,9 +32,7 @@ void Boot(int game, int frames) {
     const std::vector<uint8_t> image = Read(std::string(QUILLMOTH_FIXTURES) + "/" + kGames[game % 8]);
     std::string reason;
     if (!Cartridge::LoadImage(image, "fuzz.nes", reason)) __builtin_trap();  // the fixtures must load
-    CPU::PowerOn();
-    PPU::Reset();
-    APU::Reset();
+    Console::PowerOn();
     for (int frame = 0; frame < frames; frame++) CPU::RunFrame();
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/cpu.h"
+#include "emulator/comforts.h"
 #include "emulator/dev.h"
 #include "emulator/emulator.h"
 #include "emulator/joypad_input.h"

@@ -44,7 +44,7 @@ void ResetProgram() {
 }
 
 void Pass(const Keys& keys) {
-    if (Emulator::IsLoaded() && !Emulator::IsPaused()) CPU::RunFrame();
+    Emulator::RunFrames();
     Emulator::RenderScreen(renderer, nullptr, nullptr);
     Joypad::ProcessPlayerInput(keys.data());
     Emulator::Update();

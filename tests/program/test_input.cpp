@@ -145,9 +145,10 @@ protected:
         DrainEvents();
         EXPECT_EQ(Joypad::joystick[0], nullptr);
     }
-    // Plugs in a virtual joystick; its instance id, or -1.
+    // Plugs in a virtual joystick; its instance id, or -1. A plain one: a
+    // controller SDL knows would be read by its layout instead.
     static SDL_JoystickID Attach() {
-        int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 1);
+        int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 6, 15, 1);
         return index < 0 ? -1 : SDL_JoystickGetDeviceInstanceID(index);
     }
     // Device indices shift as joysticks come and go: find it by its id.

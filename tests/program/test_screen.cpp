@@ -61,14 +61,15 @@ TEST_F(Screen, EachFrameRefreshesOnlyTheTextureInUse) {
     Emulator::RenderScreen(renderer, nullptr, nullptr);
     EXPECT_EQ(PixelAt(100, 100), 0x204080u);
 
-    // Switched on with no new frame (as while paused): the filtered picture
-    // as last uploaded, until the next frame.
+    // Switched on or off with no new frame (as while paused): the last frame
+    // at once, not what the other texture held from before.
     ASSERT_TRUE(Emulator::ToggleDrawScanlines());
     Emulator::RenderScreen(renderer, nullptr, nullptr);
-    EXPECT_TRUE(isFiltered(PixelAt(100, 100), 0xC0C0C0u)) << std::hex << PixelAt(100, 100);
-    ShowUniformFrame(0x00204080);
-    Emulator::RenderScreen(renderer, nullptr, nullptr);
     EXPECT_TRUE(isFiltered(PixelAt(100, 100), 0x204080u)) << std::hex << PixelAt(100, 100);
+    ShowUniformFrame(0x00C0C0C0);
+    ASSERT_FALSE(Emulator::ToggleDrawScanlines());
+    Emulator::RenderScreen(renderer, nullptr, nullptr);
+    EXPECT_EQ(PixelAt(100, 100), 0xC0C0C0u);
 }
 
 TEST_F(Screen, PausedPictureIsDimmedHeldPictureIsNot) {
@@ -112,6 +113,50 @@ TEST_F(Screen, ErrorPictureReplacesGameAndBackdrop) {
     std::vector<uint32_t> again;
     for (int y = 0; y < 240; y += 8) again.push_back(PixelAt(128, y));
     EXPECT_EQ(again, error);
+}
+
+// A bad file keeps its own reason on screen after its one-second message is
+// gone; a fault after another shows its own, not the earlier one's.
+TEST_F(Screen, EachBadFileKeepsItsOwnReasonOnScreen) {
+    auto write = [](const std::string& name, std::vector<uint8_t> bytes) {
+        WriteFile(workDir + "/" + name, bytes);
+        return workDir + "/" + name;
+    };
+    testing_rom::Rom board99(2, 1, 99);
+    testing_rom::Rom noProgram(1, 1);
+    noProgram.image[4] = 0;
+    std::vector<uint8_t> cut = testing_rom::Rom(2, 1).image;
+    cut.resize(20000);
+    struct Case {
+        std::string path, picture;
+    };
+    const Case cases[] = {
+        {write("board99.nes", board99.image), "error_mapper"},
+        {workDir + "/no such file.nes", "error_unreadable"},
+        {write("text.nes", {'h', 'e', 'l', 'l', 'o', ' ', 'N', 'E', 'S', 0x1A, 0, 0, 0, 0, 0, 0, 0}), "error_not_ines"},
+        {write("cut.nes", cut), "error_truncated"},
+        {write("empty.nes", noProgram.image), "error_no_program"},
+        {workDir, "error_unreadable"},  // a folder
+    };
+    std::vector<std::vector<uint32_t>> shown;
+    for (const Case& c : cases) {
+        EXPECT_FALSE(Emulator::RunGame(c.path.c_str())) << c.path;
+        Passes(Emulator::kMessagePasses + 1);
+        EXPECT_EQ(MessageTimer(), 0) << "the message has gone";
+        EXPECT_STREQ(Emulator::ErrorPictureName(), c.picture.c_str()) << c.path;
+        std::vector<uint32_t> picture;
+        for (int y = 0; y < 240; y += 3)
+            for (int x = 0; x < 256; x += 3) picture.push_back(PixelAt(x, y));
+        shown.push_back(picture);
+    }
+    // Five pictures, each its own; the folder's is the missing file's.
+    for (size_t a = 0; a < 5; ++a)
+        for (size_t b = a + 1; b < 5; ++b) EXPECT_NE(shown[a], shown[b]) << cases[a].picture << " " << cases[b].picture;
+    EXPECT_EQ(shown[5], shown[1]);
+    // A good game afterwards takes the picture away.
+    std::string rom = WriteCountingRom();
+    ASSERT_TRUE(Emulator::RunGame(rom.c_str()));
+    EXPECT_FALSE(Emulator::displayError);
 }
 
 TEST_F(Screen, BackdropSlidesDownThenRestsAtZero) {

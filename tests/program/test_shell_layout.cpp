@@ -30,7 +30,11 @@ TEST(PicturePlacement, FollowsTheClientArea) {
         {768, 272, false, {256, 32, 256, 240}},    // just tall enough for scale 1
         {768, 271, false, {384, 151, 0, 0}},       // below it: scale 0, nothing shown
         {100, 100, false, {50, 66, 0, 0}},
-        {500, 752, false, {-134, 32, 768, 720}},   // narrower than the picture: it overflows evenly
+        {500, 752, false, {122, 272, 256, 240}},   // too narrow for scale 3: the picture fits across at 1
+        {900, 1000, false, {66, 156, 768, 720}},   // tall and narrow: the width sets the scale
+        {1600, 400, false, {672, 96, 256, 240}},   // wide and low: the height does
+        {900, 1000, true, {0, 94, 900, 843}},      // free scaling fills the width
+        {1600, 400, true, {603, 32, 392, 368}},    // ... or the height below the strip
         {768, 500, true, {134, 32, 499, 468}},     // free scaling shrinks continuously: 1.95
         {768, 392, true, {192, 32, 384, 360}},     // exactly 1.5
         {768, 32, true, {384, 32, 0, 0}},
@@ -41,13 +45,22 @@ TEST(PicturePlacement, FollowsTheClientArea) {
 }
 
 TEST(PicturePlacement, ScaleIsWholeUnlessFreeAndNeverNegative) {
-    EXPECT_FLOAT_EQ(Layout::PictureScale(752, 32, false), 3.0f);
-    EXPECT_FLOAT_EQ(Layout::PictureScale(751, 32, false), 2.0f);
-    EXPECT_FLOAT_EQ(Layout::PictureScale(751, 32, true), 719.0f / 240.0f);
-    EXPECT_FLOAT_EQ(Layout::PictureScale(10, 32, true), 0.0f);
-    EXPECT_FLOAT_EQ(Layout::PictureScale(0, 32, false), 0.0f);
+    EXPECT_FLOAT_EQ(Layout::PictureScale(768, 752, 32, false), 3.0f);
+    EXPECT_FLOAT_EQ(Layout::PictureScale(768, 751, 32, false), 2.0f);
+    EXPECT_FLOAT_EQ(Layout::PictureScale(768, 751, 32, true), 719.0f / 240.0f);
+    EXPECT_FLOAT_EQ(Layout::PictureScale(767, 752, 32, false), 2.0f);
+    EXPECT_FLOAT_EQ(Layout::PictureScale(600, 752, 32, true), 600.0f / 256.0f);
+    EXPECT_FLOAT_EQ(Layout::PictureScale(768, 10, 32, true), 0.0f);
+    EXPECT_FLOAT_EQ(Layout::PictureScale(768, 0, 32, false), 0.0f);
+    EXPECT_FLOAT_EQ(Layout::PictureScale(-5, 752, 32, true), 0.0f);
     // A doubled strip on a dense display leaves the same picture at twice the size.
     EXPECT_EQ(Layout::PlacePicture(1536, 1504, 64, false), (Rect{0, 64, 1536, 1440}));
+}
+
+TEST(PicturePlacement, TheWindowNeverGetsTooSmallForTheStripOrAPicture) {
+    EXPECT_EQ(Layout::MinimumClientSize(470, 32, 319), (Layout::Size{470, 351}));
+    EXPECT_EQ(Layout::MinimumClientSize(200, 32, 100), (Layout::Size{256, 272}));
+    EXPECT_EQ(Layout::MinimumClientSize(940, 64, 638), (Layout::Size{940, 702}));  // density 2
 }
 
 TEST(ViewerPlacement, OnTheSecondDisplayWhenThereIsOne) {

@@ -12,59 +12,17 @@
 #include <vector>
 #include <optional>
 
-#include "shell/emulator_api.h"
-#include "shell/platform/compositor.h"
-#include "shell/shell.h"
+#include "shell_window.h"
 
-namespace fs = std::filesystem;
+using namespace shell_window;
 
 namespace {
-
-void PushWindowEvent(uint32_t windowId, uint8_t what) {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.windowID = windowId;
-    e.window.event = what;
-    SDL_PushEvent(&e);
-}
-
-void PushDrop(const std::string& path) {
-    SDL_Event e{};
-    e.type = SDL_DROPFILE;
-    e.drop.file = SDL_strdup(path.c_str());
-    e.drop.windowID = Shell::mainScreen.id;
-    SDL_PushEvent(&e);
-}
 
 // One process, one program: the shell's windows are built once for all of these.
 class ShellProgram : public ::testing::Test {
 protected:
-    static inline fs::path scratch, oldDir;
-    static void SetUpTestSuite() {
-        oldDir = fs::current_path();
-        scratch = fs::temp_directory_path() / ("quillmoth-shell-" + std::to_string(::getpid()));
-        fs::create_directories(scratch);
-        fs::current_path(scratch);
-        // A game file with a space and a non-ASCII letter in its name.
-        fs::copy_file(QUILLMOTH_DEMO, scratch / "Mōth demo.nes", fs::copy_options::overwrite_existing);
-        Shell::SetupWinForms();
-        if (!Shell::SpawnMainWindow()) ADD_FAILURE() << "no window: " << SDL_GetError();
-        Emulator::Setup(Shell::mainScreen.renderer);
-        Shell::DetectMonitors();
-        Joypad::SetupConfig();
-    }
-    static void TearDownTestSuite() {
-        Shell::CloseEmulator();
-        fs::current_path(oldDir);
-        std::error_code ec;
-        fs::remove_all(scratch, ec);
-    }
-    static void Pass() {
-        if (Emulator::IsLoaded() && !Emulator::IsPaused()) CPU::RunFrame();
-        Platform::Compositor::BeginGameDrawing();
-        Emulator::RenderScreen(Shell::mainScreen.renderer, Shell::ntScreen.renderer, Shell::ptScreen.renderer);
-        Shell::ProcessInputsAndEvents();
-    }
+    static void SetUpTestSuite() { StartOnce(); }
+    static void TearDownTestSuite() { Finish(); }
 };
 
 TEST_F(ShellProgram, StartsWithItsWindowAndPicture) {
@@ -185,31 +143,6 @@ TEST_F(ShellProgram, DebugDisplayEntrySwitchesTextureFiltering) {
     EXPECT_EQ(filter.backColor, std::optional<Platform::Color>(Platform::Colors::White));
 }
 
-// A click as the user makes it: the pointer moves there, the button goes down
-// and up, and the next passes draw the controls and run what was clicked.
-void ClickAt(const Platform::Rect& r) {
-    ASSERT_GT(r.w, 0);
-    ASSERT_GT(r.h, 0);
-    const int x = r.x + r.w / 2, y = r.y + r.h / 2;
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.windowID = Shell::mainScreen.id;
-    e.motion.x = x;
-    e.motion.y = y;
-    SDL_PushEvent(&e);
-    for (Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
-        SDL_Event b{};
-        b.type = type;
-        b.button.windowID = Shell::mainScreen.id;
-        b.button.button = SDL_BUTTON_LEFT;
-        b.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        b.button.clicks = 1;
-        b.button.x = x;
-        b.button.y = y;
-        SDL_PushEvent(&b);
-    }
-}
-
 TEST_F(ShellProgram, ClicksOnTheDrawnControlsReachTheirHandlers) {
     Shell::Menus& menus = Shell::MainMenus();
     Pass();
@@ -288,16 +221,6 @@ Uint32 TypeNext(Uint32 interval, void* param) {
     if (typing->next >= typing->events.size()) return 0;
     SDL_PushEvent(&typing->events[typing->next++]);
     return interval;
-}
-
-SDL_Event Key(Uint32 type, SDL_Scancode code) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.windowID = Shell::mainScreen.id;
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = code;
-    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
-    return e;
 }
 
 // Text events of at most 31 bytes, never splitting a character.

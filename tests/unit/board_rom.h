@@ -54,19 +54,12 @@ inline void SetReset(std::vector<uint8_t>& image, uint16_t address) {
     image[16 + prgSize - 3] = uint8_t(address >> 8);
 }
 
-inline void PowerOn() {
-    CPU::PowerOn();
-    PPU::Reset();
-    APU::Reset();
-}
-
 // Loads the image as the current board and powers the machine on.
 template <class Board = Mapper>
 Board* Insert(std::vector<uint8_t> image) {
-    Host::newFrame = nullptr;
     std::string reason;
     if (!Cartridge::LoadImage(std::move(image), "board_test.nes", reason)) return nullptr;
-    PowerOn();
+    Console::PowerOn();
     return dynamic_cast<Board*>(Cartridge::GetMapper());
 }
 

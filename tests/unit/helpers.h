@@ -8,6 +8,7 @@
 
 #include "core/apu.h"
 #include "core/cartridge.h"
+#include "core/console.h"
 #include "core/cpu.h"
 #include "core/host.h"
 #include "core/ppu.h"
@@ -50,17 +51,17 @@ struct Rom {
     uint8_t& Chr(size_t offset) { return image[16 + prgSize() + offset]; }
 };
 
-// Loads the image and powers on as the emulator does; no hooks are set.
+// Puts the whole machine in the state every unit test starts from (run
+// before each test): no hooks, speed 1.0, the first colour set, the sound
+// unit as at start-up, released controllers, a blank board-0 cartridge, the
+// PPU's palette, scroll, sprite slots and video memory cleared, powered on.
+void StartFromKnownMachine();
+
+// Loads the image and powers on as the emulator does.
 inline void PowerOn(const Rom& rom) {
     std::string reason;
-    Host::newFrame = nullptr;
-    Host::newDebugFrame = nullptr;
-    Host::showMessage = nullptr;
-    Host::frameCount = nullptr;
     Cartridge::LoadImage(rom.image, "test.nes", reason);
-    CPU::PowerOn();
-    PPU::Reset();
-    APU::Reset();
+    Console::PowerOn();
 }
 
 // Runs CPU cycles the way the frame loop does, n times.

@@ -233,8 +233,7 @@ TEST(Cartridge, TrainerIsSkippedAndPlacedAtSevenThousand) {
         EXPECT_NE(reason.find("truncated"), std::string::npos) << reason;
 
         ASSERT_TRUE(Cartridge::LoadImage(image, "trainer.nes", reason)) << reason;
-        CPU::PowerOn();
-        PPU::Reset();
+        Console::PowerOn();
         EXPECT_EQ(CPU::ReadMemory(0x8000), 0x11) << "board " << board;
         EXPECT_EQ(CPU::PC, 0x8000) << "the reset vector comes from PRG ROM";
         EXPECT_EQ(PPU::read8(0x0000), 0x22) << "board " << board;

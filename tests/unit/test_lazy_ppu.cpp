@@ -36,9 +36,7 @@ void PowerOnFromBlank() {
     PPU::LoadSaveData(blank);
     Joypad::strobe = false;
     Joypad::joypad_bits[0] = Joypad::joypad_bits[1] = 0;
-    CPU::PowerOn();
-    PPU::Reset();
-    APU::Reset();
+    Console::PowerOn();
 }
 
 std::function<void()> Inserting(const std::vector<uint8_t>& image) {

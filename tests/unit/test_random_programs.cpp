@@ -3,6 +3,7 @@
 // machine must come through 120 frames (and a snapshot round trip) intact.
 #include <gtest/gtest.h>
 
+#include "core/console.h"
 #include "core/joypad.h"
 #include "unit/random_program.h"
 
@@ -12,9 +13,7 @@ TEST(RandomPrograms, EveryBoardSurvivesGarbage) {
         for (int round = 0; round < 2; round++) {
             std::string reason;
             ASSERT_TRUE(Cartridge::LoadImage(testing_rom::RandomProgram(mapper, rng), "random.nes", reason)) << reason;
-            CPU::PowerOn();
-            PPU::Reset();
-            APU::Reset();
+            Console::PowerOn();
             for (int frame = 0; frame < 120; frame++) {
                 Joypad::input[0] = uint8_t(rng());
                 CPU::RunFrame();

@@ -118,7 +118,7 @@ TEST(SaveStateFile, NamedAfterTheGameInTheSaveFolder) {
     std::vector<uint8_t> image = BoardRom::Make(4, 8, 16);
     std::string reason;
     ASSERT_TRUE(Cartridge::LoadImage(image, "/some/where/Some Game.nes", reason));
-    BoardRom::PowerOn();
+    Console::PowerOn();
     Files::SetSaveDirectory(::testing::TempDir());
     const std::string path = ::testing::TempDir() + "Some Game.quilsav";
     std::remove(path.c_str());

@@ -37,8 +37,11 @@ TEST(SoundQueue, PlaysWholeBuffersInOrder) {
         for (size_t k = 0; k < stream.size(); ++k) stream[k] = int16_t(k % 30000 + 1);
         for (size_t at = 0; at < stream.size(); at += 777)
             queue.write(&stream[at], int(std::min<size_t>(777, stream.size() - at)));
-        // write returns once everything is queued; let the last buffers play.
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        // write returns once everything is queued; wait for the last buffers to play.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (queue.unplayed() > 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(queue.unplayed(), 0) << "the device stopped asking for samples";
     }
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 
@@ -59,9 +62,8 @@ TEST(SoundQueue, PlaysWholeBuffersInOrder) {
         for (int i = 0; i < Sound_Queue::buf_size; ++i, ++next)
             ASSERT_EQ(played[at + size_t(i)], int16_t(next % 30000 + 1)) << "request at " << at;
     }
-    // Everything but the buffer still being filled at the end has played
-    // (the last full buffer may still have been waiting).
-    EXPECT_GE(next, size_t(buffers - 2) * Sound_Queue::buf_size);
+    // Every full buffer has played, in order.
+    EXPECT_EQ(next, size_t(buffers) * Sound_Queue::buf_size);
 }
 
 TEST(SoundQueue, WithoutADeviceWritesDropAndTellTheUser) {

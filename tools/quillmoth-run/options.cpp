@@ -43,11 +43,15 @@ const char* Usage() {
            "  --speed X           speed factor (0.25 to 2.0 in the menus)\n"
            "  --palette N         colour set 0-7\n"
            "  --bench             print emulation speed\n"
+           "  --exact             run the clock dot by dot, nothing predicted or skipped\n"
+           "  --no-idle-skip      run the program's idle loops instruction by instruction\n"
            "  --hash              print a 64-bit hash of the last picture\n"
            "  --screen-text       print the first nametable as text (tiles read as ASCII)\n"
            "  --ram FILE          the 2 KB of CPU RAM after the last frame\n"
            "  --save-at N FILE    after frame N, write a save-state file\n"
            "  --load FILE         after power-on, load a save-state file\n"
+           "  --sav FILE          battery file: read before power-on, written at the end\n"
+           "                      when the game changed its battery-backed RAM\n"
            "exit codes: 0 done or passed, 1 test failed, 2 no result, 3 bad ROM,\n"
            "            4 bad save state, 64 wrong usage\n";
 }
@@ -86,6 +90,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!value(v) || !ParseInt(v, 10, 0, 7, o.palette)) return error = "--palette needs 0-7", false;
         } else if (arg == "--bench") {
             o.bench = true;
+        } else if (arg == "--exact") {
+            o.exact = true;
+        } else if (arg == "--no-idle-skip") {
+            o.idleSkip = false;
         } else if (arg == "--hash") {
             o.hash = true;
         } else if (arg == "--screen-text") {
@@ -97,6 +105,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return error = "--save-at needs a frame and a file", false;
         } else if (arg == "--load") {
             if (!value(o.loadFile)) return error = "--load needs a file", false;
+        } else if (arg == "--sav") {
+            if (!value(o.batteryFile)) return error = "--sav needs a file", false;
         } else if (arg.rfind("--", 0) == 0) {
             return error = "unknown option " + arg, false;
         } else if (o.rom.empty() && i == argc - 1) {

@@ -11,11 +11,13 @@
 
 #include "core/apu.h"
 #include "core/cartridge.h"
+#include "core/console.h"
 #include "core/cpu.h"
 #include "core/host.h"
 #include "core/joypad.h"
 #include "core/palette.h"
 #include "core/ppu.h"
+#include "emulator/battery.h"
 #include "emulator/files.h"
 #include "emulator/png.h"
 #include "wav.h"
@@ -30,10 +32,17 @@ uint32_t framesRun = 0;
 void OnNewFrame(const uint32_t* pixels) { std::memcpy(lastPicture, pixels, sizeof lastPicture); }
 uint32_t OnFrameCount() { return framesRun; }
 
-void PowerOn() {
-    CPU::PowerOn();
-    PPU::Reset();
-    APU::Reset();
+// The battery file goes in before the first instruction; one the game could
+// not have written is left alone, and the run says why.
+void AttachBattery(const std::string& path) {
+    const char* why = nullptr;
+    switch (Battery::Attach(path)) {
+        case Battery::Status::NONE: why = "the game has no battery-backed RAM; no battery file is kept"; break;
+        case Battery::Status::WRONG_SIZE: why = "the file is not the size of the game's battery-backed RAM; it is neither read nor written"; break;
+        case Battery::Status::UNREADABLE: why = "the file cannot be read; it is left alone"; break;
+        default: break;
+    }
+    if (why) std::fprintf(stderr, "quillmoth-run: %s: %s\n", path.c_str(), why);
 }
 
 // Player 1's script: frame -> buttons, each held from that frame on.
@@ -140,6 +149,8 @@ int Run(const Options& o) {
     Palette::SetPalette(Palette::Colorspace(o.palette));
     APU::Init();
     if (o.speed != 1.0) CPU::AdjustSpeed(o.speed);
+    CPU::fastPaths = !o.exact;
+    CPU::skipIdleLoops = o.idleSkip;
     if (!o.wav.empty()) {
         if (!wav.Open(o.wav, uint32_t(APU::kSampleRate))) {
             std::fprintf(stderr, "quillmoth-run: cannot write %s\n", o.wav.c_str());
@@ -154,7 +165,8 @@ int Run(const Options& o) {
                      why.empty() ? "the file cannot be read" : why.c_str());
         return EXIT_BAD_ROM;
     }
-    PowerOn();
+    if (!o.batteryFile.empty()) AttachBattery(o.batteryFile);
+    Console::PowerOn();
     std::memcpy(lastPicture, PPU::pixelBuffer, sizeof lastPicture);
     if (o.startPC >= 0) CPU::PC = uint16_t(o.startPC);
     if (!o.loadFile.empty()) {
@@ -163,6 +175,7 @@ int Run(const Options& o) {
             std::fprintf(stderr, "quillmoth-run: cannot load the save state %s: %s\n", o.loadFile.c_str(), why.c_str());
             return EXIT_BAD_STATE;
         }
+        Battery::Rebase();
     }
     if (o.saveAt > o.frames) {
         std::fprintf(stderr, "quillmoth-run: --save-at %d is past the last frame (%d)\n", o.saveAt, o.frames);
@@ -212,10 +225,11 @@ int Run(const Options& o) {
             }
             // A program that asks for a reset gets one a few frames later, as a user would press it.
             if (state == TestState::WANTS_RESET && resetCountdown < 0) resetCountdown = 10;
-            if (resetCountdown >= 0 && resetCountdown-- == 0) PowerOn();
+            if (resetCountdown >= 0 && resetCountdown-- == 0) Console::PowerOn();
         }
     }
     Trace::Start(nullptr);
+    if (!Battery::Detach()) std::fprintf(stderr, "quillmoth-run: cannot write %s\n", o.batteryFile.c_str());
     if (!o.wav.empty()) {
         // The samples still short of a whole block belong to the run too.
         while (long n = APU::buffer.read_samples(APU::outBuf, APU::kBlockSize)) OnSamples(APU::outBuf, unsigned(n));

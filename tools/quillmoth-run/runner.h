@@ -31,12 +31,15 @@ struct Options {
     double speed = 1.0;
     int palette = 0;
     bool bench = false;
+    bool exact = false;       // every fast path of the frame loop off
+    bool idleSkip = true;     // idle loops of the program passed in one step
     bool hash = false;
     bool screenText = false;
     std::string ram;
     int saveAt = -1;
     std::string saveFile;
     std::string loadFile;
+    std::string batteryFile;
 };
 
 // Parses the command line; on failure returns false with the reason in error.

@@ -4,6 +4,8 @@
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <filesystem>
 #include <string>
 
@@ -19,11 +21,14 @@ ImFont* labelFont = nullptr;
 std::string fontFile;
 ImVec2 pointer;
 bool pointerKnown = false;
+bool closeMenus = false;
 
 ImVec4 ToVec(Color c) { return ImVec4(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f); }
 ImU32 ToU32(Color c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 
 constexpr Color kMenuBack{242, 242, 242, 255};
+// The strip's spacing at density 1: around the items, between them, inside each.
+constexpr float kStripPadding = 4.0f, kStripSpacing = 2.0f, kStripItemPadding = 8.0f;
 constexpr Color kHover{204, 232, 255, 255};
 
 // Glyphs for file names in most European scripts, beyond ImGui's Latin-1.
@@ -209,10 +214,10 @@ void DrawToolStrip(ToolStrip& strip, float width) {
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(width, height));
     ImGui::PushStyleColor(ImGuiCol_WindowBg, ToVec(strip.backColor));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(4.0f * density, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kStripPadding * density, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2.0f * density, 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8.0f * density, 3.0f * density));
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(kStripSpacing * density, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(kStripItemPadding * density, 3.0f * density));
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
                                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoScrollWithMouse;
@@ -251,6 +256,8 @@ void DrawToolStrip(ToolStrip& strip, float width) {
             ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(12.0f * density, 7.0f * density));
             if (ImGui::BeginPopup(popup.c_str())) {
                 DrawEntries(strip, item);
+                // Closing the drop-down closes its sub-menus with it.
+                if (closeMenus) ImGui::CloseCurrentPopup();
                 ImGui::EndPopup();
             }
             ImGui::PopStyleVar(2);
@@ -261,13 +268,34 @@ void DrawToolStrip(ToolStrip& strip, float width) {
     ImGui::End();
     ImGui::PopStyleVar(4);
     ImGui::PopStyleColor();
+    closeMenus = false;
 }
+
+float ToolStripWidth(const ToolStrip& strip) {
+    if (!formFont) return 0.0f;
+    float width = 2.0f * kStripPadding * density;
+    for (size_t i = 0; i < strip.Items().size(); ++i) {
+        const std::string& text = strip.Items()[i]->text;
+        width += formFont->CalcTextSizeA(formFont->FontSize, FLT_MAX, 0.0f, text.c_str()).x;
+        width += 2.0f * kStripItemPadding * density + (i > 0 ? kStripSpacing * density : 0.0f);
+    }
+    return width;
+}
+
+bool MenuOpen() {
+    return ImGui::GetCurrentContext() && ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup);
+}
+
+void CloseMenus() { closeMenus = true; }
 
 void DrawForm(Form& form, const char* id) {
     if (!form.visible || form.IsDisposed()) return;
     const std::string title = form.text + "###" + id;
     ImGui::SetNextWindowSize(ImVec2(float(Scaled(float(form.width))), float(Scaled(float(form.height)))));
-    ImGui::SetNextWindowPos(ImVec2(float(Scaled(40)), float(Scaled(64))), ImGuiCond_Appearing);
+    // Where a form opens, moved up as far as the strip when the window is too low for it.
+    const float formHeight = float(Scaled(float(form.height)));
+    const float top = std::max(float(Scaled(32)), std::min(float(Scaled(64)), ImGui::GetIO().DisplaySize.y - formHeight));
+    ImGui::SetNextWindowPos(ImVec2(float(Scaled(40)), top), ImGuiCond_Appearing);
     ImGui::PushStyleColor(ImGuiCol_WindowBg, ToVec(form.backColor));
     ImGui::PushStyleColor(ImGuiCol_TitleBg, ImVec4(0.94f, 0.94f, 0.94f, 1));
     ImGui::PushStyleColor(ImGuiCol_TitleBgActive, ImVec4(1, 1, 1, 1));

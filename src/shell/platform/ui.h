@@ -33,6 +33,12 @@ void Render(SDL_Renderer* renderer);
 
 // The tool strip across the top of the main window, `width` pixels wide.
 void DrawToolStrip(ToolStrip& strip, float width);
+// Whether one of the strip's drop-downs (or a sub-menu) is open, and a
+// request to close them all the next time the strip is drawn.
+bool MenuOpen();
+// How wide the strip's items are side by side, with the strip's own margins.
+float ToolStripWidth(const ToolStrip& strip);
+void CloseMenus();
 // A form as a fixed-size window with a close box (the options window).
 void DrawForm(Form& form, const char* id);
 

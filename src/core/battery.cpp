@@ -1,0 +1,12 @@
+#include "battery.h"
+
+#include "cartridge.h"
+
+namespace Cartridge {
+
+std::span<uint8_t> BatteryRam() {
+    if (!HasBattery()) return {};
+    return GetMapper()->BatteryRam();
+}
+
+}  // namespace Cartridge

@@ -1,0 +1,68 @@
+// The frame step of the main loop, and fast-forward: while Tab is held the
+// game runs as many frames as fit in a pass. Only the last picture of the
+// pass is uploaded, and the sound is muted: queued, it would hold the game
+// back to real time and then play behind it.
+#include <SDL.h>
+
+#include <cstring>
+
+#include "core/cpu.h"
+#include "core/host.h"
+#include "emulator/comforts.h"
+#include "emulator/emulator.h"
+
+namespace Emulator {
+
+namespace {
+bool fastForward = false;
+int32_t framesLastPass = 0;
+bool showFrames = true;
+bool frameKept = false;
+uint32_t lastFrame[256 * 240] = {};
+
+// Frames run while fast-forwarding use at most this much of a pass, which
+// leaves the rest of a 60 Hz pass for drawing and events.
+constexpr double kFastForwardSeconds = 0.012;
+constexpr int32_t kMostFramesPerPass = 100;
+
+void RunFastForward() {
+    const Host::SamplesHook sound = Host::outputSamples;
+    Host::outputSamples = nullptr;
+    showFrames = false;
+    frameKept = false;
+    const uint64_t start = SDL_GetPerformanceCounter();
+    const double limit = kFastForwardSeconds * double(SDL_GetPerformanceFrequency());
+    do {
+        CPU::RunFrame();
+        framesLastPass++;
+    } while (framesLastPass < kMostFramesPerPass && double(SDL_GetPerformanceCounter() - start) < limit);
+    showFrames = true;
+    Host::outputSamples = sound;
+    if (frameKept) NewFrame(lastFrame);
+}
+}  // namespace
+
+void SetFastForward(bool held) { fastForward = held; }
+bool IsFastForwarding() { return fastForward; }
+int32_t FramesLastPass() { return framesLastPass; }
+
+void RunFrames() {
+    framesLastPass = 0;
+    if (!IsLoaded() || IsPaused()) return;
+    if (fastForward) {
+        RunFastForward();
+        return;
+    }
+    CPU::RunFrame();
+    framesLastPass = 1;
+}
+
+bool KeepFrame(const uint32_t* pixels) {
+    if (pixels != lastFrame) std::memcpy(lastFrame, pixels, sizeof lastFrame);
+    frameKept = true;
+    return showFrames;
+}
+
+const uint32_t* LastFrame() { return lastFrame; }
+
+}  // namespace Emulator

@@ -1,0 +1,264 @@
+// The program as a player meets it, driven through its event queue: an open
+// menu takes the keyboard, short key taps count, the input recorder keeps the
+// keys it takes.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "core/palette.h"
+#include "shell/keys.h"
+#include "shell/platform/ui.h"
+#include "shell_window.h"
+
+using namespace shell_window;
+
+namespace {
+
+class ShellPlayer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { StartOnce(); }
+    void SetUp() override {
+        Emulator::Eject();
+        Emulator::emulatorPlayerPaused = false;
+        Emulator::displayError = false;
+        Joypad::SetupConfig();
+        Passes(2);
+    }
+    void TearDown() override {
+        if (Platform::Form* form = Shell::Options().Form()) form->Close();
+        Emulator::Eject();
+        Passes(2);
+    }
+    static void StartGame() {
+        PushDrop(Demo().string());
+        Pass();
+        ASSERT_TRUE(Emulator::IsLoaded());
+    }
+    // Opens a drop-down of the strip by clicking it, as the player does.
+    static void OpenMenu(Platform::ToolStripItem& menu) {
+        Passes(2);  // the strip is drawn and knows where its items are
+        ClickAt(menu.bounds);
+        Passes(3);  // a drop-down takes a frame to find its size
+        ASSERT_TRUE(Platform::UI::MenuOpen());
+    }
+};
+
+TEST_F(ShellPlayer, EscapeInAnOpenMenuClosesItAndDoesNothingElse) {
+    Shell::Menus& menus = Shell::MainMenus();
+    StartGame();
+    OpenMenu(*menus.menu_NES);
+    PushTap(SDL_SCANCODE_ESCAPE);
+    Passes(2);
+    EXPECT_TRUE(Emulator::IsLoaded());
+    EXPECT_FALSE(Platform::UI::MenuOpen());
+    // Any other key pressed while a menu is open is the menu's too.
+    OpenMenu(*menus.menu_Options);
+    PushTap(SDL_SCANCODE_P);
+    Passes(2);
+    EXPECT_FALSE(Emulator::IsPlayerPaused());
+    EXPECT_TRUE(Platform::UI::MenuOpen());
+    PushTap(SDL_SCANCODE_ESCAPE);
+    Pass();
+    EXPECT_FALSE(Platform::UI::MenuOpen());
+    // With the menu closed, Escape is the hot key again: it ejects.
+    PushTap(SDL_SCANCODE_ESCAPE);
+    Pass();
+    EXPECT_FALSE(Emulator::IsLoaded());
+
+    // Without a game, Escape in a menu does not quit the program.
+    OpenMenu(*menus.menu_Audio);
+    PushTap(SDL_SCANCODE_ESCAPE);
+    Passes(2);
+    EXPECT_FALSE(Emulator::ToExit());
+    EXPECT_TRUE(Shell::runEmulator);
+    EXPECT_FALSE(Platform::UI::MenuOpen());
+}
+
+TEST_F(ShellPlayer, AKeyTappedBetweenTwoPassesCountsOnce) {
+    StartGame();
+    PushTap(SDL_SCANCODE_P);
+    Pass();
+    EXPECT_TRUE(Emulator::IsPlayerPaused());
+    Passes(3);  // once, not again on the following passes
+    EXPECT_TRUE(Emulator::IsPlayerPaused());
+    PushTap(SDL_SCANCODE_P);
+    Pass();
+    EXPECT_FALSE(Emulator::IsPlayerPaused());
+
+    // Two taps of different keys of the chain in one pass: the second acts on the next.
+    PushTap(SDL_SCANCODE_F11);
+    Pass();
+    EXPECT_STREQ(Emulator::GetMessage()->text, "Emulator Ver: 2.5");
+
+    // A player's button tapped is held for the next frame, then let go.
+    PushTap(SDL_SCANCODE_Z);
+    Pass();
+    EXPECT_EQ(Joypad::input[0] & 0x01, 0x01);
+    Pass();
+    EXPECT_EQ(Joypad::input[0] & 0x01, 0x00);
+    // Taps in a viewer window count as well: the keyboard is the program's.
+    Shell::ntScreen.Spawn();
+    PushTap(SDL_SCANCODE_P, Shell::ntScreen.id);
+    Pass();
+    EXPECT_TRUE(Emulator::IsPlayerPaused());
+    Shell::ntScreen.Destroy();
+}
+
+TEST_F(ShellPlayer, KeysTheRecorderTakesDoNotAct) {
+    Shell::Menus& menus = Shell::MainMenus();
+    StartGame();
+    menus.toolStrip.Click(*menus.toolStrip.At(5));  // INPUT
+    Platform::Form* form = Shell::Options().Form();
+    ASSERT_NE(form, nullptr);
+    Platform::Button& keyboard1 = *form->buttons.at(0);
+    keyboard1.click(keyboard1);
+    ASSERT_TRUE(Joypad::IsRecordingInput());
+    const Palette::Colorspace palette = Palette::palette;
+    // A as P (pause), B as Escape (eject), ..., the palette input as End.
+    const SDL_Scancode keys[] = {SDL_SCANCODE_P,    SDL_SCANCODE_ESCAPE, SDL_SCANCODE_F2,   SDL_SCANCODE_F11,
+                                 SDL_SCANCODE_UP,   SDL_SCANCODE_DOWN,   SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT,
+                                 SDL_SCANCODE_KP_0, SDL_SCANCODE_END};
+    for (SDL_Scancode k : keys) {
+        PushTap(k);
+        Pass();
+    }
+    EXPECT_FALSE(Joypad::IsRecordingInput());
+    for (int i = 0; i < Joypad::kInputCount; ++i) EXPECT_EQ(Joypad::keyboard[0].code[i], int32_t(keys[i])) << i;
+    EXPECT_TRUE(Emulator::IsLoaded());
+    EXPECT_FALSE(Emulator::IsPlayerPaused());
+    EXPECT_EQ(Palette::palette, palette);
+    EXPECT_STRNE(Emulator::GetMessage()->text, "RESET");
+    EXPECT_EQ(Joypad::input[0], 0);  // nor as the players' buttons just recorded
+    // Once let go, each is itself again: End now cycles the colours.
+    PushTap(SDL_SCANCODE_END);
+    Pass();
+    EXPECT_NE(Palette::palette, palette);
+    Palette::SetPalette(palette);
+    // Escape while a capture runs is recorded or ignored, never an eject.
+    keyboard1.click(keyboard1);
+    PushTap(SDL_SCANCODE_A);
+    Pass();
+    PushTap(SDL_SCANCODE_A);  // taken already: not recorded
+    Pass();
+    PushTap(SDL_SCANCODE_ESCAPE);
+    Pass();
+    PushTap(SDL_SCANCODE_ESCAPE);
+    Pass();
+    EXPECT_TRUE(Emulator::IsLoaded());
+    EXPECT_EQ(Joypad::keyboard[0].newCode[1], int32_t(SDL_SCANCODE_ESCAPE));
+}
+
+// The whole picture fits the window both ways, centred below the strip; the
+// window cannot be made too small to reach every item of the strip.
+TEST_F(ShellPlayer, ThePictureFitsTheWindowBothWays) {
+    StartGame();
+    struct Case {
+        int w, h;
+        Platform::Rect picture;
+    };
+    const Case cases[] = {
+        {900, 1000, {66, 156, 768, 720}},
+        {1600, 400, {672, 96, 256, 240}},
+        {768, 752, {0, 32, 768, 720}},  // the start-up size
+    };
+    for (const Case& c : cases) {
+        SDL_SetWindowSize(Shell::mainScreen.window, c.w, c.h);
+        PushWindowEvent(Shell::mainScreen.id, SDL_WINDOWEVENT_SIZE_CHANGED);
+        Passes(2);
+        const Platform::Rect r = Platform::Compositor::Picture();
+        EXPECT_EQ(r, c.picture) << c.w << " x " << c.h;
+        // Its four corners are the game's, not the form's colour.
+        for (int x : {r.x, r.x + r.w - 1})
+            for (int y : {r.y, r.y + r.h - 1}) EXPECT_NE(WindowPixel(x, y), 0x004848u) << c.w << " x " << c.h;
+        EXPECT_EQ(WindowPixel(c.w - 4, 16), 0x6495EDu) << "the strip runs across the window";
+    }
+
+    SDL_SetWindowSize(Shell::mainScreen.window, 100, 100);
+    PushWindowEvent(Shell::mainScreen.id, SDL_WINDOWEVENT_SIZE_CHANGED);
+    Passes(2);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(Shell::mainScreen.window, &w, &h);
+    EXPECT_GE(h, 32 + 319);
+    EXPECT_GE(Platform::Compositor::Picture().w, 256);
+    for (const auto& item : Shell::MainMenus().toolStrip.Items())
+        EXPECT_LE(item->bounds.x + item->bounds.w, w) << item->text << " is out of reach at " << w << " x " << h;
+    SDL_SetWindowSize(Shell::mainScreen.window, 768, 752);
+    PushWindowEvent(Shell::mainScreen.id, SDL_WINDOWEVENT_SIZE_CHANGED);
+    Pass();
+}
+
+// The picture's brightness over its rectangle in the main window, sampled.
+double PictureBrightness() {
+    const Platform::Rect r = Platform::Compositor::Picture();
+    double sum = 0;
+    int n = 0;
+    for (int y = r.y; y < r.y + r.h; y += 7)
+        for (int x = r.x; x < r.x + r.w; x += 7, ++n) {
+            const uint32_t p = WindowPixel(x, y);
+            sum += double((p >> 16) & 0xFF) + double((p >> 8) & 0xFF) + double(p & 0xFF);
+        }
+    return sum / n;
+}
+
+// Scanlines switched on and off from the menu while paused: the paused,
+// dimmed picture stays, with scanlines and without.
+TEST_F(ShellPlayer, ScanlinesSwitchedWhilePausedKeepThePicture) {
+    Shell::Menus& menus = Shell::MainMenus();
+    StartGame();
+    Passes(30);  // the demo's title is up
+    PushTap(SDL_SCANCODE_P);
+    Passes(2);
+    ASSERT_TRUE(Emulator::IsPlayerPaused());
+    const double paused = PictureBrightness();
+    ASSERT_GT(paused, 3.0);
+    Platform::ToolStripItem& scanlines = *menus.menu_Options->At(3);
+    ASSERT_EQ(scanlines.text, "Draw Scanlines");
+    for (bool on : {true, false}) {
+        OpenMenu(*menus.menu_Options);
+        ClickAt(scanlines.bounds);
+        Passes(4);  // the click closes the menu; two passes later the picture shows it gone
+        ASSERT_EQ(Emulator::drawScanlines, on);
+        ASSERT_FALSE(Platform::UI::MenuOpen());
+        // Every other source row darkened: dimmer, far from black.
+        const double now = PictureBrightness();
+        EXPECT_GT(now, paused * (on ? 0.4 : 0.99)) << (on ? "on" : "off");
+        EXPECT_LT(now, paused * 1.01) << (on ? "on" : "off");
+    }
+    EXPECT_TRUE(Emulator::IsPlayerPaused());
+    EXPECT_TRUE(Emulator::IsLoaded());
+}
+
+// The pass's keys: snapshot or a press since the last pass, less swallowed keys.
+TEST(PassKeys, TapsCountOnceAndSwallowedKeysWaitForRelease) {
+    Shell::PassKeys keys;
+    uint8_t snapshot[Shell::PassKeys::kKeys] = {};
+    keys.KeyDown(19);
+    keys.KeyUp(19);
+    EXPECT_EQ(keys.Take(snapshot)[19], 1);
+    EXPECT_EQ(keys.Take(snapshot)[19], 0);
+    snapshot[19] = 1;  // held
+    EXPECT_EQ(keys.Take(snapshot)[19], 1);
+    // Swallowed while held, whatever events come meanwhile.
+    keys.Consume(19);
+    keys.KeyDown(19);
+    EXPECT_EQ(keys.Take(snapshot)[19], 0);
+    // Let go and pressed again before the next pass: a new press.
+    keys.KeyUp(19);
+    keys.KeyDown(19);
+    EXPECT_EQ(keys.Take(snapshot)[19], 1);
+    // A swallowed key whose key-up went elsewhere is free once seen up.
+    keys.Consume(19);
+    snapshot[19] = 0;
+    EXPECT_EQ(keys.Take(snapshot)[19], 0);
+    snapshot[19] = 1;
+    EXPECT_EQ(keys.Take(snapshot)[19], 1);
+    // Consume clears the key from the pass already taken.
+    const uint8_t* now = keys.Take(snapshot);
+    keys.Consume(19);
+    EXPECT_EQ(now[19], 0);
+    // Codes outside the 512 scancodes are ignored.
+    keys.KeyDown(-1);
+    keys.KeyDown(512);
+    keys.Consume(600);
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// The frame loop's fast paths (owed PPU dots, quiet stretches and tiles in one
+// step, predicted status reads, skipped idle loops) must be invisible: every
+// program run with them on and with them off (the clock dot by dot, as it is
+// described) ends every frame with the same snapshot, picture and sound.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "core/joypad.h"
+#include "unit/helpers.h"
+#include "unit/random_program.h"
+
+namespace {
+
+struct Program {
+    std::string name;  // also the test's name
+    std::string path;  // empty: a random program for board `board`
+    int board = 0;
+    int frames = 0;
+};
+void PrintTo(const Program& p, std::ostream* os) { *os << p.name; }
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string TestName(std::string s) {
+    for (char& c : s) if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return s;
+}
+
+// Every .nes file below dir, in a stable order.
+void FindRoms(const std::string& dir, std::vector<std::string>& out) {
+    DIR* d = opendir(dir.c_str());
+    if (!d) return;
+    while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string path = dir + "/" + name;
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) FindRoms(path, out);
+        else if (name.size() > 4 && name.compare(name.size() - 4, 4, ".nes") == 0) out.push_back(path);
+    }
+    closedir(d);
+}
+
+std::vector<Program> Programs() {
+    std::vector<Program> list;
+    for (const char* f : {"sprites_scene", "board_mmc3", "board_rambo", "board_mmc5", "board_mmc2", "board_mmc4",
+                          "board_vrc4", "board_fme7"})
+        list.push_back({std::string("fixture_") + f, std::string(QUILLMOTH_FIXTURES) + "/" + f + ".nes", 0, 120});
+    list.push_back({"demo", QUILLMOTH_DEMO, 0, 240});
+    for (int board : {0, 1, 2, 3, 4, 5, 7, 9, 10, 11, 25, 64, 66, 69})
+        list.push_back({"random_board_" + std::to_string(board), "", board, 60});
+    const std::string roms = QUILLMOTH_TESTROMS;
+    std::vector<std::string> found;
+    FindRoms(roms, found);
+    std::sort(found.begin(), found.end());
+    for (const std::string& path : found)
+        list.push_back({"testrom_" + TestName(path.substr(roms.size() + 1, path.size() - roms.size() - 5)), path, 0, 150});
+    return list;
+}
+
+// What a frame leaves that anyone could see.
+struct FrameResult {
+    CPU::SaveData record;
+    uint64_t picture;
+    size_t samples;
+    uint64_t sound;
+};
+
+uint64_t Fnv(const void* data, size_t size, uint64_t h = 1469598103934665603ull) {
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; i++) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+std::vector<int16_t> sound;
+void CollectSamples(const int16_t* samples, unsigned count) { sound.insert(sound.end(), samples, samples + count); }
+
+void Boot(const std::vector<uint8_t>& image) {
+    std::string reason;
+    ASSERT_TRUE(Cartridge::LoadImage(image, "program.nes", reason)) << reason;
+    // Power-on leaves palette RAM, scroll and sprite slots as they were: start both runs alike.
+    PPU::SaveData blank;
+    std::memset(&blank, 0, sizeof blank);
+    blank.mirrorMode = PPU::mirrorMode;
+    PPU::LoadSaveData(blank);
+    Joypad::strobe = false;
+    Joypad::joypad_bits[0] = Joypad::joypad_bits[1] = 0;
+    Console::PowerOn();
+    sound.clear();
+}
+
+std::vector<FrameResult> RunFrames(const std::vector<uint8_t>& image, int frames, bool fast) {
+    std::vector<FrameResult> out;
+    Boot(image);
+    if (::testing::Test::HasFatalFailure()) return out;
+    CPU::fastPaths = fast;
+    for (int f = 0; f < frames; f++) {
+        Joypad::input[0] = uint8_t(f * 37);  // some buttons, so programs that read them move
+        CPU::RunFrame();
+        out.push_back({CPU::GrabSaveData(), Fnv(PPU::pixelBuffer, sizeof PPU::pixelBuffer), sound.size(),
+                       Fnv(sound.data(), sound.size() * sizeof(int16_t))});
+    }
+    CPU::fastPaths = true;
+    Joypad::input[0] = 0;
+    return out;
+}
+
+class FastPaths : public ::testing::TestWithParam<Program> {
+protected:
+    void SetUp() override {
+        Host::newFrame = nullptr;
+        Host::newDebugFrame = nullptr;
+        Host::showMessage = nullptr;
+        Host::frameCount = nullptr;
+        Host::outputSamples = CollectSamples;
+    }
+    void TearDown() override {
+        Host::outputSamples = nullptr;
+        CPU::fastPaths = true;
+    }
+};
+
+TEST_P(FastPaths, EveryFrameEndsAsTheExactClockLeavesIt) {
+    const Program& p = GetParam();
+    std::vector<uint8_t> image;
+    if (p.path.empty()) {
+        std::mt19937 rng(uint32_t(20261218 + p.board));
+        image = testing_rom::RandomProgram(p.board, rng);
+    } else {
+        image = ReadBytes(p.path);
+    }
+    ASSERT_FALSE(image.empty()) << p.path;
+    const std::vector<FrameResult> fast = RunFrames(image, p.frames, true);
+    const std::vector<FrameResult> exact = RunFrames(image, p.frames, false);
+    ASSERT_EQ(fast.size(), exact.size());
+    for (size_t f = 0; f < fast.size(); f++) {
+        const uint8_t* a = reinterpret_cast<const uint8_t*>(&exact[f].record);
+        const uint8_t* b = reinterpret_cast<const uint8_t*>(&fast[f].record);
+        const auto diff = std::mismatch(a, a + sizeof(CPU::SaveData), b);
+        ASSERT_EQ(diff.first, a + sizeof(CPU::SaveData))
+            << "snapshot differs after frame " << f + 1 << " at record offset " << (diff.first - a);
+        ASSERT_EQ(exact[f].picture, fast[f].picture) << "picture differs after frame " << f + 1;
+        ASSERT_EQ(exact[f].samples, fast[f].samples) << "sample count differs after frame " << f + 1;
+        ASSERT_EQ(exact[f].sound, fast[f].sound) << "sound differs after frame " << f + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, FastPaths, ::testing::ValuesIn(Programs()),
+                         [](const ::testing::TestParamInfo<Program>& info) { return info.param.name; });
+
+}  // namespace
