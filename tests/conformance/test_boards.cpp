@@ -138,6 +138,16 @@ TEST(BoardFixtures, Board4Variants) {
     ExpectStepResults(cases);
 }
 
+TEST(BoardFixtures, Board73) {
+    const std::vector<uint8_t> r = Results("board_vrc3");
+    ASSERT_EQ(r.size(), 15u);
+    EXPECT_EQ(r[0], 9) << "16-bit mode, latch $FFEA: interrupt in the 22nd cycle";
+    EXPECT_EQ(r[1], 9) << "8-bit mode, latch $12EA: the low byte alone counts";
+    EXPECT_EQ(r[2], 0xFF) << "16-bit mode, latch $12EA: nothing within the run";
+    EXPECT_EQ(r[3], 2);
+    EXPECT_EQ(r[4], 0x5E);
+}
+
 TEST(BoardFixtures, KonamiVrcWirings) {
     const std::pair<const char*, std::vector<uint8_t>> cases[] = {
         {"vrc_21c", {0x3E, 0x05, 0xE3, 0x61, 0xCB, 0x22, 0x44}},
@@ -145,6 +155,7 @@ TEST(BoardFixtures, KonamiVrcWirings) {
         {"vrc_23", {0x61, 0x91}},
         {"vrc_23b", {0x1E, 0x33, 0x22, 0xD0}},
         {"vrc_23e", {0x61, 0xCB, 0xE1}},
+        {"vrc_75", {0x35, 0x04, 0xE8, 0x5C, 0xE8, 0x9C, 0x22}},
     };
     ExpectStepResults(cases);
 }
