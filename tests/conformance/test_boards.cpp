@@ -160,6 +160,17 @@ TEST(BoardFixtures, KonamiVrcWirings) {
     ExpectStepResults(cases);
 }
 
+TEST(BoardFixtures, TaitoBoards) {
+    const std::pair<const char*, std::vector<uint8_t>> cases[] = {
+        {"taito_33", {0x5E, 0x06, 0x22, 0x33, 0xCB, 0x05, 0x33}},
+        {"taito_48", {0x33, 0x22, 0x5E}},
+    };
+    ExpectStepResults(cases);
+    const std::vector<uint8_t> r = Results("board_taito48");
+    ASSERT_EQ(r.size(), 15u);
+    EXPECT_EQ(r[0], 30) << "reload value 7 written as $F8: one interrupt every 8 lines";
+}
+
 TEST(BoardFixtures, NamcoBoards) {
     const std::pair<const char*, std::vector<uint8_t>> cases[] = {
         {"namco_206", {0x5E, 0x09, 0xAE, 0xCB, 0x66, 0x33}},
@@ -185,7 +196,7 @@ TEST(SaveStates, ResumeInANewProcessEndsOnTheSamePicture) {
     for (const char* name : {"board_mmc3", "board_rambo", "board_mmc5", "board_mmc2", "board_mmc4", "board_vrc4",
                              "board_fme7", "sprites_scene", "discrete_13", "discrete_28", "discrete_30",
                              "discrete_34_nina", "discrete_78", "discrete_185", "discrete_152", "namco_206",
-                             "namco_210", "discrete_118", "discrete_119", "board_vrc23", "vrc_22"}) {
+                             "namco_210", "discrete_118", "discrete_119", "board_vrc23", "vrc_22", "board_taito48"}) {
         SCOPED_TRACE(name);
         const std::string rom = Fixture(name), state = Temp(std::string(name) + ".quilsav");
         std::remove(state.c_str());
