@@ -171,6 +171,19 @@ TEST(BoardFixtures, TaitoBoards) {
     EXPECT_EQ(r[0], 30) << "reload value 7 written as $F8: one interrupt every 8 lines";
 }
 
+TEST(BoardFixtures, IremBoards) {
+    const std::pair<const char*, std::vector<uint8_t>> cases[] = {
+        {"irem_32", {0x3E, 0x04, 0xE3, 0x22, 0x05, 0x33}},
+    };
+    ExpectStepResults(cases);
+    const std::vector<uint8_t> r = Results("board_irem65");
+    ASSERT_EQ(r.size(), 15u);
+    EXPECT_EQ(r[0], 9) << "reload value 22: interrupt in the 22nd cycle";
+    EXPECT_EQ(r[1], 0) << "the counter stops at zero";
+    const std::vector<uint8_t> banks = {0x12, 0x00, 0x3D};
+    EXPECT_EQ(std::vector<uint8_t>(r.begin() + 2, r.begin() + 5), banks);
+}
+
 TEST(BoardFixtures, NamcoBoards) {
     const std::pair<const char*, std::vector<uint8_t>> cases[] = {
         {"namco_206", {0x5E, 0x09, 0xAE, 0xCB, 0x66, 0x33}},
@@ -196,7 +209,7 @@ TEST(SaveStates, ResumeInANewProcessEndsOnTheSamePicture) {
     for (const char* name : {"board_mmc3", "board_rambo", "board_mmc5", "board_mmc2", "board_mmc4", "board_vrc4",
                              "board_fme7", "sprites_scene", "discrete_13", "discrete_28", "discrete_30",
                              "discrete_34_nina", "discrete_78", "discrete_185", "discrete_152", "namco_206",
-                             "namco_210", "discrete_118", "discrete_119", "board_vrc23", "vrc_22", "board_taito48"}) {
+                             "namco_210", "discrete_118", "discrete_119", "board_vrc23", "vrc_22", "board_taito48", "board_irem65"}) {
         SCOPED_TRACE(name);
         const std::string rom = Fixture(name), state = Temp(std::string(name) + ".quilsav");
         std::remove(state.c_str());
