@@ -9,6 +9,7 @@
 #include "mapper_discrete.h"
 #include "mapper_irem.h"
 #include "mapper_namco.h"
+#include "mapper_sunsoft.h"
 #include "mapper_taito.h"
 #include "mapper_vrc.h"
 
@@ -28,7 +29,8 @@ constexpr BoardEntry kBoards[] = {
     {10, MakeBoard<Mapper10>}, {11, MakeBoard<Mapper11>},
     {13, MakeBoard<Mapper13>}, {21, MakeBoard<Mapper21>}, {22, MakeBoard<Mapper22>}, {23, MakeBoard<Mapper23>},
     {25, MakeBoard<Mapper25>}, {28, MakeBoard<Mapper28>}, {30, MakeBoard<Mapper30>}, {32, MakeBoard<Mapper32>}, {33, MakeBoard<Mapper33>},
-    {34, MakeBoard34},          {38, MakeBoard<Mapper38>}, {48, MakeBoard<Mapper48>}, {65, MakeBoard<Mapper65>}, {64, MakeBoard<Mapper64>}, {66, MakeBoard<Mapper66>},
+    {34, MakeBoard34},          {38, MakeBoard<Mapper38>}, {48, MakeBoard<Mapper48>}, {65, MakeBoard<Mapper65>}, {67, MakeBoard<Mapper67>},
+    {68, MakeBoard<Mapper68>}, {64, MakeBoard<Mapper64>}, {66, MakeBoard<Mapper66>},
     {69, MakeBoard<Mapper69>}, {71, MakeBoard<Mapper71>}, {73, MakeBoard<Mapper73>}, {75, MakeBoard<Mapper75>},
     {76, MakeBoard<Mapper76>}, {78, MakeBoard<Mapper78>}, {79, MakeBoard<Mapper79>},
     {87, MakeBoard<Mapper87>}, {88, MakeBoard<Mapper88>}, {94, MakeBoard<Mapper94>}, {95, MakeBoard<Mapper95>}, {97, MakeBoard<Mapper97>}, {118, MakeBoard<Mapper118>}, {119, MakeBoard<Mapper119>}, {140, MakeBoard<Mapper140>},

@@ -184,6 +184,19 @@ TEST(BoardFixtures, IremBoards) {
     EXPECT_EQ(std::vector<uint8_t>(r.begin() + 2, r.begin() + 5), banks);
 }
 
+TEST(BoardFixtures, SunsoftBoards) {
+    const std::pair<const char*, std::vector<uint8_t>> cases[] = {
+        {"sunsoft_68", {0x6E, 0x3F, 0x91, 0x05, 0x91, 0x91, 0x22, 0x00, 0x5E}},
+    };
+    ExpectStepResults(cases);
+    const std::vector<uint8_t> r = Results("board_sunsoft3");
+    ASSERT_EQ(r.size(), 15u);
+    EXPECT_EQ(r[0], 9) << "counter 21: interrupt in the 22nd cycle";
+    EXPECT_EQ(r[1], 0) << "the counter stops once it passes zero";
+    const std::vector<uint8_t> banks = {0x02, ChrByte(6, 0), 0x3D};
+    EXPECT_EQ(std::vector<uint8_t>(r.begin() + 2, r.begin() + 5), banks);
+}
+
 TEST(BoardFixtures, NamcoBoards) {
     const std::pair<const char*, std::vector<uint8_t>> cases[] = {
         {"namco_206", {0x5E, 0x09, 0xAE, 0xCB, 0x66, 0x33}},
@@ -209,7 +222,8 @@ TEST(SaveStates, ResumeInANewProcessEndsOnTheSamePicture) {
     for (const char* name : {"board_mmc3", "board_rambo", "board_mmc5", "board_mmc2", "board_mmc4", "board_vrc4",
                              "board_fme7", "sprites_scene", "discrete_13", "discrete_28", "discrete_30",
                              "discrete_34_nina", "discrete_78", "discrete_185", "discrete_152", "namco_206",
-                             "namco_210", "discrete_118", "discrete_119", "board_vrc23", "vrc_22", "board_taito48", "board_irem65"}) {
+                             "namco_210", "discrete_118", "discrete_119", "board_vrc23", "vrc_22", "board_taito48", "board_irem65", "board_sunsoft3",
+                             "sunsoft_68"}) {
         SCOPED_TRACE(name);
         const std::string rom = Fixture(name), state = Temp(std::string(name) + ".quilsav");
         std::remove(state.c_str());
