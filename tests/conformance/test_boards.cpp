@@ -197,6 +197,16 @@ TEST(BoardFixtures, SunsoftBoards) {
     EXPECT_EQ(std::vector<uint8_t>(r.begin() + 2, r.begin() + 5), banks);
 }
 
+TEST(BoardFixtures, Board18) {
+    const std::vector<uint8_t> r = Results("board_jaleco18");
+    ASSERT_EQ(r.size(), 15u);
+    EXPECT_EQ(r[0], 9) << "16 bits, reload value 21: interrupt in the 22nd cycle";
+    EXPECT_EQ(r[1], 9) << "8 bits, reload value $1215: the low byte alone counts";
+    EXPECT_EQ(r[2], 0xFF) << "16 bits, reload value $1215: nothing within the run";
+    const std::vector<uint8_t> banks = {0x01, ChrByte(0x15, 0), 0x3D};
+    EXPECT_EQ(std::vector<uint8_t>(r.begin() + 3, r.begin() + 6), banks);
+}
+
 TEST(BoardFixtures, NamcoBoards) {
     const std::pair<const char*, std::vector<uint8_t>> cases[] = {
         {"namco_206", {0x5E, 0x09, 0xAE, 0xCB, 0x66, 0x33}},
@@ -223,7 +233,7 @@ TEST(SaveStates, ResumeInANewProcessEndsOnTheSamePicture) {
                              "board_fme7", "sprites_scene", "discrete_13", "discrete_28", "discrete_30",
                              "discrete_34_nina", "discrete_78", "discrete_185", "discrete_152", "namco_206",
                              "namco_210", "discrete_118", "discrete_119", "board_vrc23", "vrc_22", "board_taito48", "board_irem65", "board_sunsoft3",
-                             "sunsoft_68"}) {
+                             "sunsoft_68", "board_jaleco18"}) {
         SCOPED_TRACE(name);
         const std::string rom = Fixture(name), state = Temp(std::string(name) + ".quilsav");
         std::remove(state.c_str());
