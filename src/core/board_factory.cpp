@@ -33,7 +33,7 @@ constexpr BoardEntry kBoards[] = {
     {34, MakeBoard34},          {38, MakeBoard<Mapper38>}, {48, MakeBoard<Mapper48>}, {65, MakeBoard<Mapper65>}, {67, MakeBoard<Mapper67>},
     {68, MakeBoard<Mapper68>}, {64, MakeBoard<Mapper64>}, {66, MakeBoard<Mapper66>},
     {69, MakeBoard<Mapper69>}, {71, MakeBoard<Mapper71>}, {73, MakeBoard<Mapper73>}, {75, MakeBoard<Mapper75>},
-    {76, MakeBoard<Mapper76>}, {78, MakeBoard<Mapper78>}, {79, MakeBoard<Mapper79>},
+    {76, MakeBoard<Mapper76>}, {78, MakeBoard<Mapper78>}, {79, MakeBoard<Mapper79>}, {80, MakeBoard<Mapper80>}, {82, MakeBoard<Mapper82>},
     {87, MakeBoard<Mapper87>}, {88, MakeBoard<Mapper88>}, {94, MakeBoard<Mapper94>}, {95, MakeBoard<Mapper95>}, {97, MakeBoard<Mapper97>}, {118, MakeBoard<Mapper118>}, {119, MakeBoard<Mapper119>}, {140, MakeBoard<Mapper140>},
     {146, MakeBoard<Mapper79>}, {152, MakeBoard<Mapper152>}, {154, MakeBoard<Mapper154>}, {180, MakeBoard<Mapper180>},
     {184, MakeBoard<Mapper184>}, {185, MakeBoard<Mapper185>}, {206, MakeBoard<Mapper206>}, {210, MakeBoard<Mapper210>},
