@@ -124,8 +124,8 @@ TEST_F(TestRomSuite, ResultAtSixThousand) {
         // Only LXA ($AB) fails: its result depends on the chip, and it is a NOP here.
         {"instr_test-v5/all_instrs.nes", 1, "AB ATX #n\n\n03-immediate"},
         {"instr_misc/instr_misc.nes", 1, "03-dummy_reads"},   // no dummy reads
-        // BRK costs 8 cycles here; the abs,X NOPs and the indexed unofficial
-        // read-modify-writes keep the design's costs (also listed).
+        // BRK costs 8 cycles here. The list goes on with the abs,X NOPs and the
+        // indexed unofficial read-modify-writes, whose costs are the design's.
         {"instr_timing/instr_timing.nes", 1, "00 was 8, should be 7"},
     };
     for (const Case& c : cases) {
@@ -140,7 +140,7 @@ TEST_F(TestRomSuite, ResultOnScreen) {
                              "07-abs_xy", "08-ind_x",   "09-ind_y",     "10-branches",  "11-stack", "12-jmp_jsr",
                              "13-rts",    "14-rti",     "15-brk",       "16-special"};
     for (std::string name : singles) {
-        // LXA ($AB) in 03 and SHY, SHX ($9C, $9E) in 07 depend on the chip and store nothing here.
+        // What depends on the chip: LXA ($AB, a NOP here) in 03; SHY and SHX ($9C, $9E, which store nothing) in 07.
         const bool fails = name == "03-immediate" || name == "07-abs_xy";
         Result r = RunRunner("--frames 1200 --screen-text " + Rom("instr_test-v5/rom_singles/" + name + ".nes"));
         EXPECT_NE(r.output.find(fails ? "Failed" : "Passed"), std::string::npos) << name << "\n" << r.output;
