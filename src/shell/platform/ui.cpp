@@ -15,6 +15,7 @@ namespace Platform::UI {
 
 namespace {
 bool active = false;
+SDL_Window* mainWindow = nullptr;
 float density = 1.0f;
 ImFont* formFont = nullptr;
 ImFont* labelFont = nullptr;
@@ -91,6 +92,7 @@ bool Init(SDL_Window* window, SDL_Renderer* renderer, float density_) {
     }
     io.FontDefault = formFont;
 
+    mainWindow = window;
     ImGui_ImplSDL2_InitForSDLRenderer(window);
     active = ImGuiRenderer::CreateFontTexture(renderer);
     return active;
@@ -130,6 +132,9 @@ void ProcessEvent(const SDL_Event& event, uint32_t mainWindowId) {
         default: windowId = mainWindowId; break;
     }
     if (windowId != mainWindowId) return;
+    // A click activates the window it lands in, as a form's does.
+    if (event.type == SDL_MOUSEBUTTONDOWN && mainWindow && SDL_GetKeyboardFocus() != mainWindow)
+        SDL_RaiseWindow(mainWindow);
     if (event.type == SDL_MOUSEMOTION) {
         pointer = ImVec2(float(event.motion.x), float(event.motion.y));
         pointerKnown = true;
@@ -144,6 +149,11 @@ void ProcessEvent(const SDL_Event& event, uint32_t mainWindowId) {
 
 void BeginFrame() {
     ImGui_ImplSDL2_NewFrame();
+    // While a button is down the back end captures the mouse, and SDL captures
+    // it for the window with the keyboard: with a viewer focused, a click on
+    // the strip would then end in the viewer and be lost. The main window's
+    // own press already keeps the pointer until it is let go.
+    if (SDL_GetKeyboardFocus() != mainWindow) SDL_CaptureMouse(SDL_FALSE);
     // The back end asks SDL where the pointer is, which it may not know after
     // a button was captured; the window's own motion events always tell.
     if (pointerKnown) ImGui::GetIO().MousePos = pointer;
