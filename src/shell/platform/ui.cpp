@@ -304,7 +304,8 @@ void DrawForm(Form& form, const char* id) {
     ImGui::SetNextWindowSize(ImVec2(float(Scaled(float(form.width))), float(Scaled(float(form.height)))));
     // Where a form opens, moved up as far as the strip when the window is too low for it.
     const float formHeight = float(Scaled(float(form.height)));
-    const float top = std::max(float(Scaled(32)), std::min(float(Scaled(64)), ImGui::GetIO().DisplaySize.y - formHeight));
+    const float room = ImGui::GetIO().DisplaySize.y - formHeight;
+    const float top = std::max(float(Scaled(32)), std::min(float(Scaled(64)), room));
     ImGui::SetNextWindowPos(ImVec2(float(Scaled(40)), top), ImGuiCond_Appearing);
     ImGui::PushStyleColor(ImGuiCol_WindowBg, ToVec(form.backColor));
     ImGui::PushStyleColor(ImGuiCol_TitleBg, ImVec4(0.94f, 0.94f, 0.94f, 1));
