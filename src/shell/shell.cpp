@@ -106,10 +106,9 @@ bool SpawnMainWindow() {
 }
 
 void SetMinimumWindowSize() {
-    // The options window's outer height, as the form is built.
-    constexpr int32_t kOptionsFormHeight = 319;
     const int32_t strip = int32_t(Platform::UI::ToolStripWidth(menuForm->toolStrip) + 0.999f);
-    const Layout::Size least = Layout::MinimumClientSize(strip, StripHeight(), Platform::UI::Scaled(kOptionsFormHeight));
+    const int32_t form = Platform::UI::Scaled(float(OptionsWindow::kHeight));
+    const Layout::Size least = Layout::MinimumClientSize(strip, StripHeight(), form);
     SDL_SetWindowMinimumSize(mainScreen.window, least.w, least.h);
 }
 
