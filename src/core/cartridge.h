@@ -22,8 +22,6 @@ bool LoadImage(std::vector<uint8_t> image, const char* romPath, std::string& rea
 // Why an image cannot be loaded, or empty when it can be handed to a board.
 std::string CheckImage(const std::vector<uint8_t>& image);
 int MapperNumber(const std::vector<uint8_t>& image);
-// Reads a ROM file and loads it (defined with the file code, outside the core).
-bool LoadROM(const char* romPath);
 // Why the last LoadImage failed, for whoever shows it.
 const std::string& LastError();
 
@@ -54,9 +52,5 @@ inline void SignalScanline() { mapper->SignalScanline(); }
 inline void SignalCPU() {
     if (mapper->usesCpuSignal) mapper->SignalCPU();
 }
-
-// Save-state files (defined with the file code, outside the core).
-bool CreateSaveState(int32_t slot);
-bool LoadSaveState(int32_t slot);
 
 }  // namespace Cartridge
