@@ -15,6 +15,7 @@
 #include "emulator/joypad_input.h"
 #include "emulator/resources.h"
 #include "emulator/sound_queue.h"
+#include "version.h"
 
 namespace Emulator {
 
@@ -29,8 +30,6 @@ std::string configFolderPath;
 std::string resourcesFolderPath;
 
 namespace {
-
-const char* const kVersion = "2.5";
 
 void HostMessage(const char* text) { ShowMessage(text); }
 uint32_t HostFrameCount() { return uint32_t(emulatorFrameCount); }
@@ -143,7 +142,7 @@ void AdjustVolume(bool louder) {
     ShowMessage(APU::PrintVolume());
 }
 
-std::string GetVersionNumber() { return kVersion; }
-std::string GetEmulatorTitle() { return std::string("Quillmoth") + "  " + GetVersionNumber(); }
+std::string GetVersionNumber() { return QUILLMOTH_VERSION; }
+std::string GetEmulatorTitle() { return QUILLMOTH_TITLE; }
 
 }  // namespace Emulator

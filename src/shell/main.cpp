@@ -4,6 +4,7 @@
 #include <string>
 
 #include "shell/shell.h"
+#include "version.h"
 
 namespace {
 void Usage(FILE* to) {
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
             Usage(stdout);
             return 0;
         } else if (!onlyFiles && std::strcmp(arg, "--version") == 0) {
-            std::printf("Quillmoth  2.5\n");
+            std::printf("%s\n", QUILLMOTH_TITLE);
             return 0;
         } else if (!onlyFiles && arg[0] == '-' && arg[1] != '\0') {
             std::fprintf(stderr, "quillmoth: unknown option %s\n", arg);
