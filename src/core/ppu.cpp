@@ -27,9 +27,6 @@ uint8_t memBuffer;
 uint8_t memRes;
 }  // namespace
 
-// The pipeline's fetch address lives with the pipeline but is saved here.
-extern uint16_t renderAddress;
-
 // ---- CPU side ----------------------------------------------------------------
 
 namespace {

@@ -16,10 +16,11 @@
 #include "shell/platform/density.h"
 #include "shell/platform/file_dialog.h"
 #include "shell/platform/ui.h"
+#include "version.h"
 
 namespace Shell {
 
-QuilScreen mainScreen(0, "Quillmoth  2.5", 0);
+QuilScreen mainScreen(0, QUILLMOTH_TITLE, 0);
 QuilScreen ntScreen(0, "NameTable Viewer", 1);
 QuilScreen ptScreen(1, "Pattern Table Viewer", 2);
 QuilScreen inputScreen(0, "Customize Input", 3);
