@@ -3,6 +3,7 @@
 // hand-over.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "cartridge.h"
@@ -28,7 +29,7 @@ uint32_t paletteCache[32];
 
 namespace {
 extern uint32_t backgroundCache[16];
-extern uint32_t blankCache[16];
+extern bool backgroundPairsStale;
 }  // namespace
 
 int32_t paletteCacheSet = -1;
@@ -40,10 +41,8 @@ void RefreshPaletteCache() {
         const uint8_t colour = GetPalette(uint16_t(0x3F00 + c));
         paletteCache[c] = table[colour > 63 ? 63 : colour];  // as Palette::GetColor
     }
-    for (int i = 0; i < 16; i++) {
-        backgroundCache[i] = paletteCache[i & 3 ? i : 0];
-        blankCache[i] = paletteCache[0];
-    }
+    for (int i = 0; i < 16; i++) backgroundCache[i] = paletteCache[i & 3 ? i : 0];
+    backgroundPairsStale = true;
 }
 
 Scanline GetScanlineType() {
@@ -248,7 +247,17 @@ constexpr auto kSpread = [] {
 // Colours by 4-bit background index: transparent indices show the backdrop;
 // with rendering off every pixel does.
 uint32_t backgroundCache[16];
-uint32_t blankCache[16];
+// The colours of two neighbouring background pixels by their two indices
+// (first pixel in the low nibble and the low word), built when first needed
+// after the colours changed.
+uint64_t backgroundPairs[256];
+bool backgroundPairsStale = true;
+static_assert(std::endian::native == std::endian::little, "a pair is stored as two pixel words, low word first");
+
+void BuildBackgroundPairs() {
+    for (int b = 0; b < 256; b++) backgroundPairs[b] = backgroundCache[b & 15] | uint64_t(backgroundCache[b >> 4]) << 32;
+    backgroundPairsStale = false;
+}
 
 // The eight pixels of a tile starting at pixel x0 from the pattern and
 // attribute bytes of the tile (pixel k at bit 7 - k).
@@ -260,8 +269,15 @@ uint32_t blankCache[16];
     const bool plain = !bDebugDisableBackground && !bDebugFillSprites && !bDebugRandomizeColor;
     if (plain && !(spriteLine.tiles & (1u << (x0 >> 3)))) {
         // No sprite in these columns: the background alone decides.
-        const uint32_t* colours = EitherRendering() ? backgroundCache : blankCache;
-        for (int k = 0; k < 8; k++) out[k] = colours[(nibbles >> (4 * k)) & 15];
+        if (!EitherRendering()) {
+            for (int k = 0; k < 8; k++) out[k] = paletteCache[0];
+            return;
+        }
+        if (backgroundPairsStale) BuildBackgroundPairs();
+        for (int k = 0; k < 4; k++) {
+            const uint64_t pair = backgroundPairs[(nibbles >> (8 * k)) & 0xFF];
+            std::memcpy(out + 2 * k, &pair, sizeof pair);
+        }
     } else {
         for (int k = 0; k < 8; k++) {
             const int v = int(nibbles >> (4 * k)) & 15;
