@@ -6,6 +6,7 @@
 // the sixteen slots. The mask register is still applied per pixel.
 #include <cstring>
 
+#include "cartridge.h"
 #include "host.h"
 #include "palette.h"
 #include "ppu.h"
@@ -92,17 +93,31 @@ void EvaluateSprites() {
 
 void GrabSpritePixels() {
     const int height = SpriteHeight();
+    // On a board that does not watch pattern reads they are plain lookups,
+    // and a slot like the one before it (the empty slots after the last
+    // sprite found) fetches what it fetched.
+    const Mapper* board = Cartridge::GetMapper();
+    const bool plain = board->PlainChrReads();
     for (int i = 0; i < 16; i++) {
         Sprite& s = oam[i];
         s = secOAM[i];
+        if (plain && i > 0 && std::memcmp(&secOAM[i], &secOAM[i - 1], sizeof(Sprite)) == 0) {
+            s = oam[i - 1];
+            continue;
+        }
         int base = height == 16 ? (s.tile & 1) * 0x1000 + (s.tile & 0xFE) * 16
                                 : (ctrl & CTRL_SPRITE_TABLE ? 0x1000 : 0) + s.tile * 16;
         int reference = bDebugDisableSpriteOffsetY ? 0 : s.y;
         int row = (scanline - reference) % height;
         if (s.attr & ATTR_FLIP_V) row ^= height - 1;
         uint16_t address = uint16_t(base + row + (row & 8));
-        s.dataLow = read8(address);
-        s.dataHigh = read8(uint16_t(address + 8));
+        if (plain && address < 0x2000 - 8) {
+            s.dataLow = board->ReadChrMemory(address);
+            s.dataHigh = board->ReadChrMemory(uint16_t(address + 8));
+        } else {
+            s.dataLow = read8(address);
+            s.dataHigh = read8(uint16_t(address + 8));
+        }
     }
     RebuildSpriteLine();
 }
