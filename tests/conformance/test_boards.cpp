@@ -85,8 +85,18 @@ TEST(BoardFixtures, Board69) {
     EXPECT_TRUE(r[6] == 12 || r[6] == 13) << int(r[6]);
 }
 
-// The discrete boards: each fixture's steps (in its source) and the bytes
-// the hardware gives for them.
+// The step-list fixtures (discrete.inc): each one's steps are in its source,
+// with the bytes the hardware gives for them.
+template <size_t N>
+void ExpectStepResults(const std::pair<const char*, std::vector<uint8_t>> (&cases)[N]) {
+    for (const auto& [name, expected] : cases) {
+        const std::vector<uint8_t> r = Results(name, 4);
+        ASSERT_EQ(r.size(), 15u) << name;
+        EXPECT_EQ(std::vector<uint8_t>(r.begin(), r.begin() + long(expected.size())), expected) << name;
+        EXPECT_EQ(r[expected.size()], 0) << name << " reported more than expected";
+    }
+}
+
 TEST(BoardFixtures, DiscreteBoards) {
     const std::pair<const char*, std::vector<uint8_t>> cases[] = {
         {"discrete_13", {0x02, 0xA2, 0x5A, 0x5A, 0xA3}},
@@ -111,12 +121,20 @@ TEST(BoardFixtures, DiscreteBoards) {
         {"discrete_185_sub4", {0x00, 0xFF, 0x31}},
         {"discrete_232", {0x06, 0xCE, 0x33}},
     };
-    for (const auto& [name, expected] : cases) {
-        const std::vector<uint8_t> r = Results(name, 4);
-        ASSERT_EQ(r.size(), 15u) << name;
-        EXPECT_EQ(std::vector<uint8_t>(r.begin(), r.begin() + long(expected.size())), expected) << name;
-        EXPECT_EQ(r[expected.size()], 0) << name << " reported more than expected";
-    }
+    ExpectStepResults(cases);
+}
+
+TEST(BoardFixtures, NamcoBoards) {
+    const std::pair<const char*, std::vector<uint8_t>> cases[] = {
+        {"namco_206", {0x5E, 0x09, 0xAE, 0xCB, 0x66, 0x33}},
+        {"namco_76", {0xAE, 0x10, 0x2D, 0xAE}},
+        {"namco_88", {0x3A, 0x5D, 0x22}},
+        {"namco_154", {0x5D, 0x77, 0x44}},
+        {"namco_95", {0x22, 0x44, 0xA0}},
+        {"namco_210", {0x22, 0x54, 0x57, 0x06, 0x33, 0x22, 0x44}},
+        {"namco_210_175", {0x5E, 0x00, 0x33}},
+    };
+    ExpectStepResults(cases);
 }
 
 std::string Hash(const std::string& args) {
@@ -130,7 +148,8 @@ std::string Hash(const std::string& args) {
 TEST(SaveStates, ResumeInANewProcessEndsOnTheSamePicture) {
     for (const char* name : {"board_mmc3", "board_rambo", "board_mmc5", "board_mmc2", "board_mmc4", "board_vrc4",
                              "board_fme7", "sprites_scene", "discrete_13", "discrete_28", "discrete_30",
-                             "discrete_34_nina", "discrete_78", "discrete_185", "discrete_152"}) {
+                             "discrete_34_nina", "discrete_78", "discrete_185", "discrete_152", "namco_206",
+                             "namco_210"}) {
         SCOPED_TRACE(name);
         const std::string rom = Fixture(name), state = Temp(std::string(name) + ".quilsav");
         std::remove(state.c_str());
@@ -151,7 +170,7 @@ TEST(SaveStates, ResumeInANewProcessEndsOnTheSamePicture) {
 // changed fixture program needs its state written again.)
 TEST(SaveStates, CommittedStatesFromAnEarlierBuildResume) {
     for (const char* name : {"board_mmc3", "board_rambo", "board_mmc5", "board_mmc2", "board_mmc4", "board_vrc4",
-                             "board_fme7", "sprites_scene", "discrete_28", "discrete_30"}) {
+                             "board_fme7", "sprites_scene", "discrete_28", "discrete_30", "namco_206"}) {
         SCOPED_TRACE(name);
         const std::string rom = Fixture(name);
         const std::string state = std::string(QUILLMOTH_STATES) + "/" + name + ".quilsav";
