@@ -124,6 +124,14 @@ TEST(BoardFixtures, DiscreteBoards) {
     ExpectStepResults(cases);
 }
 
+TEST(BoardFixtures, Board4Variants) {
+    const std::pair<const char*, std::vector<uint8_t>> cases[] = {
+        {"discrete_118", {0x22, 0x44, 0x44, 0x33, 0x91}},
+        {"discrete_119", {0x57, 0x57, 0x5A, 0x5E}},
+    };
+    ExpectStepResults(cases);
+}
+
 TEST(BoardFixtures, NamcoBoards) {
     const std::pair<const char*, std::vector<uint8_t>> cases[] = {
         {"namco_206", {0x5E, 0x09, 0xAE, 0xCB, 0x66, 0x33}},
@@ -149,7 +157,7 @@ TEST(SaveStates, ResumeInANewProcessEndsOnTheSamePicture) {
     for (const char* name : {"board_mmc3", "board_rambo", "board_mmc5", "board_mmc2", "board_mmc4", "board_vrc4",
                              "board_fme7", "sprites_scene", "discrete_13", "discrete_28", "discrete_30",
                              "discrete_34_nina", "discrete_78", "discrete_185", "discrete_152", "namco_206",
-                             "namco_210"}) {
+                             "namco_210", "discrete_118", "discrete_119"}) {
         SCOPED_TRACE(name);
         const std::string rom = Fixture(name), state = Temp(std::string(name) + ".quilsav");
         std::remove(state.c_str());
