@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
         return 1;
     }
-    std::string scratch = (std::filesystem::temp_directory_path() / "quillmoth-program-XXXXXX").string();
+    std::string scratch = ::testing::TempDir() + "quillmoth-program-XXXXXX";
     if (!mkdtemp(scratch.data())) return 1;
     program::workDir = scratch;
     if (chdir(scratch.c_str()) != 0) return 1;
