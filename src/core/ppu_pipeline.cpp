@@ -556,6 +556,9 @@ bool StatusSettledOverPendingDots() {
         return false;
     if (pos <= Position(Dots::kVBlankLine, Dots::kVBlankDot) && end >= Position(Dots::kVBlankLine, 0)) return false;
     const int32_t firstLine = pos / kLineDots - 1, lastLine = std::min((end - 1) / kLineDots - 1, Dots::kLastVisibleLine);
+    // Over more than a few lines the dots are worth running now: they would
+    // all have to run later anyway, and the look-ahead costs by the line.
+    if (lastLine - firstLine > 3) return false;
     for (int32_t line = std::max(firstLine, 0); line <= lastLine; line++) {
         if (!(status & STATUS_OVERFLOW)) {
             const int32_t eval = Position(line, Dots::kSpriteEvalDot);

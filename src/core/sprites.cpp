@@ -73,11 +73,13 @@ void ClearOAM() {
 }
 
 void EvaluateSprites() {
-    int count = 0;
+    // Which sprites cover the line, found without branching, then stored in OAM order.
     const int height = SpriteHeight();
-    for (int i = 0; i < 64; i++) {
-        int row = scanline - oamMem[4 * i];
-        if (row < 0 || row >= height) continue;
+    uint64_t found = 0;
+    for (int i = 0; i < 64; i++) found |= uint64_t(unsigned(scanline - oamMem[4 * i]) < unsigned(height)) << i;
+    int count = 0;
+    for (; found; found &= found - 1) {
+        const int i = __builtin_ctzll(found);
         Sprite& s = secOAM[count];
         s.y = oamMem[4 * i];
         s.tile = oamMem[4 * i + 1];
