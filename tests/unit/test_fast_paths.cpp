@@ -59,7 +59,7 @@ std::vector<Program> Programs() {
                           "board_vrc4", "board_fme7"})
         list.push_back({std::string("fixture_") + f, std::string(QUILLMOTH_FIXTURES) + "/" + f + ".nes", 0, 120});
     list.push_back({"demo", QUILLMOTH_DEMO, 0, 240});
-    for (int board : {0, 1, 2, 3, 4, 5, 7, 9, 10, 11, 25, 64, 66, 69})
+    for (int board : Cartridge::SupportedBoards())
         list.push_back({"random_board_" + std::to_string(board), "", board, 60});
     const std::string roms = QUILLMOTH_TESTROMS;
     std::vector<std::string> found;
