@@ -79,6 +79,7 @@ public:
     MAPPER::SaveData GrabSaveData() override;
     void LoadSaveData(const MAPPER::SaveData& data) override;
     bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
+    std::span<uint8_t> BatteryRam() override { return prgRam; }
 
     uint8_t prgBank0 = 0;
     uint8_t prgBank1 = 0;
@@ -118,6 +119,7 @@ public:
     MAPPER::SaveData GrabSaveData() override;
     void LoadSaveData(const MAPPER::SaveData& data) override;
     bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
+    std::span<uint8_t> BatteryRam() override { return prgRam; }
 
     uint8_t prgBank = 0;
     uint16_t latch = 0;
