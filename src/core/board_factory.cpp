@@ -8,6 +8,7 @@
 #include "mapper9_10.h"
 #include "mapper_discrete.h"
 #include "mapper_irem.h"
+#include "mapper_jaleco.h"
 #include "mapper_namco.h"
 #include "mapper_sunsoft.h"
 #include "mapper_taito.h"
@@ -36,6 +37,7 @@ constexpr BoardEntry kBoards[] = {
     {10, MakeBoard<Mapper10>},
     {11, MakeBoard<Mapper11>},
     {13, MakeBoard<Mapper13>},
+    {18, MakeBoard<Mapper18>},
     {21, MakeBoard<Mapper21>},
     {22, MakeBoard<Mapper22>},
     {23, MakeBoard<Mapper23>},
