@@ -1,5 +1,6 @@
 // The board factory: which class runs which mapper number.
 #include "cartridge.h"
+#include "mapper_bandai.h"
 #include "mapper1.h"
 #include "mapper118_119.h"
 #include "mapper25_69.h"
@@ -37,6 +38,7 @@ constexpr BoardEntry kBoards[] = {
     {10, MakeBoard<Mapper10>},
     {11, MakeBoard<Mapper11>},
     {13, MakeBoard<Mapper13>},
+    {16, MakeBoard<Mapper16>},
     {18, MakeBoard<Mapper18>},
     {21, MakeBoard<Mapper21>},
     {22, MakeBoard<Mapper22>},
@@ -74,6 +76,7 @@ constexpr BoardEntry kBoards[] = {
     {146, MakeBoard<Mapper79>},
     {152, MakeBoard<Mapper152>},
     {154, MakeBoard<Mapper154>},
+    {159, MakeBoard<Mapper159>},
     {180, MakeBoard<Mapper180>},
     {184, MakeBoard<Mapper184>},
     {185, MakeBoard<Mapper185>},
