@@ -74,5 +74,6 @@ uninstall:
 run: build
 	@$(BUILD)/quillmoth $(BUILD)/demo/quillmoth-demo.nes
 
+# Every build folder: the tests', the sanitizers' and the fuzz targets'.
 clean:
-	@rm -rf $(BUILD)
+	@rm -rf $(BUILD) build-asan build-tsan build-fuzz

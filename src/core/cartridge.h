@@ -25,8 +25,6 @@ int MapperNumber(const std::vector<uint8_t>& image);
 // A trainer (header byte 6 bit 2) is 512 bytes between the header and PRG ROM.
 inline constexpr size_t kTrainerSize = 512;
 size_t TrainerSize(const std::vector<uint8_t>& image);
-// Reads a ROM file and loads it (defined with the file code, outside the core).
-bool LoadROM(const char* romPath);
 // Why the last LoadImage failed, for whoever shows it.
 const std::string& LastError();
 
@@ -64,9 +62,5 @@ inline void SignalScanline() { mapper->SignalScanline(); }
 inline void SignalCPU() {
     if (mapper->UsesCpuSignal()) mapper->SignalCPU();
 }
-
-// Save-state files (defined with the file code, outside the core).
-bool CreateSaveState(int32_t slot);
-bool LoadSaveState(int32_t slot);
 
 }  // namespace Cartridge

@@ -1,49 +1,51 @@
-// Sunsoft boards 67 (Sunsoft-3) and 68 (Sunsoft-4).
+// Sunsoft's boards 67 (Sunsoft-3) and 68 (Sunsoft-4).
 #include "mapper_sunsoft.h"
 
 #include "cpu.h"
 #include "ppu.h"
 
 namespace {
-constexpr PPU::Mirroring kModes[4] = {PPU::VERTICAL, PPU::HORIZONTAL, PPU::SINGLE_LOWER, PPU::SINGLE_UPPER};
-
-template <class Board, int I>
-constexpr MAPPER::Field<Board> ChrField() {
-    return MAPPER::Reg<&Board::chrBank, I>(uint8_t(1 + I), 0, 255, "a CHR bank");
-}
+constexpr int32_t kMirrorModes[4] = {PPU::VERTICAL, PPU::HORIZONTAL, PPU::SINGLE_LOWER, PPU::SINGLE_UPPER};
 }  // namespace
 
 // ---- 67: Sunsoft-3 -------------------------------------------------------------------
 
 Mapper67::Mapper67(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
-    mirroring = headerVertical() ? 0 : 1;
     SetBanks();
 }
 
 void Mapper67::SetBanks() {
+    for (int i = 0; i < 4; i++) MapCHR(2, i, chrBank[i]);
     MapPRG(16, 0, prgBank);
     MapPRG(16, 1, -1);
-    for (int i = 0; i < 4; i++) MapCHR(2, i, chrBank[i]);
-    PPU::SetMirrorMode(kModes[mirroring & 3]);
+    PPU::SetMirrorMode(kMirrorModes[mirroring & 3]);
 }
 
-// Registers at $8800-$FFFF where address line 11 is high.
+void Mapper67::Passed() {
+    counting = false;
+    CPU::Set_IRQ();
+}
+
 uint8_t Mapper67::write8(uint16_t address, uint8_t val) {
-    if (address < 0x8000) {
-        if (address >= 0x6000) prgRam[address - 0x6000] = val;
+    if (address < 0x8000) return val;
+    // With address line 11 low every write acknowledges the interrupt.
+    if (!(address & 0x0800)) {
+        CPU::Clear_IRQ();
         return val;
     }
-    if (!(address & 0x0800)) return val;
     switch (address & 0xF000) {
-        case 0x8000: case 0x9000: case 0xA000: case 0xB000: chrBank[(address >> 12) & 3] = val; break;
+        case 0x8000: chrBank[0] = val; break;
+        case 0x9000: chrBank[1] = val; break;
+        case 0xA000: chrBank[2] = val; break;
+        case 0xB000: chrBank[3] = val; break;
         case 0xC000:
-            irqCounter = secondWrite ? uint16_t((irqCounter & 0xFF00) | val) : uint16_t((irqCounter & 0x00FF) | val << 8);
-            secondWrite = !secondWrite;
+            // Like PPUADDR: the high byte, then the low byte, of the count itself.
+            counter = lowByteNext ? uint16_t((counter & 0xFF00) | val) : uint16_t((counter & 0x00FF) | val << 8);
+            lowByteNext = !lowByteNext;
             break;
         case 0xD000:
-            CPU::Clear_IRQ();
-            irqEnabled = val & 0x10;
-            secondWrite = false;
+            counting = val & 0x10;
+            lowByteNext = false;
             break;
         case 0xE000: mirroring = val & 3; break;
         case 0xF000: prgBank = val & 0x0F; break;
@@ -52,22 +54,18 @@ uint8_t Mapper67::write8(uint16_t address, uint8_t val) {
     return val;
 }
 
-void Mapper67::SignalCPU() {
-    if (!irqEnabled) return;
-    if (irqCounter-- == 0) {
-        irqEnabled = false;
-        CPU::Set_IRQ();
-    }
-}
-
 namespace {
+template <int I>
+constexpr MAPPER::Field<Mapper67> Chr67() {
+    return MAPPER::Reg<&Mapper67::chrBank, I>(uint8_t(I), 0, 255, "a CHR bank");
+}
 constexpr MAPPER::Field<Mapper67> kFields67[] = {
-    MAPPER::Reg<&Mapper67::prgBank>(0, 0, 15, "the PRG bank"),
-    ChrField<Mapper67, 0>(), ChrField<Mapper67, 1>(), ChrField<Mapper67, 2>(), ChrField<Mapper67, 3>(),
+    Chr67<0>(), Chr67<1>(), Chr67<2>(), Chr67<3>(),
+    MAPPER::Reg<&Mapper67::prgBank>(4, 0, 15, "the PRG bank"),
     MAPPER::Reg<&Mapper67::mirroring>(5, 0, 3, "the mirroring"),
-    MAPPER::Reg<&Mapper67::irqEnabled>(6, 0, 1, "the IRQ enable"),
-    MAPPER::Reg<&Mapper67::secondWrite>(7, 0, 1, "the counter write toggle"),
-    MAPPER::Reg<&Mapper67::irqCounter>(8, 0, 0xFFFF, "the IRQ counter"),
+    MAPPER::Reg<&Mapper67::counting>(6, 0, 1, "the counting flag"),
+    MAPPER::Reg<&Mapper67::lowByteNext>(7, 0, 1, "the counter write toggle"),
+    MAPPER::Reg<&Mapper67::counter>(8, 0, 0xFFFF, "the counter"),
 };
 }  // namespace
 
@@ -90,31 +88,37 @@ void Mapper67::LoadSaveData(const MAPPER::SaveData& data) {
 // ---- 68: Sunsoft-4 -------------------------------------------------------------------
 
 Mapper68::Mapper68(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
-    control = headerVertical() ? 0 : 1;
     SetBanks();
 }
 
 void Mapper68::SetBanks() {
-    MapPRG(16, 0, prgBank & 0x0F);
-    MapPRG(16, 1, -1);
     for (int i = 0; i < 4; i++) MapCHR(2, i, chrBank[i]);
-    PPU::SetMirrorMode(kModes[control & 3]);
-    PPU::DisableCIRAM(control & 0x10);
+    MapPRG(16, 0, prgReg & 0x0F);
+    MapPRG(16, 1, -1);
+    PPU::SetMirrorMode(kMirrorModes[mirroring & 3]);
+    PPU::DisableCIRAM(mirroring & 0x10);
+}
+
+// The two nametable registers stand for the console's two nametable pages,
+// arranged by the same mirroring; their pages are in the upper 128 KB of
+// CHR ROM (bit 7 of the page number is always set).
+uint8_t Mapper68::ReadExtraRAM(uint16_t address) {
+    const unsigned quarter = (address >> 10) & 3;
+    unsigned which = 0;
+    switch (mirroring & 3) {
+        case 0: which = quarter & 1; break;
+        case 1: which = quarter >> 1; break;
+        case 2: which = 0; break;
+        case 3: which = 1; break;
+    }
+    const uint32_t page = 0x80u | (nametableBank[which] & 0x7F);
+    return chr[(page * 1024u) % chrSize + (address & 0x3FF)];
 }
 
 uint8_t Mapper68::read8(uint16_t address) {
     if (address >= 0x8000) return ReadPrgRom(address);
-    if (address >= 0x6000 && RamEnabled() && hasWorkRam) return prgRam[address - 0x6000];
+    if (address >= 0x6000 && RamEnabled()) return prgRam[address - 0x6000];
     return 0;
-}
-
-// The nametable's page by the mirroring, then that page's 1 KB of CHR ROM
-// (the bank register's value with bit 7 set).
-uint8_t Mapper68::ReadExtraRAM(uint16_t address) {
-    const int table = (address >> 10) & 3;
-    static constexpr uint8_t kPage[4][4] = {{0, 1, 0, 1}, {0, 0, 1, 1}, {0, 0, 0, 0}, {1, 1, 1, 1}};
-    const uint32_t bank = uint32_t(ntBank[kPage[control & 3][table]] | 0x80);
-    return chr[(bank * 1024 + (address & 0x3FF)) % chrSize];
 }
 
 uint8_t Mapper68::write8(uint16_t address, uint8_t val) {
@@ -123,23 +127,33 @@ uint8_t Mapper68::write8(uint16_t address, uint8_t val) {
         return val;
     }
     switch (address & 0xF000) {
-        case 0x8000: case 0x9000: case 0xA000: case 0xB000: chrBank[(address >> 12) & 3] = val; break;
-        case 0xC000: ntBank[0] = val & 0x7F; break;
-        case 0xD000: ntBank[1] = val & 0x7F; break;
-        case 0xE000: control = val & 0x13; break;
-        case 0xF000: prgBank = val & 0x1F; break;
+        case 0x8000: chrBank[0] = val; break;
+        case 0x9000: chrBank[1] = val; break;
+        case 0xA000: chrBank[2] = val; break;
+        case 0xB000: chrBank[3] = val; break;
+        case 0xC000: nametableBank[0] = val & 0x7F; break;
+        case 0xD000: nametableBank[1] = val & 0x7F; break;
+        case 0xE000: mirroring = val & 0x13; break;
+        case 0xF000: prgReg = val & 0x1F; break;
     }
     SetBanks();
     return val;
 }
 
 namespace {
+template <int I>
+constexpr MAPPER::Field<Mapper68> Chr68() {
+    return MAPPER::Reg<&Mapper68::chrBank, I>(uint8_t(I), 0, 255, "a CHR bank");
+}
+template <int I>
+constexpr MAPPER::Field<Mapper68> Nametable68() {
+    return MAPPER::Reg<&Mapper68::nametableBank, I>(uint8_t(4 + I), 0, 0x7F, "a nametable register");
+}
 constexpr MAPPER::Field<Mapper68> kFields68[] = {
-    MAPPER::Reg<&Mapper68::prgBank>(0, 0, 0x1F, "the PRG bank"),
-    ChrField<Mapper68, 0>(), ChrField<Mapper68, 1>(), ChrField<Mapper68, 2>(), ChrField<Mapper68, 3>(),
-    MAPPER::Reg<&Mapper68::ntBank, 0>(5, 0, 0x7F, "a nametable bank"),
-    MAPPER::Reg<&Mapper68::ntBank, 1>(6, 0, 0x7F, "a nametable bank"),
-    MAPPER::Reg<&Mapper68::control>(7, 0, 0x13, "the nametable control"),
+    Chr68<0>(), Chr68<1>(), Chr68<2>(), Chr68<3>(),
+    Nametable68<0>(), Nametable68<1>(),
+    MAPPER::Reg<&Mapper68::mirroring>(6, 0, 0x13, "the mirroring"),
+    MAPPER::Reg<&Mapper68::prgReg>(7, 0, 0x1F, "the PRG register"),
 };
 }  // namespace
 

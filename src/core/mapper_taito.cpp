@@ -1,205 +1,162 @@
-// Taito boards 33 (TC0190), 48 (TC0690), 80 (X1-005) and 82 (X1-017).
+// Taito's boards 80 (X1-005) and 82 (X1-017).
 #include "mapper_taito.h"
 
-#include "cpu.h"
 #include "ppu.h"
 
-TaitoBoard::TaitoBoard(std::vector<uint8_t> image, const BoardNeeds& needs, bool isTc0690)
-    : Mapper(std::move(image), needs), tc0690(isTc0690) {
-    horizontal = !headerVertical();
-    SetBanks();
-}
-
-void TaitoBoard::SetBanks() {
-    MapPRG(8, 0, prgBank[0]);
-    MapPRG(8, 1, prgBank[1]);
-    MapPRG(8, 2, -2);
-    MapPRG(8, 3, -1);
-    MapCHR(2, 0, chrBank[0]);
-    MapCHR(2, 1, chrBank[1]);
-    for (int i = 0; i < 4; i++) MapCHR(1, 4 + i, chrBank[2 + i]);
-    PPU::SetMirrorMode(horizontal ? PPU::HORIZONTAL : PPU::VERTICAL);
-}
-
-uint8_t TaitoBoard::write8(uint16_t address, uint8_t val) {
-    if (address < 0x8000) return val;
-    switch (address & 0xE003) {
-        case 0x8000:
-            prgBank[0] = val & 0x3F;
-            if (!tc0690) horizontal = val & 0x40;
-            break;
-        case 0x8001: prgBank[1] = val & 0x3F; break;
-        case 0x8002: chrBank[0] = val; break;
-        case 0x8003: chrBank[1] = val; break;
-        case 0xA000: case 0xA001: case 0xA002: case 0xA003: chrBank[2 + (address & 3)] = val; break;
-        case 0xC000:
-            if (tc0690) irqLatch = val ^ 0xFF;
-            break;
-        case 0xC001:
-            if (tc0690) irqReload = true;
-            break;
-        case 0xC002:
-            if (tc0690) irqEnabled = true;
-            break;
-        case 0xC003:
-            if (tc0690) {
-                irqEnabled = false;
-                CPU::Clear_IRQ();
-            }
-            break;
-        case 0xE000:
-            if (tc0690) horizontal = val & 0x40;
-            break;
-    }
-    SetBanks();
-    return val;
-}
-
-// Board 4's counter: reload on zero or on request, else count down; the
-// line rises when it reaches zero while enabled.
-void TaitoBoard::CountLine() {
-    if (irqCounter == 0 || irqReload) {
-        irqReload = false;
-        irqCounter = irqLatch;
-    } else {
-        irqCounter--;
-    }
-    if (irqEnabled && irqCounter == 0) CPU::Set_IRQ();
-}
-
 namespace {
-template <int I>
-constexpr MAPPER::Field<TaitoBoard> ChrTaito() {
-    return MAPPER::Reg<&TaitoBoard::chrBank, I>(uint8_t(2 + I), 0, 255, "a CHR bank");
-}
-constexpr MAPPER::Field<TaitoBoard> kFields[] = {
-    MAPPER::Reg<&TaitoBoard::prgBank, 0>(0, 0, 0x3F, "a PRG bank"),
-    MAPPER::Reg<&TaitoBoard::prgBank, 1>(1, 0, 0x3F, "a PRG bank"),
-    ChrTaito<0>(), ChrTaito<1>(), ChrTaito<2>(), ChrTaito<3>(), ChrTaito<4>(), ChrTaito<5>(),
-    MAPPER::Reg<&TaitoBoard::horizontal>(8, 0, 1, "the mirroring"),
-    MAPPER::Reg<&TaitoBoard::irqLatch>(9, 0, 255, "the IRQ reload value"),
-    MAPPER::Reg<&TaitoBoard::irqCounter>(10, 0, 255, "the IRQ counter"),
-    MAPPER::Reg<&TaitoBoard::irqEnabled>(11, 0, 1, "the IRQ enable"),
-    MAPPER::Reg<&TaitoBoard::irqReload>(12, 0, 1, "the IRQ reload request"),
-};
-}  // namespace
 
-MAPPER::SaveData TaitoBoard::GrabSaveData() {
-    MAPPER::SaveData data = Mapper::GrabSaveData();
-    MAPPER::GrabFields<TaitoBoard>(*this, kFields, data.regs);
+template <class Board>
+MAPPER::SaveData Grab(Board& board, std::span<const MAPPER::Field<Board>> fields) {
+    MAPPER::SaveData data = board.Mapper::GrabSaveData();
+    MAPPER::GrabFields<Board>(board, fields, data.regs);
     return data;
 }
 
-bool TaitoBoard::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<TaitoBoard>(kFields, data.regs, reason);
-}
+}  // namespace
 
-void TaitoBoard::LoadSaveData(const MAPPER::SaveData& data) {
-    Mapper::LoadSaveData(data);
-    MAPPER::LoadFields<TaitoBoard>(*this, kFields, data.regs);
+// ---- 80: X1-005 ----------------------------------------------------------------------
+
+Mapper80::Mapper80(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
     SetBanks();
 }
 
-// ---- 80 and 82: X1-005 and X1-017 ---------------------------------------------------
-
-TaitoX1Board::TaitoX1Board(std::vector<uint8_t> image, bool isX1017) : Mapper(std::move(image), kNeeds), x1017(isX1017) {
-    control = headerVertical() ? 1 : 0;
-    SetBanks();
-}
-
-void TaitoX1Board::SetBanks() {
+void Mapper80::SetBanks() {
+    MapCHR(2, 0, chrBank[0] >> 1);
+    MapCHR(2, 1, chrBank[1] >> 1);
+    for (int i = 0; i < 4; i++) MapCHR(1, 4 + i, chrBank[2 + i]);
     for (int i = 0; i < 3; i++) MapPRG(8, i, prgBank[i]);
     MapPRG(8, 3, -1);
-    // The 2 KB banks take the upper half of the pattern space when swapped.
-    const int twoK = (control & 2) ? 2 : 0, oneK = (control & 2) ? 0 : 4;
-    MapCHR(1, 2 * twoK, chrBank[0] & 0xFE);
-    MapCHR(1, 2 * twoK + 1, chrBank[0] | 1);
-    MapCHR(1, 2 * twoK + 2, chrBank[1] & 0xFE);
-    MapCHR(1, 2 * twoK + 3, chrBank[1] | 1);
-    for (int i = 0; i < 4; i++) MapCHR(1, oneK + i, chrBank[2 + i]);
-    PPU::SetMirrorMode(control & 1 ? PPU::VERTICAL : PPU::HORIZONTAL);
+    PPU::SetMirrorMode(mirroring & 1 ? PPU::VERTICAL : PPU::HORIZONTAL);
 }
 
-// X1-005: 128 bytes at $7F00-$7FFF (seen twice) while the permission is $A3.
-// X1-017: 2 KB at $6000, 2 KB at $6800 and 1 KB at $7000, each behind its key.
-int TaitoX1Board::RamOffset(uint16_t address) const {
-    if (!x1017) {
-        return address >= 0x7F00 && permission[0] == 0xA3 ? 0x1F00 + (address & 0x7F) : -1;
-    }
-    if (address < 0x6800) return permission[0] == 0xCA ? address - 0x6000 : -1;
-    if (address < 0x7000) return permission[1] == 0x69 ? address - 0x6000 : -1;
-    if (address < 0x7400) return permission[2] == 0x84 ? address - 0x6000 : -1;
-    return -1;
-}
-
-uint8_t TaitoX1Board::read8(uint16_t address) {
+uint8_t Mapper80::read8(uint16_t address) {
     if (address >= 0x8000) return ReadPrgRom(address);
-    if (address < 0x6000 || !hasWorkRam) return 0;
-    const int offset = RamOffset(address);
-    return offset >= 0 ? prgRam[size_t(offset)] : 0;
+    if (address >= 0x7F00 && RamEnabled()) return prgRam[address & 0x7F];
+    return 0;
 }
 
-uint8_t TaitoX1Board::write8(uint16_t address, uint8_t val) {
-    if (address >= 0x7EF0 && address <= 0x7EFF) {
-        const int reg = address - 0x7EF0;
-        if (reg < 6) {
-            chrBank[reg] = val;
-        } else if (!x1017) {
-            switch (reg) {
-                case 6: case 7: control = val & 1; break;
-                case 8: case 9: permission[0] = val; break;
-                case 10: case 11: prgBank[0] = val; break;
-                case 12: case 13: prgBank[1] = val; break;
-                case 14: case 15: prgBank[2] = val; break;
-            }
-        } else {
-            switch (reg) {
-                case 6: control = val & 3; break;
-                case 7: case 8: case 9: permission[reg - 7] = val; break;
-                case 10: case 11: case 12: prgBank[reg - 10] = uint8_t(val >> 2); break;
-            }
-        }
-        SetBanks();
+uint8_t Mapper80::write8(uint16_t address, uint8_t val) {
+    if (address >= 0x7F00 && address < 0x8000) {
+        if (RamEnabled()) prgRam[address & 0x7F] = val;
         return val;
     }
-    if (address >= 0x6000 && address < 0x8000) {
-        const int offset = RamOffset(address);
-        if (offset >= 0) prgRam[size_t(offset)] = val;
+    if (address < 0x7EF0 || address > 0x7EFF) return val;
+    // $7EF6-$7EFF answer in pairs.
+    switch (address & 0x0F) {
+        case 0: case 1: case 2: case 3: case 4: case 5: chrBank[address & 0x0F] = val; break;
+        case 6: case 7: mirroring = val & 1; break;
+        case 8: case 9: ramKey = val; break;
+        case 0xA: case 0xB: prgBank[0] = val; break;
+        case 0xC: case 0xD: prgBank[1] = val; break;
+        case 0xE: case 0xF: prgBank[2] = val; break;
     }
+    SetBanks();
     return val;
 }
 
 namespace {
 template <int I>
-constexpr MAPPER::Field<TaitoX1Board> ChrX1() {
-    return MAPPER::Reg<&TaitoX1Board::chrBank, I>(uint8_t(3 + I), 0, 255, "a CHR bank");
+constexpr MAPPER::Field<Mapper80> Chr80() {
+    return MAPPER::Reg<&Mapper80::chrBank, I>(uint8_t(I), 0, 255, "a CHR register");
 }
 template <int I>
-constexpr MAPPER::Field<TaitoX1Board> KeyX1() {
-    return MAPPER::Reg<&TaitoX1Board::permission, I>(uint8_t(10 + I), 0, 255, "a RAM permission byte");
+constexpr MAPPER::Field<Mapper80> Prg80() {
+    return MAPPER::Reg<&Mapper80::prgBank, I>(uint8_t(8 + I), 0, 255, "a PRG register");
 }
-constexpr MAPPER::Field<TaitoX1Board> kFieldsX1[] = {
-    MAPPER::Reg<&TaitoX1Board::prgBank, 0>(0, 0, 255, "a PRG bank"),
-    MAPPER::Reg<&TaitoX1Board::prgBank, 1>(1, 0, 255, "a PRG bank"),
-    MAPPER::Reg<&TaitoX1Board::prgBank, 2>(2, 0, 255, "a PRG bank"),
-    ChrX1<0>(), ChrX1<1>(), ChrX1<2>(), ChrX1<3>(), ChrX1<4>(), ChrX1<5>(),
-    MAPPER::Reg<&TaitoX1Board::control>(9, 0, 3, "the mirroring and CHR swap"),
-    KeyX1<0>(), KeyX1<1>(), KeyX1<2>(),
+constexpr MAPPER::Field<Mapper80> kFields80[] = {
+    Chr80<0>(), Chr80<1>(), Chr80<2>(), Chr80<3>(), Chr80<4>(), Chr80<5>(),
+    MAPPER::Reg<&Mapper80::mirroring>(6, 0, 1, "the mirroring"),
+    MAPPER::Reg<&Mapper80::ramKey>(7, 0, 255, "the RAM key"),
+    Prg80<0>(), Prg80<1>(), Prg80<2>(),
 };
 }  // namespace
 
-MAPPER::SaveData TaitoX1Board::GrabSaveData() {
-    MAPPER::SaveData data = Mapper::GrabSaveData();
-    MAPPER::GrabFields<TaitoX1Board>(*this, kFieldsX1, data.regs);
-    return data;
+MAPPER::SaveData Mapper80::GrabSaveData() { return Grab<Mapper80>(*this, kFields80); }
+
+bool Mapper80::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
+    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper80>(kFields80, data.regs, reason);
 }
 
-bool TaitoX1Board::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<TaitoX1Board>(kFieldsX1, data.regs, reason);
-}
-
-void TaitoX1Board::LoadSaveData(const MAPPER::SaveData& data) {
+void Mapper80::LoadSaveData(const MAPPER::SaveData& data) {
     Mapper::LoadSaveData(data);
-    MAPPER::LoadFields<TaitoX1Board>(*this, kFieldsX1, data.regs);
+    MAPPER::LoadFields<Mapper80>(*this, kFields80, data.regs);
+    SetBanks();
+}
+
+// ---- 82: X1-017 ----------------------------------------------------------------------
+
+Mapper82::Mapper82(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
+    SetBanks();
+}
+
+void Mapper82::SetBanks() {
+    // Bit 1 of the mode swaps the 2 KB half and the 1 KB half of the pattern tables.
+    const int twoKb = mode & 2 ? 2 : 0, oneKb = mode & 2 ? 0 : 4;
+    MapCHR(2, twoKb, chrBank[0] >> 1);
+    MapCHR(2, twoKb + 1, chrBank[1] >> 1);
+    for (int i = 0; i < 4; i++) MapCHR(1, oneKb + i, chrBank[2 + i]);
+    for (int i = 0; i < 3; i++) MapPRG(8, i, prgBank[i] >> 2);
+    MapPRG(8, 3, -1);
+    PPU::SetMirrorMode(mode & 1 ? PPU::VERTICAL : PPU::HORIZONTAL);
+}
+
+bool Mapper82::RamEnabled(uint16_t offset) const {
+    if (offset < 0x0800) return ramKey[0] == 0xCA;
+    if (offset < 0x1000) return ramKey[1] == 0x69;
+    if (offset < 0x1400) return ramKey[2] == 0x84;
+    return false;
+}
+
+uint8_t Mapper82::read8(uint16_t address) {
+    if (address >= 0x8000) return ReadPrgRom(address);
+    if (address >= 0x6000 && RamEnabled(uint16_t(address - 0x6000))) return prgRam[address - 0x6000];
+    return 0;
+}
+
+uint8_t Mapper82::write8(uint16_t address, uint8_t val) {
+    if (address >= 0x6000 && address < 0x7400) {
+        if (RamEnabled(uint16_t(address - 0x6000))) prgRam[address - 0x6000] = val;
+        return val;
+    }
+    if (address < 0x7EF0 || address > 0x7EFC) return val;
+    const int reg = address & 0x0F;
+    if (reg < 6) chrBank[reg] = val;
+    else if (reg == 6) mode = val & 3;
+    else if (reg < 10) ramKey[reg - 7] = val;
+    else prgBank[reg - 10] = val;
+    SetBanks();
+    return val;
+}
+
+namespace {
+template <int I>
+constexpr MAPPER::Field<Mapper82> Chr82() {
+    return MAPPER::Reg<&Mapper82::chrBank, I>(uint8_t(I), 0, 255, "a CHR register");
+}
+template <int I>
+constexpr MAPPER::Field<Mapper82> Key82() {
+    return MAPPER::Reg<&Mapper82::ramKey, I>(uint8_t(7 + I), 0, 255, "a RAM key");
+}
+template <int I>
+constexpr MAPPER::Field<Mapper82> Prg82() {
+    return MAPPER::Reg<&Mapper82::prgBank, I>(uint8_t(10 + I), 0, 255, "a PRG register");
+}
+constexpr MAPPER::Field<Mapper82> kFields82[] = {
+    Chr82<0>(), Chr82<1>(), Chr82<2>(), Chr82<3>(), Chr82<4>(), Chr82<5>(),
+    MAPPER::Reg<&Mapper82::mode>(6, 0, 3, "the mode"),
+    Key82<0>(), Key82<1>(), Key82<2>(),
+    Prg82<0>(), Prg82<1>(), Prg82<2>(),
+};
+}  // namespace
+
+MAPPER::SaveData Mapper82::GrabSaveData() { return Grab<Mapper82>(*this, kFields82); }
+
+bool Mapper82::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
+    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper82>(kFields82, data.regs, reason);
+}
+
+void Mapper82::LoadSaveData(const MAPPER::SaveData& data) {
+    Mapper::LoadSaveData(data);
+    MAPPER::LoadFields<Mapper82>(*this, kFields82, data.regs);
     SetBanks();
 }

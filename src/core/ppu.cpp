@@ -7,6 +7,7 @@
 #include "cartridge.h"
 #include "cpu.h"
 #include "host.h"
+#include "palette.h"
 #include "ppu_dots.h"
 #include "ppu_pixel.h"
 
@@ -26,9 +27,6 @@ bool memLatch;
 uint8_t memBuffer;
 uint8_t memRes;
 }  // namespace
-
-// The pipeline's fetch address lives with the pipeline but is saved here.
-extern uint16_t renderAddress;
 
 // ---- CPU side ----------------------------------------------------------------
 
@@ -92,10 +90,14 @@ uint8_t WriteMemory(uint16_t address, uint8_t val) {
     memRes = val;
     switch (address & 7) {
         case 0: WriteCtrl(val); break;
-        case 1:
+        case 1: {
+            // Of the mask bits only greyscale changes the colours (a colour
+            // set chosen since the last refresh is taken up here as before).
+            const bool greyscaleChanged = (mask ^ val) & MASK_GREYSCALE;
             mask = val;
-            RefreshPaletteCache();
+            if (greyscaleChanged || paletteCacheSet != Palette::palette) RefreshPaletteCache();
             break;
+        }
         case 2: break;
         case 3: oamAddress = val; break;
         case 4: oamMem[oamAddress++] = val; break;

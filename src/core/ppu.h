@@ -89,6 +89,7 @@ extern uint8_t nameTable, attrTable, bgLow, bgHigh;
 extern uint16_t bgShiftLow, bgShiftHigh;
 extern uint8_t attrShiftLow, attrShiftHigh;
 extern bool attrLatchLow, attrLatchHigh;
+extern uint16_t renderAddress;  // the pipeline's fetch address (saved with the PPU)
 extern uint32_t pixelBuffer[256 * 240];
 
 // Sprites.

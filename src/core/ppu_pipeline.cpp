@@ -3,6 +3,7 @@
 // hand-over.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "cartridge.h"
@@ -28,7 +29,7 @@ uint32_t paletteCache[32];
 
 namespace {
 extern uint32_t backgroundCache[16];
-extern uint32_t blankCache[16];
+extern bool backgroundPairsStale;
 }  // namespace
 
 int32_t paletteCacheSet = -1;
@@ -40,10 +41,8 @@ void RefreshPaletteCache() {
         const uint8_t colour = GetPalette(uint16_t(0x3F00 + c));
         paletteCache[c] = table[colour > 63 ? 63 : colour];  // as Palette::GetColor
     }
-    for (int i = 0; i < 16; i++) {
-        backgroundCache[i] = paletteCache[i & 3 ? i : 0];
-        blankCache[i] = paletteCache[0];
-    }
+    for (int i = 0; i < 16; i++) backgroundCache[i] = paletteCache[i & 3 ? i : 0];
+    backgroundPairsStale = true;
 }
 
 Scanline GetScanlineType() {
@@ -174,6 +173,9 @@ inline void CheckEndCycle(bool preRender) {
             break;
         case Dots::DOT_SPRITE_EVAL:
             EvaluateSprites();
+            // The sprite fetches of dots 257-320 leave the OAM address at 0:
+            // programs that fill OAM through $2004 in vertical blank start there.
+            if (EitherRendering()) oamAddress = 0;
             ComposePixel();
             ReloadShift();
             HorUpdate();
@@ -248,7 +250,108 @@ constexpr auto kSpread = [] {
 // Colours by 4-bit background index: transparent indices show the backdrop;
 // with rendering off every pixel does.
 uint32_t backgroundCache[16];
-uint32_t blankCache[16];
+// The colours of two neighbouring background pixels by their two indices
+// (first pixel in the low nibble and the low word), built when first needed
+// after the colours changed.
+uint64_t backgroundPairs[256];
+bool backgroundPairsStale = true;
+static_assert(std::endian::native == std::endian::little, "a pair is stored as two pixel words, low word first");
+
+void BuildBackgroundPairs() {
+    for (int b = 0; b < 256; b++) backgroundPairs[b] = backgroundCache[b & 15] | uint64_t(backgroundCache[b >> 4]) << 32;
+    backgroundPairsStale = false;
+}
+
+// The eight pixels of a tile starting at pixel x0 from the pattern and
+// attribute bytes of the tile (pixel k at bit 7 - k).
+[[gnu::always_inline]] inline void ComposeTile(uint32_t* out, unsigned x0, unsigned lo, unsigned hi, unsigned alo,
+                                                unsigned ahi) {
+    // Pixel k's palette index in nibble k: pattern bits, then attribute bits.
+    uint32_t nibbles = 0;
+    if (BackgroundShown(x0)) nibbles = kSpread[lo] | kSpread[hi] << 1 | kSpread[alo] << 2 | kSpread[ahi] << 3;
+    const bool plain = !bDebugDisableBackground && !bDebugFillSprites && !bDebugRandomizeColor;
+    if (plain && !(spriteLine.tiles & (1u << (x0 >> 3)))) {
+        // No sprite in these columns: the background alone decides.
+        if (!EitherRendering()) {
+            for (int k = 0; k < 8; k++) out[k] = paletteCache[0];
+            return;
+        }
+        if (backgroundPairsStale) BuildBackgroundPairs();
+        for (int k = 0; k < 4; k++) {
+            const uint64_t pair = backgroundPairs[(nibbles >> (8 * k)) & 0xFF];
+            std::memcpy(out + 2 * k, &pair, sizeof pair);
+        }
+    } else {
+        for (int k = 0; k < 8; k++) {
+            const int v = int(nibbles >> (4 * k)) & 15;
+            out[k] = PixelColor(x0 + unsigned(k), v & 3 ? v : 0);
+        }
+    }
+}
+
+// Whole tiles from dot d (a tile boundary) on a board that does not watch
+// the fetches and with the nametables in the console: the PPU's registers
+// stay in locals for the run and each fetch is a plain lookup. The same
+// steps as RunTile, in the same order.
+void RunPlainTiles(int32_t d, int32_t tiles) {
+    const Mapper* board = Cartridge::GetMapper();
+    const uint8_t* chr = board->chr;
+    const uint32_t* chrMap = board->chrMap;
+    uint16_t ntBase[4];
+    for (unsigned n = 0; n < 4; n++) ntBase[n] = GetNameTable(uint16_t(0x2000 | n << 10));
+    const uint16_t patternTable = ctrl & CTRL_BG_TABLE ? 0x1000 : 0;
+    const bool rendering = EitherRendering();
+    uint16_t shiftLow = bgShiftLow, shiftHigh = bgShiftHigh;
+    uint8_t attrLow = attrShiftLow, attrHigh = attrShiftHigh;
+    bool latchLow = attrLatchLow, latchHigh = attrLatchHigh;
+    uint32_t v = vRamAddr.addr;
+    uint16_t address = renderAddress;
+    uint8_t name = nameTable, attr = attrTable, low = bgLow, high = bgHigh;
+    const int s = 8 - fineX;
+    for (int32_t t = 0; t < tiles; t++, d += 8) {
+        if (scanline >= 0 && d <= Dots::kLastFetchPixelDot) {
+            const unsigned x0 = unsigned(d - Dots::kFirstPixelDot);
+            ComposeTile(&pixelBuffer[scanline * 256 + x0], x0, (shiftLow >> s) & 0xFF, (shiftHigh >> s) & 0xFF,
+                        ((unsigned(attrLow) << 8 | (latchLow ? 0xFF : 0)) >> s) & 0xFF,
+                        ((unsigned(attrHigh) << 8 | (latchHigh ? 0xFF : 0)) >> s) & 0xFF);
+        }
+        shiftLow = uint16_t(shiftLow << 8);
+        shiftHigh = uint16_t(shiftHigh << 8);
+        attrLow = latchLow ? 0xFF : 0x00;
+        attrHigh = latchHigh ? 0xFF : 0x00;
+        name = ciRAM[ntBase[(address >> 10) & 3] + (address & 0x3FF)];
+        const uint32_t attrAddress = 0x23C0 | (v & 0x0C00) | ((v >> 4) & 0x38) | ((v >> 2) & 0x07);
+        attr = ciRAM[ntBase[(attrAddress >> 10) & 3] + (attrAddress & 0x3FF)];
+        if (v & 0x40) attr >>= 4;  // coarse Y bit 1
+        if (v & 0x02) attr >>= 2;  // coarse X bit 1
+        const uint16_t pattern = uint16_t(patternTable + name * 16 + ((v >> 12) & 7));
+        low = chr[chrMap[(pattern >> 10) & 7] + (pattern & 0x3FF)];
+        address = uint16_t(pattern + 8);
+        high = chr[chrMap[(address >> 10) & 7] + (address & 0x3FF)];
+        if (rendering) {
+            if ((v & 0x1F) == 31) v = (v & ~0x1Fu) ^ 0x0400;
+            else v += 1;
+        }
+        address = uint16_t(0x2000 | (v & 0x0FFF));
+        shiftLow = uint16_t(shiftLow | low);
+        shiftHigh = uint16_t(shiftHigh | high);
+        latchLow = attr & 1;
+        latchHigh = attr & 2;
+    }
+    bgShiftLow = shiftLow;
+    bgShiftHigh = shiftHigh;
+    attrShiftLow = attrLow;
+    attrShiftHigh = attrHigh;
+    attrLatchLow = latchLow;
+    attrLatchHigh = latchHigh;
+    vRamAddr.addr = v;
+    renderAddress = address;
+    nameTable = name;
+    attrTable = attr;
+    bgLow = low;
+    bgHigh = high;
+    ppuCycle = d - 1;
+}
 
 // Eight fetch dots starting at a tile boundary (dot 8t + 2). Their pixels
 // depend only on the shift registers as they stand at the first dot (the
@@ -257,42 +360,28 @@ uint32_t blankCache[16];
 void RunTile(int32_t d) {
     if (scanline >= 0 && d <= Dots::kLastFetchPixelDot) {
         const unsigned x0 = unsigned(d - Dots::kFirstPixelDot);
-        uint32_t* out = &pixelBuffer[scanline * 256 + x0];
-        // The tile's eight pattern and attribute bits, pixel k at bit 7 - k;
-        // the attribute registers continue into their latches.
+        // The tile's eight pattern and attribute bits; the attribute
+        // registers continue into their latches.
         const int s = 8 - fineX;
-        const unsigned lo = (bgShiftLow >> s) & 0xFF, hi = (bgShiftHigh >> s) & 0xFF;
-        const unsigned alo = ((unsigned(attrShiftLow) << 8 | (attrLatchLow ? 0xFF : 0)) >> s) & 0xFF;
-        const unsigned ahi = ((unsigned(attrShiftHigh) << 8 | (attrLatchHigh ? 0xFF : 0)) >> s) & 0xFF;
-        // Pixel k's palette index in nibble k: pattern bits, then attribute bits.
-        uint32_t nibbles = 0;
-        if (BackgroundShown(x0)) nibbles = kSpread[lo] | kSpread[hi] << 1 | kSpread[alo] << 2 | kSpread[ahi] << 3;
-        const bool plain = !bDebugDisableBackground && !bDebugFillSprites && !bDebugRandomizeColor;
-        if (plain && !(spriteLine.tiles & (1u << (x0 >> 3)))) {
-            // No sprite in these columns: the background alone decides.
-            const uint32_t* colours = EitherRendering() ? backgroundCache : blankCache;
-            for (int k = 0; k < 8; k++) out[k] = colours[(nibbles >> (4 * k)) & 15];
-        } else {
-            for (int k = 0; k < 8; k++) {
-                const int v = int(nibbles >> (4 * k)) & 15;
-                out[k] = PixelColor(x0 + unsigned(k), v & 3 ? v : 0);
-            }
-        }
+        ComposeTile(&pixelBuffer[scanline * 256 + x0], x0, (bgShiftLow >> s) & 0xFF, (bgShiftHigh >> s) & 0xFF,
+                    ((unsigned(attrShiftLow) << 8 | (attrLatchLow ? 0xFF : 0)) >> s) & 0xFF,
+                    ((unsigned(attrShiftHigh) << 8 | (attrLatchHigh ? 0xFF : 0)) >> s) & 0xFF);
     }
     bgShiftLow = uint16_t(bgShiftLow << 8);
     bgShiftHigh = uint16_t(bgShiftHigh << 8);
     attrShiftLow = attrLatchLow ? 0xFF : 0x00;
     attrShiftHigh = attrLatchHigh ? 0xFF : 0x00;
-    const Mapper* board = Cartridge::GetMapper();
-    if (board->PlainChrReads() && !ciRAMDisabled) {
-        // Nothing watches these reads: the same four fetches, in order, at once.
-        nameTable = ciRAM[GetNameTable(renderAddress)];
-        attrTable = ciRAM[GetNameTable(AttrTableAddress())];
+    Mapper* board = Cartridge::GetMapper();
+    if (ciRAMDisabled && board->FetchesWholeTiles()) {
+        uint8_t bytes[4];
+        board->FetchBackgroundTile(renderAddress, AttrTableAddress(),
+                                   uint16_t((ctrl & CTRL_BG_TABLE ? 0x1000 : 0) + vRamAddr.fineY()), bytes);
+        nameTable = bytes[0];
+        attrTable = bytes[1];
         if (vRamAddr.coarseY() & 2) attrTable >>= 4;
         if (vRamAddr.coarseX() & 2) attrTable >>= 2;
-        const uint16_t pattern = BitMapAddress();
-        bgLow = board->ReadChrMemory(pattern);
-        bgHigh = board->ReadChrMemory(uint16_t(pattern + 8));
+        bgLow = bytes[2];
+        bgHigh = bytes[3];
         HorScroll();
         renderAddress = NameTableAddress();
         ReloadShift();
@@ -324,10 +413,16 @@ void RunTile(int32_t d) {
 void RunFetchSpan(int32_t count) {
     int32_t d = ppuCycle;
     const int32_t end = d + count;
+    const bool plainFetches = Cartridge::GetMapper()->PlainChrReads() && !ciRAMDisabled &&
+                              mirrorMode >= SINGLE_LOWER && mirrorMode <= HORIZONTAL;
     while (d < end) {
         // The span never leaves a run of pixel dots, so a whole tile fits when its eight dots do.
         const bool tileStart = ((d - Dots::kFirstPixelDot) & 7) == 0 && d + 8 <= end;
-        if (tileStart) {
+        if (tileStart && plainFetches) {
+            const int32_t tiles = (end - d) / 8;
+            RunPlainTiles(d, tiles);
+            d += 8 * tiles;
+        } else if (tileStart) {
             RunTile(d);
             d += 8;
         } else {
@@ -464,6 +559,9 @@ bool StatusSettledOverPendingDots() {
         return false;
     if (pos <= Position(Dots::kVBlankLine, Dots::kVBlankDot) && end >= Position(Dots::kVBlankLine, 0)) return false;
     const int32_t firstLine = pos / kLineDots - 1, lastLine = std::min((end - 1) / kLineDots - 1, Dots::kLastVisibleLine);
+    // Over more than a few lines the dots are worth running now: they would
+    // all have to run later anyway, and the look-ahead costs by the line.
+    if (lastLine - firstLine > 3) return false;
     for (int32_t line = std::max(firstLine, 0); line <= lastLine; line++) {
         if (!(status & STATUS_OVERFLOW)) {
             const int32_t eval = Position(line, Dots::kSpriteEvalDot);

@@ -18,6 +18,7 @@
 #include "emulator/joypad_input.h"
 #include "emulator/resources.h"
 #include "emulator/sound_queue.h"
+#include "version.h"
 
 namespace Emulator {
 
@@ -32,8 +33,6 @@ std::string configFolderPath;
 std::string resourcesFolderPath;
 
 namespace {
-
-const char* const kVersion = "2.5";
 
 void HostMessage(const char* text) { ShowMessage(text); }
 uint32_t HostFrameCount() { return uint32_t(emulatorFrameCount); }
@@ -169,7 +168,7 @@ void AdjustVolume(bool louder) {
     ShowMessage(APU::PrintVolume());
 }
 
-std::string GetVersionNumber() { return kVersion; }
-std::string GetEmulatorTitle() { return std::string("Quillmoth") + "  " + GetVersionNumber(); }
+std::string GetVersionNumber() { return QUILLMOTH_VERSION; }
+std::string GetEmulatorTitle() { return QUILLMOTH_TITLE; }
 
 }  // namespace Emulator

@@ -1,4 +1,5 @@
-// Files: ROM images, PNG pictures, and the compressed save-state file.
+// Files: ROM images, PNG pictures, and the compressed save-state file; and
+// the cartridge's operations that reach them.
 #pragma once
 
 #include <cstdint>
@@ -31,3 +32,16 @@ bool LoadSaveState(const std::string& filePath, std::string& reason);
 bool LoadSaveState(const std::string& filePath);
 
 }  // namespace Files
+
+// The cartridge's file operations: the console itself has no files.
+namespace Cartridge {
+
+// Reads a ROM file and loads it (LoadImage), with the on-screen message for a
+// file that cannot be read or is damaged.
+bool LoadROM(const char* romPath);
+// The game's one save-state file in the save folder, named after the game;
+// the slot number does not enter the name.
+bool CreateSaveState(int32_t slot);
+bool LoadSaveState(int32_t slot);
+
+}  // namespace Cartridge

@@ -1,5 +1,6 @@
 // The emulator's hot keys: seven fixed keys, and rewind and palette cycling
-// through each player's maps.
+// through each player's maps; after them the keys players expect besides
+// (save-state slots, screenshot, fast-forward).
 #include "core/palette.h"
 #include "emulator/comforts.h"
 #include "emulator/emulator.h"
@@ -18,11 +19,11 @@ enum HotKey : int32_t {
     KEY_F11 = 68,
     KEY_KEYPAD_PLUS = 87,
     KEY_KEYPAD_MINUS = 86,
-    // Beyond the seven: save-state slot down and up.
+    // Beyond the seven: slot down and up, screenshot, fast-forward (held).
     KEY_F6 = 63,
     KEY_F7 = 64,
     KEY_F12 = 69,
-    KEY_TAB = 43,  // fast-forward while held
+    KEY_TAB = 43,
 };
 
 // The keys added to the chain after the seven, tested last.

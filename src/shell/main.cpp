@@ -5,6 +5,7 @@
 
 #include "emulator/comforts.h"
 #include "shell/shell.h"
+#include "version.h"
 
 namespace {
 void Usage(FILE* to) {
@@ -32,7 +33,7 @@ int main(int argc, char** argv) {
             Usage(stdout);
             return 0;
         } else if (!onlyFiles && std::strcmp(arg, "--version") == 0) {
-            std::printf("Quillmoth  2.5\n");
+            std::printf("%s\n", QUILLMOTH_TITLE);
             return 0;
         } else if (!onlyFiles && std::strcmp(arg, "--data-dir") == 0) {
             if (i + 1 >= argc || argv[i + 1][0] == '\0') {

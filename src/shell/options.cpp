@@ -17,8 +17,8 @@ void OptionsWindow::SpawnOptionsWindow() {
         optionForm_ = std::make_unique<Platform::Form>();
         ++builds_;
         Platform::Form& form = *optionForm_;
-        form.width = 256;
-        form.height = 319;
+        form.width = kWidth;
+        form.height = kHeight;
         form.fixedDialog = true;
         form.maximizeBox = false;
         form.minimizeBox = false;

@@ -23,6 +23,9 @@ struct InputUI {
 
 class OptionsWindow {
 public:
+    // The window's outer size.
+    static constexpr int32_t kWidth = 256, kHeight = 319;
+
     explicit OptionsWindow(Actions& actions) : actions_(actions) {}
 
     // Builds the window when there is none (or it was closed) and shows it.

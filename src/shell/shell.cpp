@@ -16,10 +16,11 @@
 #include "shell/platform/density.h"
 #include "shell/platform/file_dialog.h"
 #include "shell/platform/ui.h"
+#include "version.h"
 
 namespace Shell {
 
-QuilScreen mainScreen(0, "Quillmoth  2.5", 0);
+QuilScreen mainScreen(0, QUILLMOTH_TITLE, 0);
 QuilScreen ntScreen(0, "NameTable Viewer", 1);
 QuilScreen ptScreen(1, "Pattern Table Viewer", 2);
 QuilScreen inputScreen(0, "Customize Input", 3);
@@ -106,10 +107,9 @@ bool SpawnMainWindow() {
 }
 
 void SetMinimumWindowSize() {
-    // The options window's outer height, as the form is built.
-    constexpr int32_t kOptionsFormHeight = 319;
     const int32_t strip = int32_t(Platform::UI::ToolStripWidth(menuForm->toolStrip) + 0.999f);
-    const Layout::Size least = Layout::MinimumClientSize(strip, StripHeight(), Platform::UI::Scaled(kOptionsFormHeight));
+    const int32_t form = Platform::UI::Scaled(float(OptionsWindow::kHeight));
+    const Layout::Size least = Layout::MinimumClientSize(strip, StripHeight(), form);
     SDL_SetWindowMinimumSize(mainScreen.window, least.w, least.h);
 }
 

@@ -165,8 +165,6 @@ TEST(BoardFixtures, TaitoBoards) {
     const std::pair<const char*, std::vector<uint8_t>> cases[] = {
         {"taito_33", {0x5E, 0x06, 0x22, 0x33, 0xCB, 0x05, 0x33}},
         {"taito_48", {0x33, 0x22, 0x5E}},
-        {"taito_80", {0x35, 0x04, 0xCB, 0x05, 0x33, 0x22, 0x00, 0x5E}},
-        {"taito_82", {0x3E, 0xAE, 0xAE, 0x91, 0x00, 0x5E, 0x22}},
     };
     ExpectStepResults(cases);
     const std::vector<uint8_t> r = Results("board_taito48");
@@ -187,29 +185,6 @@ TEST(BoardFixtures, IremBoards) {
     EXPECT_EQ(std::vector<uint8_t>(r.begin() + 2, r.begin() + 5), banks);
 }
 
-TEST(BoardFixtures, SunsoftBoards) {
-    const std::pair<const char*, std::vector<uint8_t>> cases[] = {
-        {"sunsoft_68", {0x6E, 0x3F, 0x91, 0x05, 0x91, 0x91, 0x22, 0x00, 0x5E}},
-    };
-    ExpectStepResults(cases);
-    const std::vector<uint8_t> r = Results("board_sunsoft3");
-    ASSERT_EQ(r.size(), 15u);
-    EXPECT_EQ(r[0], 9) << "counter 21: interrupt in the 22nd cycle";
-    EXPECT_EQ(r[1], 0) << "the counter stops once it passes zero";
-    const std::vector<uint8_t> banks = {0x02, ChrByte(6, 0), 0x3D};
-    EXPECT_EQ(std::vector<uint8_t>(r.begin() + 2, r.begin() + 5), banks);
-}
-
-TEST(BoardFixtures, Board18) {
-    const std::vector<uint8_t> r = Results("board_jaleco18");
-    ASSERT_EQ(r.size(), 15u);
-    EXPECT_EQ(r[0], 9) << "16 bits, reload value 21: interrupt in the 22nd cycle";
-    EXPECT_EQ(r[1], 9) << "8 bits, reload value $1215: the low byte alone counts";
-    EXPECT_EQ(r[2], 0xFF) << "16 bits, reload value $1215: nothing within the run";
-    const std::vector<uint8_t> banks = {0x01, ChrByte(0x15, 0), 0x3D};
-    EXPECT_EQ(std::vector<uint8_t>(r.begin() + 3, r.begin() + 6), banks);
-}
-
 TEST(BoardFixtures, NamcoBoards) {
     const std::pair<const char*, std::vector<uint8_t>> cases[] = {
         {"namco_206", {0x5E, 0x09, 0xAE, 0xCB, 0x66, 0x33}},
@@ -219,6 +194,19 @@ TEST(BoardFixtures, NamcoBoards) {
         {"namco_95", {0x22, 0x44, 0xA0}},
         {"namco_210", {0x22, 0x54, 0x57, 0x06, 0x33, 0x22, 0x44}},
         {"namco_210_175", {0x5E, 0x00, 0x33}},
+    };
+    ExpectStepResults(cases);
+}
+
+// The chip boards' step fixtures (chip_*.s, steps in discrete.inc).
+TEST(BoardFixtures, ChipBoards) {
+    const std::pair<const char*, std::vector<uint8_t>> cases[] = {
+        {"chip_80", {0x59, 0x03, 0xAE, 0xCB, 0x44, 0x33, 0x22, 0x00, 0x5A, 0x00}},
+        {"chip_82", {0x59, 0x03, 0xCB, 0x44, 0xCB, 0x44, 0x22, 0x33, 0x11, 0x22, 0x33, 0x00, 0x11, 0x00}},
+        {"chip_67", {0xAE, 0xCB, 0x61, 0x22, 0x44, 0x33, 8, 1, 0xFF, 6}},
+        {"chip_68", {0xAE, 0xCB, 0x61, 0x00, 0x5A, 0xAE, 0x57, 0x05, 0x57, 0x57, 0x05, 0x05, 0x05, 0x33}},
+        {"chip_18", {0x59, 0x03, 0xCB, 0x44, 0x22, 0x33, 0x00, 0x00, 0x5A, 8, 0xFF, 8, 5, 6}},
+        {"chip_16", {0xAE, 0x6E, 0xCB, 0x44, 0x22, 0x44, 0x33, 7, 6, 7}},
     };
     ExpectStepResults(cases);
 }
@@ -235,8 +223,9 @@ TEST(SaveStates, ResumeInANewProcessEndsOnTheSamePicture) {
     for (const char* name : {"board_mmc3", "board_rambo", "board_mmc5", "board_mmc2", "board_mmc4", "board_vrc4",
                              "board_fme7", "sprites_scene", "discrete_13", "discrete_28", "discrete_30",
                              "discrete_34_nina", "discrete_78", "discrete_185", "discrete_152", "namco_206",
-                             "namco_210", "discrete_118", "discrete_119", "board_vrc23", "vrc_22", "board_taito48", "board_irem65", "board_sunsoft3",
-                             "sunsoft_68", "board_jaleco18"}) {
+                             "namco_210", "discrete_118", "discrete_119", "board_vrc23", "vrc_22", "chip_80",
+                             "chip_82", "board_taito48", "board_irem65", "chip_67",
+                             "chip_68", "chip_18", "chip_16"}) {
         SCOPED_TRACE(name);
         const std::string rom = Fixture(name), state = Temp(std::string(name) + ".quilsav");
         std::remove(state.c_str());
@@ -258,7 +247,8 @@ TEST(SaveStates, ResumeInANewProcessEndsOnTheSamePicture) {
 TEST(SaveStates, CommittedStatesFromAnEarlierBuildResume) {
     for (const char* name : {"board_mmc3", "board_rambo", "board_mmc5", "board_mmc2", "board_mmc4", "board_vrc4",
                              "board_fme7", "sprites_scene", "discrete_28", "discrete_30", "namco_206", "board_vrc23",
-                             "discrete_1", "discrete_118", "board_taito48", "board_jaleco18"}) {
+                             "chip_80", "chip_67", "chip_18", "chip_16", "discrete_1", "discrete_118",
+                             "board_taito48"}) {
         SCOPED_TRACE(name);
         const std::string rom = Fixture(name);
         const std::string state = std::string(QUILLMOTH_STATES) + "/" + name + ".quilsav";

@@ -289,6 +289,31 @@ TEST_F(Joystick, RewindAndPaletteButtons) {
     EXPECT_FALSE(Emulator::IsRewinding());
 }
 
+TEST_F(Joystick, TheButtonThatEndsARecordingDoesNotActAtOnce) {
+    const Palette::Colorspace start = Palette::palette;
+    Joypad::SetRecordMode(Joypad::RECORD_JOYPAD, 0);
+    for (int b = 0; b < 9; b++) {
+        Button(b, true);
+        Joypad::ProcessPlayerInput(Keys().data());
+        Joypad::AssignPlayerInput(Keys().data());
+        Button(b, false);
+    }
+    // The palette input recorded last, as button 9, still held after it.
+    Button(9, true);
+    Joypad::AssignPlayerInput(Keys().data());
+    ASSERT_FALSE(Joypad::IsRecordingInput());
+    Sample(Keys());
+    Sample(Keys());
+    EXPECT_EQ(Palette::palette, start);
+    Button(9, false);
+    Sample(Keys());
+    Button(9, true);
+    Sample(Keys());
+    Button(9, false);
+    EXPECT_EQ(Palette::palette, Palette::Colorspace((start + 1) % 8)) << "pressed anew, it cycles";
+    Palette::SetPalette(start);
+}
+
 TEST_F(Joystick, SecondJoystickServesPlayerTwo) {
     SDL_JoystickID second = Attach();
     ASSERT_GE(second, 0);

@@ -280,3 +280,71 @@ TEST(ProgramSmoke, ASystemQuitRequestClosesLikeExit) {
     EXPECT_EQ(ReadText(dir / "exit.txt"), "0") << ReadText(dir / "program.log");
     fs::remove_all(dir);
 }
+
+// A viewer window has the keyboard; the first click on the main window's
+// strip acts at once (it opens the NES drop-down), and the main window comes
+// to the front. The clicks land where the strip puts its items at density 1
+// with the program's font: OPTIONS at x 257, its second entry ("Nametable
+// Viewer") at y 69, NES at x 20, all in the strip's 32 rows.
+TEST(ProgramSmoke, AStripClickActsAfterAViewerHadTheFocus) {
+    for (const char* tool : {"xvfb-run", "xwd", "xdotool"}) {
+        if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps installs it)";
+    }
+    const fs::path dir = fs::temp_directory_path() / ("quillmoth focus " + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path script = dir / "run.sh";
+    {
+        std::ofstream s(script);
+        s << "#!/bin/sh\n"
+             "cd \"$1\" || exit 9\n"
+             "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ASAN_OPTIONS=\"$ASAN_OPTIONS${ASAN_OPTIONS:+:}" PROGRAM_LEAK_OPTIONS "\" \"$2\" \"$3\" > program.log 2>&1 &\n"
+             "pid=$!\n"
+             "for i in $(seq 1 100); do\n"
+             "  w=$(xdotool search --name 'Quillmoth' 2>/dev/null | head -1)\n"
+             "  [ -n \"$w\" ] && break\n"
+             "  sleep 0.1\n"
+             "done\n"
+             "[ -n \"$w\" ] || { kill $pid; exit 0; }\n"
+             "sleep 1.5\n"
+             "eval $(xdotool getwindowgeometry --shell \"$w\")\n"
+             "echo \"$X $Y\" > origin.txt\n"
+             // A click as a person makes it: there, press, hold a moment, let go.
+             "click() { xdotool mousemove $((X+$1)) $((Y+$2)); sleep 0.1; xdotool mousedown 1; sleep 0.15; xdotool mouseup 1; sleep 0.5; }\n"
+             "click 257 16\n"
+             "click 270 69\n"
+             "for i in $(seq 1 50); do\n"
+             "  v=$(xdotool search --name 'NameTable Viewer' 2>/dev/null | head -1)\n"
+             "  [ -n \"$v\" ] && break\n"
+             "  sleep 0.1\n"
+             "done\n"
+             "[ -n \"$v\" ] && xdotool windowfocus --sync \"$v\" 2>/dev/null\n"
+             "sleep 0.5\n"
+             "[ -n \"$v\" ] && [ \"$(xdotool getwindowfocus)\" = \"$v\" ] && echo viewer > focus.txt\n"
+             "xwd -root -silent > before.xwd\n"
+             "click 20 16\n"
+             "xwd -root -silent > after.xwd\n"
+             "kill $pid; wait $pid 2>/dev/null\n";
+    }
+    const std::string command = "timeout 60 xvfb-run -a -s '-screen 0 1024x800x24' sh '" + script.string() + "' '" +
+                                dir.string() + "' '" + QUILLMOTH_PROGRAM + "' '" + QUILLMOTH_DEMO + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_EQ(ReadText(dir / "focus.txt"), "viewer") << "the viewer never had the keyboard: " << ReadText(dir / "program.log");
+    std::istringstream origin(ReadText(dir / "origin.txt"));
+    uint32_t ox = 0, oy = 0;
+    ASSERT_TRUE(origin >> ox >> oy);
+    Dump before, after;
+    ASSERT_TRUE(ReadDump(dir / "before.xwd", before));
+    ASSERT_TRUE(ReadDump(dir / "after.xwd", after));
+    // Below the NES item: the game picture, then the drop-down's light grey.
+    const Rgb menuGrey{242, 242, 242};
+    size_t greyBefore = 0, greyAfter = 0;
+    for (uint32_t y = oy + 40; y < oy + 120; ++y)
+        for (uint32_t x = ox + 10; x < ox + 120; ++x) {
+            greyBefore += before.At(x, y) == menuGrey;
+            greyAfter += after.At(x, y) == menuGrey;
+        }
+    EXPECT_LT(greyBefore, 100u);
+    EXPECT_GT(greyAfter, 4000u) << "the NES drop-down did not open on the first click";
+    fs::remove_all(dir);
+}

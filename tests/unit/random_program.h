@@ -19,7 +19,11 @@ inline std::vector<uint8_t> RandomProgram(int mapper, std::mt19937& rng) {
             // LDA #v; STA addr: aim at the registers that matter.
             static const uint16_t targets[] = {0x8000, 0xA000, 0xC000, 0xE000, 0x9000, 0xB000, 0xD000, 0xF000,
                                                0x5100, 0x5200, 0x5105, 0x6000, 0x2000, 0x2001, 0x2005, 0x2006,
-                                               0x2007, 0x4014, 0x4015, 0x4017, 0x4010, 0x4011};
+                                               0x2007, 0x4014, 0x4015, 0x4017, 0x4010, 0x4011,
+                                               // the registers at $7EF0-$7EFF, and the upper ones of
+                                               // the boards that decode four address lines
+                                               0x7EF0, 0x7EF4, 0x7EF8, 0x7EFC, 0x9004, 0xB004, 0x8008, 0x800C,
+                                               0x6008, 0x600C};
             uint16_t a = uint16_t(targets[rng() % (sizeof targets / sizeof targets[0])] | (rng() & 0x0F03));
             const uint8_t code[] = {0xA9, uint8_t(rng()), 0x8D, uint8_t(a), uint8_t(a >> 8)};
             for (uint8_t b : code)

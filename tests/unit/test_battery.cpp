@@ -45,7 +45,7 @@ protected:
         path = (folder / "Game.sav").string();
     }
     void TearDown() override {
-        Battery::Attach("");  // forget the binding without writing
+        Battery::Detach();
         fs::remove_all(folder);
     }
     // Loads the image as a new start of the game and binds its battery file.

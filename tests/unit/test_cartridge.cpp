@@ -1,6 +1,9 @@
 // iNES loading, the board factory, bank mapping and the simple boards.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "core/mapper1.h"
 #include "unit/helpers.h"
 
@@ -354,6 +357,27 @@ TEST(Mapper1, ReadModifyWriteOfAnFFByteResetsThePortOnce) {
         StepInstruction();
         StepInstruction();
         EXPECT_EQ(m->shiftCount, 1) << std::hex << int(op);
+    }
+}
+
+// The same idiom in a program of ours, through the frame loop; a snapshot
+// taken and loaded back after every frame changes nothing.
+TEST(Mapper1, ResetIdiomFixtureThroughTheFrameLoop) {
+    std::ifstream in(std::string(QUILLMOTH_FIXTURES) + "/board_mmc1.nes", std::ios::binary);
+    std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (bool snapshots : {false, true}) {
+        std::string reason;
+        ASSERT_TRUE(Cartridge::LoadImage(image, "board_mmc1.nes", reason)) << reason;
+        CPU::PowerOn();
+        PPU::Reset();
+        APU::Reset();
+        for (int frame = 0; frame < 10; frame++) {
+            CPU::RunFrame();
+            if (snapshots) CPU::LoadSaveData(CPU::GrabSaveData());
+        }
+        ASSERT_EQ(CPU::ram[0xFF], 0xA5) << "the fixture did not finish";
+        EXPECT_EQ(CPU::ram[0xF0], 0) << "bank marker after INC of $FF";
+        EXPECT_EQ(CPU::ram[0xF1], uint8_t(12 * 29)) << "CHR page after LSR of $01";
     }
 }
 

@@ -129,18 +129,19 @@ std::string ScreenText() {
 }  // namespace
 
 namespace {
+
 WavWriter wav;
 void OnSamples(const int16_t* samples, unsigned count) { wav.Append(samples, count); }
-}  // namespace
 
-int Run(const Options& o) {
-    std::map<int, uint8_t> script;
-    std::string error;
-    if (!o.inputScript.empty() && !ReadInputScript(o.inputScript, script, error)) {
-        std::fprintf(stderr, "quillmoth-run: %s\n", error.c_str());
-        return EXIT_USAGE;
-    }
+constexpr int kGoOn = -1;  // no exit code yet: the run goes on
 
+int Fail(int code, const std::string& text) {
+    std::fprintf(stderr, "quillmoth-run: %s\n", text.c_str());
+    return code;
+}
+
+// Hooks, colour set, sound and speed as the options say.
+int SetUpConsole(const Options& o) {
     // The finished picture is copied only when something will look at it.
     const bool wantsPicture = !o.png.empty() || !o.dumpFrames.empty() || o.hash;
     Host::newFrame = wantsPicture ? OnNewFrame : nullptr;
@@ -152,18 +153,18 @@ int Run(const Options& o) {
     CPU::fastPaths = !o.exact;
     CPU::skipIdleLoops = o.idleSkip;
     if (!o.wav.empty()) {
-        if (!wav.Open(o.wav, uint32_t(APU::kSampleRate))) {
-            std::fprintf(stderr, "quillmoth-run: cannot write %s\n", o.wav.c_str());
-            return EXIT_USAGE;
-        }
+        if (!wav.Open(o.wav, uint32_t(APU::kSampleRate))) return Fail(EXIT_USAGE, "cannot write " + o.wav);
         Host::outputSamples = OnSamples;
     }
+    return kGoOn;
+}
 
+// The cartridge loaded and powered on, then the start address and the saved
+// moment the options ask for.
+int StartMachine(const Options& o) {
     if (!Cartridge::LoadROM(o.rom.c_str())) {
         const std::string& why = Cartridge::LastError();
-        std::fprintf(stderr, "quillmoth-run: cannot load %s: %s\n", o.rom.c_str(),
-                     why.empty() ? "the file cannot be read" : why.c_str());
-        return EXIT_BAD_ROM;
+        return Fail(EXIT_BAD_ROM, "cannot load " + o.rom + ": " + (why.empty() ? "the file cannot be read" : why));
     }
     if (!o.batteryFile.empty()) AttachBattery(o.batteryFile);
     Console::PowerOn();
@@ -171,93 +172,122 @@ int Run(const Options& o) {
     if (o.startPC >= 0) CPU::PC = uint16_t(o.startPC);
     if (!o.loadFile.empty()) {
         std::string why;
-        if (!Files::LoadSaveState(o.loadFile, why)) {
-            std::fprintf(stderr, "quillmoth-run: cannot load the save state %s: %s\n", o.loadFile.c_str(), why.c_str());
-            return EXIT_BAD_STATE;
-        }
+        if (!Files::LoadSaveState(o.loadFile, why))
+            return Fail(EXIT_BAD_STATE, "cannot load the save state " + o.loadFile + ": " + why);
         Battery::Rebase();
     }
-    if (o.saveAt > o.frames) {
-        std::fprintf(stderr, "quillmoth-run: --save-at %d is past the last frame (%d)\n", o.saveAt, o.frames);
-        return EXIT_USAGE;
-    }
-    // Frame N is the state after N frames of this run (after the load, if any).
-    auto saveIfDue = [&] {
-        if (o.saveAt != int(framesRun) || o.saveFile.empty()) return true;
-        if (Files::CreateSaveState(o.saveFile)) return true;
-        std::fprintf(stderr, "quillmoth-run: cannot write the save state %s\n", o.saveFile.c_str());
-        return false;
-    };
-    framesRun = 0;
-    if (!saveIfDue()) return EXIT_USAGE;
+    return kGoOn;
+}
 
-    std::unique_ptr<FILE, int (*)(FILE*)> traceFile(nullptr, std::fclose);
-    if (!o.trace.empty()) {
-        traceFile.reset(std::fopen(o.trace.c_str(), "w"));
-        if (!traceFile) {
-            std::fprintf(stderr, "quillmoth-run: cannot write %s\n", o.trace.c_str());
-            return EXIT_USAGE;
-        }
-        Trace::Start(traceFile.get());
-    }
+// Frame N is the state after N frames of this run (after the load, if any).
+bool SaveIfDue(const Options& o) {
+    if (o.saveAt != int(framesRun) || o.saveFile.empty()) return true;
+    if (Files::CreateSaveState(o.saveFile)) return true;
+    Fail(EXIT_USAGE, "cannot write the save state " + o.saveFile);
+    return false;
+}
 
+// The test programs' $6000 protocol, checked after each frame: true once a
+// result is there. A program that asks for a reset gets one a few frames
+// later, as a user would press it.
+bool TestResultCame(int& resetCountdown) {
+    const TestState state = ReadTestState();
+    if (state == TestState::DONE) return true;
+    if (state == TestState::WANTS_RESET && resetCountdown < 0) resetCountdown = 10;
+    if (resetCountdown >= 0 && resetCountdown-- == 0) Console::PowerOn();
+    return false;
+}
+
+struct FramesRun {
+    int exitCode = kGoOn;  // set when a save state could not be written
+    bool testDone = false;
+    double seconds = 0;  // in the emulation alone
+};
+
+FramesRun RunFrames(const Options& o, const std::map<int, uint8_t>& script) {
+    FramesRun run;
     const std::set<int> dumps(o.dumpFrames.begin(), o.dumpFrames.end());
     int resetCountdown = -1;
-    bool testDone = false;
-    double seconds = 0;
     for (framesRun = 0; framesRun < uint32_t(o.frames);) {
         if (auto it = script.upper_bound(int(framesRun)); it != script.begin()) Joypad::input[0] = std::prev(it)->second;
         const auto start = std::chrono::steady_clock::now();
         CPU::RunFrame();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        run.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         framesRun++;
-        if (!saveIfDue()) return EXIT_USAGE;
+        if (!SaveIfDue(o)) {
+            run.exitCode = EXIT_USAGE;
+            break;
+        }
         if (dumps.count(int(framesRun))) {
             char name[16];
             std::snprintf(name, sizeof name, "%06u.png", framesRun);
             Png::Write(o.dumpPrefix + name, lastPicture, 256, 240);
         }
-        if (o.test) {
-            const TestState state = ReadTestState();
-            if (state == TestState::DONE) {
-                testDone = true;
-                break;
-            }
-            // A program that asks for a reset gets one a few frames later, as a user would press it.
-            if (state == TestState::WANTS_RESET && resetCountdown < 0) resetCountdown = 10;
-            if (resetCountdown >= 0 && resetCountdown-- == 0) Console::PowerOn();
+        if (o.test && TestResultCame(resetCountdown)) {
+            run.testDone = true;
+            break;
         }
     }
-    Trace::Start(nullptr);
-    if (!Battery::Detach()) std::fprintf(stderr, "quillmoth-run: cannot write %s\n", o.batteryFile.c_str());
+    return run;
+}
+
+// What the options ask for once the frames have run.
+void WriteOutputs(const Options& o, const FramesRun& run) {
     if (!o.wav.empty()) {
         // The samples still short of a whole block belong to the run too.
         while (long n = APU::buffer.read_samples(APU::outBuf, APU::kBlockSize)) OnSamples(APU::outBuf, unsigned(n));
-        if (!wav.Close()) std::fprintf(stderr, "quillmoth-run: cannot write %s\n", o.wav.c_str());
+        if (!wav.Close()) Fail(0, "cannot write " + o.wav);
     }
-
-    if (!o.png.empty() && !Png::Write(o.png, lastPicture, 256, 240)) {
-        std::fprintf(stderr, "quillmoth-run: cannot write %s\n", o.png.c_str());
-    }
-    if (!o.ram.empty() && !WriteFile(o.ram, CPU::ram, sizeof CPU::ram)) {
-        std::fprintf(stderr, "quillmoth-run: cannot write %s\n", o.ram.c_str());
-    }
+    if (!o.png.empty() && !Png::Write(o.png, lastPicture, 256, 240)) Fail(0, "cannot write " + o.png);
+    if (!o.ram.empty() && !WriteFile(o.ram, CPU::ram, sizeof CPU::ram)) Fail(0, "cannot write " + o.ram);
     if (o.screenText) std::printf("%s", ScreenText().c_str());
     if (o.hash) std::printf("%016llx\n", static_cast<unsigned long long>(PictureHash()));
     if (o.bench) {
-        std::printf("frames %u seconds %.3f fps %.1f\n", framesRun, seconds, seconds > 0 ? framesRun / seconds : 0.0);
+        std::printf("frames %u seconds %.3f fps %.1f\n", framesRun, run.seconds,
+                    run.seconds > 0 ? framesRun / run.seconds : 0.0);
     }
-    if (o.test) {
-        if (!testDone) {
-            std::printf("no result after %u frames\n", framesRun);
-            return EXIT_NO_RESULT;
-        }
-        const uint8_t status = CPU::ReadMemory(0x6000);
-        std::printf("%s", ReadTestText().c_str());
-        std::printf("\nstatus %u\n", status);
-        return status == 0 ? EXIT_DONE : EXIT_TEST_FAILED;
+}
+
+// With --test: the program's text and status, and the exit code they mean.
+int TestVerdict(const FramesRun& run) {
+    if (!run.testDone) {
+        std::printf("no result after %u frames\n", framesRun);
+        return EXIT_NO_RESULT;
     }
-    return EXIT_DONE;
+    const uint8_t status = CPU::ReadMemory(0x6000);
+    std::printf("%s", ReadTestText().c_str());
+    std::printf("\nstatus %u\n", status);
+    return status == 0 ? EXIT_DONE : EXIT_TEST_FAILED;
+}
+
+}  // namespace
+
+int Run(const Options& o) {
+    std::map<int, uint8_t> script;
+    std::string error;
+    if (!o.inputScript.empty() && !ReadInputScript(o.inputScript, script, error)) return Fail(EXIT_USAGE, error);
+    if (int code = SetUpConsole(o); code != kGoOn) return code;
+    if (int code = StartMachine(o); code != kGoOn) return code;
+    if (o.saveAt > o.frames) {
+        return Fail(EXIT_USAGE, "--save-at " + std::to_string(o.saveAt) + " is past the last frame (" +
+                                    std::to_string(o.frames) + ")");
+    }
+    framesRun = 0;
+    if (!SaveIfDue(o)) return EXIT_USAGE;
+
+    std::unique_ptr<FILE, int (*)(FILE*)> traceFile(nullptr, std::fclose);
+    if (!o.trace.empty()) {
+        traceFile.reset(std::fopen(o.trace.c_str(), "w"));
+        if (!traceFile) return Fail(EXIT_USAGE, "cannot write " + o.trace);
+        Trace::Start(traceFile.get());
+    }
+    const FramesRun run = RunFrames(o, script);
+    Trace::Start(nullptr);
+    if (!Battery::Detach()) std::fprintf(stderr, "quillmoth-run: cannot write %s\n", o.batteryFile.c_str());
+    if (run.exitCode != kGoOn) return run.exitCode;
+
+    WriteOutputs(o, run);
+    return o.test ? TestVerdict(run) : EXIT_DONE;
 }
 
 }  // namespace Runner

@@ -102,129 +102,189 @@ struct Browser {
 
 }  // namespace
 
-std::string ShowOpenDialog(const OpenDialogRequest& request, const DialogHost& host, std::string* folderUsed) {
-    Browser b;
-    std::error_code ec;
-    b.folder = request.initialFolder;
-    if (b.folder.empty() || !fs::is_directory(b.folder, ec)) b.folder = HomeFolder();
-    if (!fs::is_directory(b.folder, ec)) b.folder = "/";
-    b.Refresh(request.filters);
+namespace {
 
-    const std::string popupId = request.title + "###openDialog";
-    std::string chosen;
-    bool done = false;
-    bool first = true;
-    int frames = 0;
-    while (!done) {
-        const Uint64 start = SDL_GetTicks64();
-        bool escape = false;
-        if (!host.pumpEvents(escape)) break;
+// The folder the dialog starts in: the one asked for, else the home folder,
+// else the root.
+std::string StartFolder(const std::string& asked) {
+    std::error_code ec;
+    if (!asked.empty() && fs::is_directory(asked, ec)) return asked;
+    const std::string home = HomeFolder();
+    return fs::is_directory(home, ec) ? home : "/";
+}
+
+const ImVec4 kErrorColour(0.7f, 0, 0, 1);
+
+// One showing of the dialog: the browser's state, what was chosen, and the
+// parts of the popup drawn in order each frame.
+class OpenDialog {
+public:
+    explicit OpenDialog(const OpenDialogRequest& request) : request_(request) {
+        b_.folder = StartFolder(request.initialFolder);
+        b_.Refresh(request.filters);
+    }
+
+    // One frame of the dialog's own loop; false once it has closed.
+    bool Frame(bool escape, const DialogHost& host) {
         UI::BeginFrame();
         if (host.drawBehind) host.drawBehind();
-        if (first) ImGui::OpenPopup(popupId.c_str());
-        first = false;
+        if (first_) ImGui::OpenPopup(PopupId().c_str());
+        first_ = false;
+        PlacePopup();
+        ImGui::PushStyleColor(ImGuiCol_PopupBg, ImVec4(0.95f, 0.95f, 0.95f, 1));
+        bool keepOpen = true;
+        if (ImGui::BeginPopupModal(PopupId().c_str(), &keepOpen, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove)) {
+            DrawContents(escape);
+            if (done_) ImGui::CloseCurrentPopup();
+            ImGui::EndPopup();
+        } else {
+            done_ = true;
+        }
+        if (!keepOpen) done_ = true;
+        ImGui::PopStyleColor();
+        UI::EndFrame();
+        host.present();
+        return !done_;
+    }
 
+    const std::string& chosen() const { return chosen_; }
+    const std::string& folder() const { return b_.folder; }
+
+private:
+    std::string PopupId() const { return request_.title + "###openDialog"; }
+
+    void PlacePopup() const {
         const ImGuiViewport* view = ImGui::GetMainViewport();
         const float d = UI::Density();
         const ImVec2 size(std::min(view->Size.x - 20.0f * d, 620.0f * d), std::min(view->Size.y - 60.0f * d, 440.0f * d));
         ImGui::SetNextWindowSize(size, ImGuiCond_Always);
         ImGui::SetNextWindowPos(ImVec2(view->Pos.x + view->Size.x * 0.5f, view->Pos.y + view->Size.y * 0.5f),
                                 ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-        ImGui::PushStyleColor(ImGuiCol_PopupBg, ImVec4(0.95f, 0.95f, 0.95f, 1));
-        bool keepOpen = true;
-        if (ImGui::BeginPopupModal(popupId.c_str(), &keepOpen, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove)) {
-            ImGui::TextUnformatted("Look in:");
-            ImGui::SameLine();
-            if (ImGui::Button("Up") && fs::path(b.folder) != fs::path(b.folder).root_path())
-                b.Enter("..", request.filters);
-            ImGui::SameLine();
-            ImGui::TextUnformatted(b.folder.c_str());
+    }
 
-            const float footer = ImGui::GetFrameHeightWithSpacing() * 3.0f + 8.0f * d;
-            ImGui::BeginChild("##files", ImVec2(0, -footer), true);
-            if (!b.error.empty()) ImGui::TextColored(ImVec4(0.7f, 0, 0, 1), "%s", b.error.c_str());
-            std::string enter;
-            for (size_t i = 0; i < b.entries.size(); ++i) {
-                const FolderEntry& e = b.entries[i];
-                const std::string label = (e.isFolder ? e.name + "/" : e.name) + "##" + std::to_string(i);
-                if (ImGui::Selectable(label.c_str(), b.selected == int(i), ImGuiSelectableFlags_AllowDoubleClick)) {
-                    b.selected = int(i);
-                    if (!e.isFolder) b.fileName = e.name;
-                    if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
-                        if (e.isFolder) {
-                            enter = e.name;
-                        } else {
-                            chosen = (fs::path(b.folder) / e.name).string();
-                            done = true;
-                        }
-                    }
-                }
-            }
-            ImGui::EndChild();
-            if (!enter.empty()) b.Enter(enter, request.filters);
+    void DrawContents(bool escape) {
+        DrawLookIn();
+        DrawListing();
+        const bool typedEnter = DrawNameField();
+        DrawTypeChoice();
+        DrawButtonsAndAct(typedEnter, escape);
+    }
 
-            ImGui::TextUnformatted("File name:");
-            ImGui::SameLine();
-            ImGui::SetNextItemWidth(-1);
-            // The name field has the keyboard from the start: type a name or a path, then Enter.
-            if (frames++ < 3 && !ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
-            const bool typedEnter =
-                ImGui::InputText("##name", &b.fileName, ImGuiInputTextFlags_EnterReturnsTrue);
-            ImGui::TextUnformatted("Files of type:");
-            ImGui::SameLine();
-            ImGui::SetNextItemWidth(-1);
-            if (!request.filters.empty()) {
-                auto filterText = [&](size_t i) {
-                    return request.filters[i].name + " (" + request.filters[i].pattern + ")";
-                };
-                if (ImGui::BeginCombo("##type", filterText(size_t(b.filter)).c_str())) {
-                    for (size_t i = 0; i < request.filters.size(); ++i) {
-                        if (ImGui::Selectable(filterText(i).c_str(), int(i) == b.filter)) {
-                            b.filter = int(i);
-                            b.Refresh(request.filters);
-                        }
-                    }
-                    ImGui::EndCombo();
-                }
+    void DrawLookIn() {
+        ImGui::TextUnformatted("Look in:");
+        ImGui::SameLine();
+        if (ImGui::Button("Up") && fs::path(b_.folder) != fs::path(b_.folder).root_path()) b_.Enter("..", request_.filters);
+        ImGui::SameLine();
+        ImGui::TextUnformatted(b_.folder.c_str());
+    }
+
+    // The folder's entries: a click selects, a double click opens a folder or
+    // chooses a file.
+    void DrawListing() {
+        const float footer = ImGui::GetFrameHeightWithSpacing() * 3.0f + 8.0f * UI::Density();
+        ImGui::BeginChild("##files", ImVec2(0, -footer), true);
+        if (!b_.error.empty()) ImGui::TextColored(kErrorColour, "%s", b_.error.c_str());
+        std::string enter;
+        for (size_t i = 0; i < b_.entries.size(); ++i) {
+            const FolderEntry& e = b_.entries[i];
+            const std::string label = (e.isFolder ? e.name + "/" : e.name) + "##" + std::to_string(i);
+            if (!ImGui::Selectable(label.c_str(), b_.selected == int(i), ImGuiSelectableFlags_AllowDoubleClick)) continue;
+            b_.selected = int(i);
+            if (!e.isFolder) b_.fileName = e.name;
+            if (!ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) continue;
+            if (e.isFolder) {
+                enter = e.name;
+            } else {
+                chosen_ = (fs::path(b_.folder) / e.name).string();
+                done_ = true;
             }
-            if (!b.message.empty()) ImGui::TextColored(ImVec4(0.7f, 0, 0, 1), "%s", b.message.c_str());
-            else ImGui::TextUnformatted("");
-            ImGui::SameLine(ImGui::GetWindowWidth() - 180.0f * d);
-            const bool open = ImGui::Button("Open", ImVec2(80.0f * d, 0));
-            ImGui::SameLine();
-            const bool cancel = ImGui::Button("Cancel", ImVec2(80.0f * d, 0)) || escape;
-            if ((open || typedEnter) && !done) {
-                if (b.fileName.empty() && b.selected >= 0 && b.entries[size_t(b.selected)].isFolder) {
-                    b.Enter(b.entries[size_t(b.selected)].name, request.filters);
-                } else if (!b.fileName.empty()) {
-                    fs::path p(b.fileName);
-                    if (p.is_relative()) p = fs::path(b.folder) / p;
-                    if (fs::is_directory(p, ec)) {
-                        b.Enter(p.string(), request.filters);
-                    } else if (fs::is_regular_file(p, ec)) {
-                        chosen = p.string();
-                        done = true;
-                    } else {
-                        b.message = "File not found.";
-                    }
-                }
-            }
-            if (cancel) done = true;
-            if (done) ImGui::CloseCurrentPopup();
-            ImGui::EndPopup();
-        } else {
-            done = true;
         }
-        if (!keepOpen) done = true;
-        ImGui::PopStyleColor();
-        UI::EndFrame();
-        host.present();
+        ImGui::EndChild();
+        if (!enter.empty()) b_.Enter(enter, request_.filters);
+    }
+
+    // True when Enter was pressed in the field.
+    bool DrawNameField() {
+        ImGui::TextUnformatted("File name:");
+        ImGui::SameLine();
+        ImGui::SetNextItemWidth(-1);
+        // The name field has the keyboard from the start: type a name or a path, then Enter.
+        if (frames_++ < 3 && !ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
+        return ImGui::InputText("##name", &b_.fileName, ImGuiInputTextFlags_EnterReturnsTrue);
+    }
+
+    void DrawTypeChoice() {
+        ImGui::TextUnformatted("Files of type:");
+        ImGui::SameLine();
+        ImGui::SetNextItemWidth(-1);
+        if (request_.filters.empty()) return;
+        auto filterText = [&](size_t i) { return request_.filters[i].name + " (" + request_.filters[i].pattern + ")"; };
+        if (!ImGui::BeginCombo("##type", filterText(size_t(b_.filter)).c_str())) return;
+        for (size_t i = 0; i < request_.filters.size(); ++i) {
+            if (ImGui::Selectable(filterText(i).c_str(), int(i) == b_.filter)) {
+                b_.filter = int(i);
+                b_.Refresh(request_.filters);
+            }
+        }
+        ImGui::EndCombo();
+    }
+
+    void DrawButtonsAndAct(bool typedEnter, bool escape) {
+        const float d = UI::Density();
+        if (!b_.message.empty()) ImGui::TextColored(kErrorColour, "%s", b_.message.c_str());
+        else ImGui::TextUnformatted("");
+        ImGui::SameLine(ImGui::GetWindowWidth() - 180.0f * d);
+        const bool open = ImGui::Button("Open", ImVec2(80.0f * d, 0));
+        ImGui::SameLine();
+        const bool cancel = ImGui::Button("Cancel", ImVec2(80.0f * d, 0)) || escape;
+        if ((open || typedEnter) && !done_) OpenWhatIsTyped();
+        if (cancel) done_ = true;
+    }
+
+    // Open or Enter: the selected folder when no name is typed, else the
+    // typed name or path (a folder is entered, a file chosen).
+    void OpenWhatIsTyped() {
+        if (b_.fileName.empty()) {
+            if (b_.selected >= 0 && b_.entries[size_t(b_.selected)].isFolder)
+                b_.Enter(b_.entries[size_t(b_.selected)].name, request_.filters);
+            return;
+        }
+        fs::path p(b_.fileName);
+        if (p.is_relative()) p = fs::path(b_.folder) / p;
+        std::error_code ec;
+        if (fs::is_directory(p, ec)) {
+            b_.Enter(p.string(), request_.filters);
+        } else if (fs::is_regular_file(p, ec)) {
+            chosen_ = p.string();
+            done_ = true;
+        } else {
+            b_.message = "File not found.";
+        }
+    }
+
+    const OpenDialogRequest& request_;
+    Browser b_;
+    std::string chosen_;
+    bool done_ = false;
+    bool first_ = true;
+    int frames_ = 0;
+};
+
+}  // namespace
+
+std::string ShowOpenDialog(const OpenDialogRequest& request, const DialogHost& host, std::string* folderUsed) {
+    OpenDialog dialog(request);
+    for (bool open = true; open;) {
+        const Uint64 start = SDL_GetTicks64();
+        bool escape = false;
+        if (!host.pumpEvents(escape)) break;
+        open = dialog.Frame(escape, host);
         // Without vertical sync nothing else holds this loop back.
         const Uint64 spent = SDL_GetTicks64() - start;
         if (spent < 16) SDL_Delay(Uint32(16 - spent));
     }
-    if (folderUsed) *folderUsed = b.folder;
-    return chosen;
+    if (folderUsed) *folderUsed = dialog.folder();
+    return dialog.chosen();
 }
 
 }  // namespace Platform

@@ -15,6 +15,7 @@ namespace Platform::UI {
 
 namespace {
 bool active = false;
+SDL_Window* mainWindow = nullptr;
 float density = 1.0f;
 ImFont* formFont = nullptr;
 ImFont* labelFont = nullptr;
@@ -91,6 +92,7 @@ bool Init(SDL_Window* window, SDL_Renderer* renderer, float density_) {
     }
     io.FontDefault = formFont;
 
+    mainWindow = window;
     ImGui_ImplSDL2_InitForSDLRenderer(window);
     active = ImGuiRenderer::CreateFontTexture(renderer);
     return active;
@@ -130,6 +132,9 @@ void ProcessEvent(const SDL_Event& event, uint32_t mainWindowId) {
         default: windowId = mainWindowId; break;
     }
     if (windowId != mainWindowId) return;
+    // A click activates the window it lands in, as a form's does.
+    if (event.type == SDL_MOUSEBUTTONDOWN && mainWindow && SDL_GetKeyboardFocus() != mainWindow)
+        SDL_RaiseWindow(mainWindow);
     if (event.type == SDL_MOUSEMOTION) {
         pointer = ImVec2(float(event.motion.x), float(event.motion.y));
         pointerKnown = true;
@@ -144,6 +149,11 @@ void ProcessEvent(const SDL_Event& event, uint32_t mainWindowId) {
 
 void BeginFrame() {
     ImGui_ImplSDL2_NewFrame();
+    // While a button is down the back end captures the mouse, and SDL captures
+    // it for the window with the keyboard: with a viewer focused, a click on
+    // the strip would then end in the viewer and be lost. The main window's
+    // own press already keeps the pointer until it is let go.
+    if (SDL_GetKeyboardFocus() != mainWindow) SDL_CaptureMouse(SDL_FALSE);
     // The back end asks SDL where the pointer is, which it may not know after
     // a button was captured; the window's own motion events always tell.
     if (pointerKnown) ImGui::GetIO().MousePos = pointer;
@@ -294,7 +304,8 @@ void DrawForm(Form& form, const char* id) {
     ImGui::SetNextWindowSize(ImVec2(float(Scaled(float(form.width))), float(Scaled(float(form.height)))));
     // Where a form opens, moved up as far as the strip when the window is too low for it.
     const float formHeight = float(Scaled(float(form.height)));
-    const float top = std::max(float(Scaled(32)), std::min(float(Scaled(64)), ImGui::GetIO().DisplaySize.y - formHeight));
+    const float room = ImGui::GetIO().DisplaySize.y - formHeight;
+    const float top = std::max(float(Scaled(32)), std::min(float(Scaled(64)), room));
     ImGui::SetNextWindowPos(ImVec2(float(Scaled(40)), top), ImGuiCond_Appearing);
     ImGui::PushStyleColor(ImGuiCol_WindowBg, ToVec(form.backColor));
     ImGui::PushStyleColor(ImGuiCol_TitleBg, ImVec4(0.94f, 0.94f, 0.94f, 1));

@@ -1,0 +1,64 @@
+// The real program keeps a battery game's RAM when it is told to end (here
+// by SIGTERM, which SDL turns into a quit request) before the timed write
+// would have come, and keeps its folders in the data folder it was given.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Board 4 with the battery bit: INC $6000 at start, then wait.
+std::vector<uint8_t> BatteryRom() {
+    std::vector<uint8_t> image(16 + 32768 + 8192, 0xEA);
+    const uint8_t header[16] = {'N', 'E', 'S', 0x1A, 2, 1, 0x42, 0};
+    std::copy(std::begin(header), std::end(header), image.begin());
+    const uint8_t code[] = {0xEE, 0x00, 0x60, 0x4C, 0x03, 0xE0};
+    std::copy(std::begin(code), std::end(code), image.begin() + 16 + 0x6000);
+    image[16 + 0x7FFC] = 0x00, image[16 + 0x7FFD] = 0xE0;
+    return image;
+}
+
+TEST(ProgramExit, BatteryRamIsWrittenOnTheWayOut) {
+    const fs::path scratch = fs::temp_directory_path() / ("quillmoth-exit-" + std::to_string(::getpid()));
+    fs::remove_all(scratch);
+    fs::create_directories(scratch / "cwd");
+    const fs::path rom = scratch / "Hero.nes";
+    const std::vector<uint8_t> image = BatteryRom();
+    std::ofstream(rom, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+    const fs::path data = scratch / "data";
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (chdir((scratch / "cwd").c_str()) != 0) _exit(99);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        execl(QUILLMOTH_PROGRAM, QUILLMOTH_PROGRAM, "--data-dir", data.c_str(), rom.c_str(), (char*)nullptr);
+        _exit(98);
+    }
+    // Set up once its folders are there; a moment later the game has run.
+    for (int i = 0; i < 200 && !fs::exists(data / "Config"); i++) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    std::ifstream in(data / "Savestates" / "Hero.sav", std::ios::binary);
+    const std::vector<uint8_t> sav{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(sav.size(), 8192u);
+    EXPECT_EQ(sav[0], 1);
+    EXPECT_FALSE(fs::exists(scratch / "cwd" / "Savestates")) << "nothing in the working directory";
+    fs::remove_all(scratch);
+}
+
+}  // namespace
