@@ -248,7 +248,7 @@ TEST(SaveStates, CommittedStatesFromAnEarlierBuildResume) {
     for (const char* name : {"board_mmc3", "board_rambo", "board_mmc5", "board_mmc2", "board_mmc4", "board_vrc4",
                              "board_fme7", "sprites_scene", "discrete_28", "discrete_30", "namco_206", "board_vrc23",
                              "chip_80", "chip_67", "chip_18", "chip_16", "discrete_1", "discrete_118",
-                             "board_taito48"}) {
+                             "board_taito48", "board_irem65", "board_vrc3"}) {
         SCOPED_TRACE(name);
         const std::string rom = Fixture(name);
         const std::string state = std::string(QUILLMOTH_STATES) + "/" + name + ".quilsav";
