@@ -46,10 +46,10 @@ void RefreshPaletteCache() {
 }
 
 Scanline GetScanlineType() {
-    if (scanline == -1) return SCAN_PRE_RENDER;
-    if (scanline >= 0 && scanline <= 239) return SCAN_VISIBLE;
-    if (scanline == 240) return SCAN_POST_RENDER;
-    if (scanline >= 241 && scanline <= 260) return SCAN_VBLANK;
+    if (scanline == Dots::kPreRenderLine) return SCAN_PRE_RENDER;
+    if (scanline >= 0 && scanline <= Dots::kLastVisibleLine) return SCAN_VISIBLE;
+    if (scanline == Dots::kPostRenderLine) return SCAN_POST_RENDER;
+    if (scanline >= Dots::kVBlankLine && scanline <= Dots::kLastLine) return SCAN_VBLANK;
     return SCAN_NONE;
 }
 
