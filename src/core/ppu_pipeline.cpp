@@ -278,6 +278,24 @@ void BuildBackgroundPairs() {
             const uint64_t pair = backgroundPairs[(nibbles >> (8 * k)) & 0xFF];
             std::memcpy(out + 2 * k, &pair, sizeof pair);
         }
+    } else if (plain && !bDebugHighlightSprites) {
+        // PixelColor without the debug switches, the mask tests taken once.
+        const bool sprites = (mask & MASK_SHOW_SPRITES) && ((mask & MASK_SPRITE_LEFT) || x0 >= 8);
+        const bool hits = sprites && (mask & MASK_SHOW_BG);
+        const bool rendering = EitherRendering();
+        for (int k = 0; k < 8; k++) {
+            const unsigned x = x0 + unsigned(k);
+            const int v = int(nibbles >> (4 * k)) & 15;
+            const int bg = v & 3 ? v : 0;
+            int c = bg;
+            if (sprites) {
+                const uint8_t f = spriteLine.flags[x];
+                const int spr = spriteLine.color[x];
+                if (hits && (f & LINE_ZERO) && bg != 0 && x != 255) status |= STATUS_SPRITE0;
+                if (spr != 0 && (bg == 0 || !(f & LINE_BEHIND))) c = spr;
+            }
+            out[k] = paletteCache[rendering ? c : 0];
+        }
     } else {
         for (int k = 0; k < 8; k++) {
             const int v = int(nibbles >> (4 * k)) & 15;
