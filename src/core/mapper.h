@@ -132,6 +132,9 @@ public:
     uint32_t prgRamSize = 0;
     bool largePrgRom = false;
     bool hasChrRam = false;
+    // False when a NES 2.0 header declares no PRG RAM: $6000-$7FFF then
+    // answers nothing (a game that probes for RAM finds none).
+    bool hasWorkRam = true;
     Cartridge::RomHeader header;
 
 protected:

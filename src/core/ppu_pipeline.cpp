@@ -173,6 +173,9 @@ inline void CheckEndCycle(bool preRender) {
             break;
         case Dots::DOT_SPRITE_EVAL:
             EvaluateSprites();
+            // The sprite fetches of dots 257-320 leave the OAM address at 0:
+            // programs that fill OAM through $2004 in vertical blank start there.
+            if (EitherRendering()) oamAddress = 0;
             ComposePixel();
             ReloadShift();
             HorUpdate();
