@@ -37,7 +37,9 @@ CPU_MEMMAP GetMapLoc(uint16_t addr) {
 
 // Board registers below $8000 may show PPU state, and any board write may
 // change what the PPU fetches, so the PPU is brought up to date first.
-uint8_t ReadMemory(uint16_t addr) {
+Mapper* plainPrgBoard = nullptr;
+
+uint8_t ReadMemorySlow(uint16_t addr) {
     if (addr < 0x2000) return ram[addr & 0x7FF];
     if (addr >= 0x8000) {
         const Mapper* board = Cartridge::GetMapper();
@@ -50,14 +52,8 @@ uint8_t ReadMemory(uint16_t addr) {
     return Cartridge::ReadPRG(addr);
 }
 
-uint8_t WriteMemory(uint16_t addr, uint8_t val) {
-    if (addr < 0x2000) {
-        // Storing what a RAM cell holds already changes nothing (an idle
-        // pass may push the same return address every time).
-        uint8_t& cell = ram[addr & 0x7FF];
-        if (cell != val) busTouched = true;
-        return cell = val;
-    }
+uint8_t WriteMemorySlow(uint16_t addr, uint8_t val) {
+    if (addr < 0x2000) return WriteMemory(addr, val);
     busTouched = true;
     if (addr < 0x4000) return PPU::WriteMemory(addr, val);
     if (addr < 0x4020) return WriteAPU_IO(addr, val);
@@ -217,6 +213,7 @@ void RunFrame() {
     // touching the bus, so no idle pass is matched across it.
     busTouched = true;
     idleSkipActive = skipIdleLoops && cycleCost == 1.0 && !traceHook && !signalEveryCycle;
+    plainPrgBoard = board->PlainPrgReads() ? board : nullptr;
     while (timingCycle > 0) {
         PPU::pendingDots += 3;
         if (PPU::pendingDots >= PPU::dotsToEvent) PPU::CatchUp();
@@ -245,6 +242,7 @@ void RunFrame() {
         }
     }
     idleSkipActive = false;
+    plainPrgBoard = nullptr;
     PPU::CatchUp();
     APU::RunFrame(elapsed());
 }

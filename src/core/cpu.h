@@ -53,6 +53,18 @@ extern bool nmiFlag, irqFlag, nmiCycled, irqCycled;
 // Cost of one counted cycle in frame budget units (1 / emulatorSpeed).
 extern double cycleCost;
 
+// Counted bus access: one cycle each.
+inline void Tick() {
+    waitCycles += 1;
+    timingCycle -= cycleCost;
+}
+// The cycle of the bus access being made: an instruction runs all at once
+// from its first cycle (cpuCycle) and each counted access adds one to
+// waitCycles, so its n-th access falls in cycle cpuCycle + n - 1. Waiting and
+// the frame loop's skipped waits keep the sum. Boards that must know which
+// cycle a write came in read it here.
+inline int32_t BusCycle() { return int32_t(uint32_t(cpuCycle) + uint32_t(waitCycles) - 1u); }
+
 // Idle loops. A pass of a loop that writes nothing, reads only RAM and plain
 // program ROM and takes no interrupt leaves the machine as it found it, apart
 // from the time: when a backward jump or branch finds the registers and flags
@@ -69,20 +81,27 @@ inline void BackwardJump(uint16_t at) {
     if (idleSkipActive) SkipIdlePasses(at);
 }
 
-// Counted bus access: one cycle each.
-inline void Tick() {
-    waitCycles += 1;
-    timingCycle -= cycleCost;
+// While a frame runs on a board whose program ROM reads are plain lookups,
+// that board (else null): RAM and ROM reads then stay inline, and
+// everything else goes the long way.
+extern Mapper* plainPrgBoard;
+uint8_t ReadMemorySlow(uint16_t addr);
+uint8_t WriteMemorySlow(uint16_t addr, uint8_t val);
+inline uint8_t ReadMemory(uint16_t addr) {
+    if (addr < 0x2000) return ram[addr & 0x7FF];
+    if (addr >= 0x8000 && plainPrgBoard) return plainPrgBoard->ReadPrgRom(addr);
+    return ReadMemorySlow(addr);
 }
-// The cycle of the bus access being made: an instruction runs all at once
-// from its first cycle (cpuCycle) and each counted access adds one to
-// waitCycles, so its n-th access falls in cycle cpuCycle + n - 1. Waiting and
-// the frame loop's skipped waits keep the sum. Boards that must know which
-// cycle a write came in read it here.
-inline int32_t BusCycle() { return int32_t(uint32_t(cpuCycle) + uint32_t(waitCycles) - 1u); }
-
-uint8_t ReadMemory(uint16_t addr);
-uint8_t WriteMemory(uint16_t addr, uint8_t val);
+inline uint8_t WriteMemory(uint16_t addr, uint8_t val) {
+    if (addr < 0x2000) {
+        // Storing what a RAM cell holds already changes nothing (an idle
+        // pass may push the same return address every time).
+        uint8_t& cell = ram[addr & 0x7FF];
+        if (cell != val) busTouched = true;
+        return cell = val;
+    }
+    return WriteMemorySlow(addr, val);
+}
 inline uint8_t read8(uint16_t addr) {
     Tick();
     return ReadMemory(addr);

@@ -55,41 +55,22 @@ uint8_t Mapper25::write8(uint16_t address, uint8_t val) {
     } else if (address >= 0xA000 && address <= 0xA003) {
         prgBank1 = val & 0x1F;
     }
+    // Every write here acknowledges, and a control write always restarts
+    // the counter from the latch (on the hardware only the latch-nibble
+    // writes leave the line alone and only an enabling write restarts).
     switch (address) {
-        case 0xF000:
-            CPU::Clear_IRQ();
-            irqLatch = uint8_t((irqLatch & 0xF0) | (val & 0x0F));
-            break;
-        case 0xF001:
-            CPU::Clear_IRQ();
-            irqLatch = uint8_t((irqLatch & 0x0F) | val << 4);
-            break;
+        case 0xF000: CPU::Clear_IRQ(); irq.WriteLatchLow(val); break;
+        case 0xF001: CPU::Clear_IRQ(); irq.WriteLatchHigh(val); break;
         case 0xF002:
-            CPU::Clear_IRQ();
-            irqPrescaler = 341;
-            irqCounter = irqLatch;
-            irqEnableAfterAck = val & 1;
-            irqEnabled = val & 2;
-            irqCycleMode = val & 4;
+            irq.WriteControl(val);
+            irq.Restart();
             break;
-        case 0xF003:
-            CPU::Clear_IRQ();
-            irqEnabled = irqEnableAfterAck;
-            break;
+        case 0xF003: irq.Acknowledge(); break;
     }
     SetBanks();
     return val;
 }
 
-// The counter fires at 222, not at the 8-bit overflow; a latch of 222 or more
-// runs on through the whole 16-bit range first.
-void Mapper25::ClockedIRQ() {
-    irqCounter = int16_t(uint16_t(irqCounter) + 1u);
-    if (irqCounter == 222) {
-        irqCounter = irqLatch;
-        CPU::Set_IRQ();
-    }
-}
 
 namespace {
 template <int I>
@@ -101,12 +82,12 @@ constexpr MAPPER::Field<Mapper25> kFields25[] = {
     MAPPER::Reg<&Mapper25::prgBank1>(Mapper25::REG_PRG_BANK1, 0, 0x1F, "the second PRG bank"),
     MAPPER::Reg<&Mapper25::prgSwap>(Mapper25::REG_PRG_SWAP, 0, 1, "the PRG swap flag"),
     MAPPER::Reg<&Mapper25::mirroring>(Mapper25::REG_MIRRORING, 0, 3, "the mirroring mode"),
-    MAPPER::Reg<&Mapper25::irqLatch>(Mapper25::REG_IRQ_LATCH, 0, 255, "the IRQ latch"),
-    MAPPER::Reg<&Mapper25::irqEnableAfterAck>(Mapper25::REG_IRQ_ENABLE_AFTER_ACK, 0, 1, "the IRQ re-enable flag"),
-    MAPPER::Reg<&Mapper25::irqEnabled>(Mapper25::REG_IRQ_ENABLED, 0, 1, "the IRQ enable"),
-    MAPPER::Reg<&Mapper25::irqCycleMode>(Mapper25::REG_IRQ_CYCLE_MODE, 0, 1, "the IRQ cycle mode"),
-    MAPPER::Reg<&Mapper25::irqPrescaler>(Mapper25::REG_IRQ_PRESCALER, 1, 341, "the IRQ prescaler"),
-    MAPPER::Reg<&Mapper25::irqCounter>(Mapper25::REG_IRQ_COUNTER, -32768, 32767, "the IRQ counter"),
+    MAPPER::RegIn<&Mapper25::irq, &VrcIrqCounter::latch>(Mapper25::REG_IRQ_LATCH, 0, 255, "the IRQ latch"),
+    MAPPER::RegIn<&Mapper25::irq, &VrcIrqCounter::enableAfterAck>(Mapper25::REG_IRQ_ENABLE_AFTER_ACK, 0, 1, "the IRQ re-enable flag"),
+    MAPPER::RegIn<&Mapper25::irq, &VrcIrqCounter::enabled>(Mapper25::REG_IRQ_ENABLED, 0, 1, "the IRQ enable"),
+    MAPPER::RegIn<&Mapper25::irq, &VrcIrqCounter::cycleMode>(Mapper25::REG_IRQ_CYCLE_MODE, 0, 1, "the IRQ cycle mode"),
+    MAPPER::RegIn<&Mapper25::irq, &VrcIrqCounter::prescaler>(Mapper25::REG_IRQ_PRESCALER, 1, 341, "the IRQ prescaler"),
+    MAPPER::RegIn<&Mapper25::irq, &VrcIrqCounter::counter>(Mapper25::REG_IRQ_COUNTER, -32768, 32767, "the IRQ counter"),
     ChrBank25<0>(), ChrBank25<1>(), ChrBank25<2>(), ChrBank25<3>(),
     ChrBank25<4>(), ChrBank25<5>(), ChrBank25<6>(), ChrBank25<7>(),
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "mapper.h"
+#include "mapper_vrc.h"
 
 // Board 25: CHR bank numbers written in 4-bit halves, two PRG banks with a
 // swap mode, four mirroring modes, PRG RAM, and an up-counter that runs once
@@ -21,15 +22,7 @@ public:
     explicit Mapper25(std::vector<uint8_t> image);
     uint8_t write8(uint16_t address, uint8_t val) override;
     uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
-    void SignalCPU() override {
-        if (!irqEnabled) return;
-        if (irqCycleMode) {
-            ClockedIRQ();
-        } else if ((irqPrescaler -= 3) <= 0) {
-            irqPrescaler += 341;
-            ClockedIRQ();
-        }
-    }
+    void SignalCPU() override { irq.Clock(); }
     MAPPER::SaveData GrabSaveData() override;
     std::span<uint8_t> BatteryRam() override { return prgRam; }
     void LoadSaveData(const MAPPER::SaveData& data) override;
@@ -54,18 +47,12 @@ public:
     bool prgSwap = false;
     uint8_t mirroring = 0;  // 0 vertical, 1 horizontal, 2 single lower, 3 single upper
     uint16_t chrBank[8] = {};
-    uint8_t irqLatch = 0;
-    bool irqEnableAfterAck = false;
-    bool irqEnabled = false;
-    bool irqCycleMode = false;
-    int16_t irqPrescaler = 341;
-    int16_t irqCounter = 0;
+    VrcIrqCounter irq{222};
 
     void UpdateCHRSelect(uint8_t val, bool writeToHigh, uint8_t slot);
 
 private:
     void SetBanks();
-    void ClockedIRQ();
 };
 
 // Board 69: a command register and a parameter register reaching sixteen

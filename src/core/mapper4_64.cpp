@@ -25,13 +25,18 @@ void Mapper4::SetBanks() {
     // Only the register named by the last select is applied; the other
     // windows keep what they were last given.
     const bool inv = bankSelect & 0x80;
+    // A 2 KB window is two 1 KB pages: the even one and the odd one.
+    auto chr2 = [&](int slot, uint8_t value) {
+        MapCHR(1, 2 * slot, ChrPage(value & 0xFE));
+        MapCHR(1, 2 * slot + 1, ChrPage(value | 1));
+    };
     switch (bankSelect & 7) {
-        case 0: MapCHR(2, inv ? 2 : 0, r[0] >> 1); break;
-        case 1: MapCHR(2, inv ? 3 : 1, r[1] >> 1); break;
-        case 2: MapCHR(1, inv ? 0 : 4, r[2]); break;
-        case 3: MapCHR(1, inv ? 1 : 5, r[3]); break;
-        case 4: MapCHR(1, inv ? 2 : 6, r[4]); break;
-        case 5: MapCHR(1, inv ? 3 : 7, r[5]); break;
+        case 0: chr2(inv ? 2 : 0, r[0]); break;
+        case 1: chr2(inv ? 3 : 1, r[1]); break;
+        case 2: MapCHR(1, inv ? 0 : 4, ChrPage(r[2])); break;
+        case 3: MapCHR(1, inv ? 1 : 5, ChrPage(r[3])); break;
+        case 4: MapCHR(1, inv ? 2 : 6, ChrPage(r[4])); break;
+        case 5: MapCHR(1, inv ? 3 : 7, ChrPage(r[5])); break;
         case 6: break;
         case 7: MapPRG(8, 1, r[7]); break;
     }

@@ -49,8 +49,11 @@ public:
     bool irqEnabled = false;
     uint8_t extraRam[4096] = {};
 
-private:
+protected:
     void SetBanks();
+    // The 1 KB CHR page a bank register value selects (boards 118 and 119
+    // give some of its bits other work).
+    virtual int ChrPage(uint8_t value) const { return value; }
 };
 
 // Board 64: the same scheme with a 1 KB CHR mode, a third PRG register and a

@@ -47,6 +47,17 @@ constexpr auto Reg(uint8_t offset, int64_t min, int64_t max, const char* what, i
     return Field<Board>{offset, uint8_t(width ? width : int(sizeof(Value))), min, max, what, get, set};
 }
 
+// The field for member `Inner` of the board's member struct `Outer`.
+template <auto Outer, auto Inner>
+constexpr auto RegIn(uint8_t offset, int64_t min, int64_t max, const char* what) {
+    using Board = typename detail::MemberOf<decltype(Outer)>::Class;
+    using Value = typename detail::MemberOf<decltype(Inner)>::Type;
+    static_assert(std::is_integral_v<Value>);
+    auto get = [](const Board& b) -> int64_t { return int64_t((b.*Outer).*Inner); };
+    auto set = [](Board& b, int64_t v) { (b.*Outer).*Inner = Value(v); };
+    return Field<Board>{offset, uint8_t(sizeof(Value)), min, max, what, get, set};
+}
+
 // The value a field holds in `regs`, sign-extended for a signed field.
 template <class Board>
 int64_t ReadField(const Field<Board>& f, const uint8_t* regs, bool isSigned) {

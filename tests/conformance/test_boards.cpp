@@ -65,14 +65,20 @@ TEST(BoardFixtures, Boards9And10) {
     }
 }
 
-TEST(BoardFixtures, Board25) {
-    const std::vector<uint8_t> r = Results("board_vrc4");
-    ASSERT_EQ(r.size(), 15u);
-    EXPECT_EQ(r[0], 9) << "cycle mode, latch 200: interrupt in the 22nd cycle";
-    EXPECT_EQ(r[7], 8) << "the same, one cycle later in the INX run";
-    const std::vector<uint8_t> expected = {ChrByte(5, 0), ChrByte(0x15, 0), 0x21, 0x3D, 0x5E};
-    EXPECT_EQ(std::vector<uint8_t>(r.begin() + 1, r.begin() + 6), expected);
-    EXPECT_TRUE(r[6] == 11 || r[6] == 12) << int(r[6]);
+// Board 25 with latch 200 and board 23 with latch 234 run one program: the
+// board-25 counter fires at 222, the VRC4's on its overflow at 256, so both
+// interrupt 22 clocks after the reload.
+TEST(BoardFixtures, Board25AndTheVrc4Counter) {
+    for (const char* name : {"board_vrc4", "board_vrc23"}) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> r = Results(name);
+        ASSERT_EQ(r.size(), 15u);
+        EXPECT_EQ(r[0], 9) << "cycle mode: interrupt in the 22nd cycle";
+        EXPECT_EQ(r[7], 8) << "the same, one cycle later in the INX run";
+        const std::vector<uint8_t> expected = {ChrByte(5, 0), ChrByte(0x15, 0), 0x21, 0x3D, 0x5E};
+        EXPECT_EQ(std::vector<uint8_t>(r.begin() + 1, r.begin() + 6), expected);
+        EXPECT_TRUE(r[6] == 11 || r[6] == 12) << "line mode: one every 22 lines, " << int(r[6]);
+    }
 }
 
 TEST(BoardFixtures, Board69) {
@@ -124,6 +130,25 @@ TEST(BoardFixtures, DiscreteBoards) {
     ExpectStepResults(cases);
 }
 
+TEST(BoardFixtures, Board4Variants) {
+    const std::pair<const char*, std::vector<uint8_t>> cases[] = {
+        {"discrete_118", {0x22, 0x44, 0x44, 0x33, 0x91}},
+        {"discrete_119", {0x57, 0x57, 0x5A, 0x5E}},
+    };
+    ExpectStepResults(cases);
+}
+
+TEST(BoardFixtures, KonamiVrcWirings) {
+    const std::pair<const char*, std::vector<uint8_t>> cases[] = {
+        {"vrc_21c", {0x3E, 0x05, 0xE3, 0x61, 0xCB, 0x22, 0x44}},
+        {"vrc_22", {0x57, 0x3F, 0x74, 0x22, 0x33, 0x2E}},
+        {"vrc_23", {0x61, 0x91}},
+        {"vrc_23b", {0x1E, 0x33, 0x22, 0xD0}},
+        {"vrc_23e", {0x61, 0xCB, 0xE1}},
+    };
+    ExpectStepResults(cases);
+}
+
 TEST(BoardFixtures, NamcoBoards) {
     const std::pair<const char*, std::vector<uint8_t>> cases[] = {
         {"namco_206", {0x5E, 0x09, 0xAE, 0xCB, 0x66, 0x33}},
@@ -160,7 +185,8 @@ TEST(SaveStates, ResumeInANewProcessEndsOnTheSamePicture) {
     for (const char* name : {"board_mmc3", "board_rambo", "board_mmc5", "board_mmc2", "board_mmc4", "board_vrc4",
                              "board_fme7", "sprites_scene", "discrete_13", "discrete_28", "discrete_30",
                              "discrete_34_nina", "discrete_78", "discrete_185", "discrete_152", "namco_206",
-                             "namco_210", "chip_80", "chip_82", "chip_67", "chip_68"}) {
+                             "namco_210", "discrete_118", "discrete_119", "board_vrc23", "vrc_22", "chip_80",
+                             "chip_82", "chip_67", "chip_68"}) {
         SCOPED_TRACE(name);
         const std::string rom = Fixture(name), state = Temp(std::string(name) + ".quilsav");
         std::remove(state.c_str());
@@ -181,7 +207,7 @@ TEST(SaveStates, ResumeInANewProcessEndsOnTheSamePicture) {
 // changed fixture program needs its state written again.)
 TEST(SaveStates, CommittedStatesFromAnEarlierBuildResume) {
     for (const char* name : {"board_mmc3", "board_rambo", "board_mmc5", "board_mmc2", "board_mmc4", "board_vrc4",
-                             "board_fme7", "sprites_scene", "discrete_28", "discrete_30", "namco_206",
+                             "board_fme7", "sprites_scene", "discrete_28", "discrete_30", "namco_206", "board_vrc23",
                              "chip_80", "chip_67"}) {
         SCOPED_TRACE(name);
         const std::string rom = Fixture(name);

@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) std::abort();
     // A scratch working folder that sees the build's resources.
-    char scratch[] = "/tmp/quillmoth-fuzz-config-XXXXXX";
-    if (!mkdtemp(scratch) || chdir(scratch) != 0) std::abort();
+    std::string scratch = (std::filesystem::temp_directory_path() / "quillmoth-fuzz-config-XXXXXX").string();
+    if (!mkdtemp(scratch.data()) || chdir(scratch.c_str()) != 0) std::abort();
     std::filesystem::create_directory_symlink(QUILLMOTH_RESOURCES, "Resources");
     SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, 256, 240, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(screen);

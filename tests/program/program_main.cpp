@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "harness.h"
 
@@ -99,10 +100,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
         return 1;
     }
-    char scratch[] = "/tmp/quillmoth-program-XXXXXX";
-    if (!mkdtemp(scratch)) return 1;
+    std::string scratch = ::testing::TempDir() + "quillmoth-program-XXXXXX";
+    if (!mkdtemp(scratch.data())) return 1;
     program::workDir = scratch;
-    if (chdir(scratch) != 0) return 1;
+    if (chdir(scratch.c_str()) != 0) return 1;
 
     program::screen = SDL_CreateRGBSurfaceWithFormat(0, 256, 240, 32, SDL_PIXELFORMAT_ARGB8888);
     program::renderer = SDL_CreateSoftwareRenderer(program::screen);

@@ -77,8 +77,17 @@ TEST_F(Gamepad, KnownControllerMapsByItsLayout) {
 }
 
 TEST_F(Gamepad, MappingFromAGameControllerDbFileDecides) {
-    // A joystick SDL does not know, until a gamecontrollerdb.txt names it.
-    device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 6, 15, 1);
+    // A joystick SDL does not know, until a gamecontrollerdb.txt names it. It
+    // has a vendor and product of its own, so the mapping (which SDL keeps for
+    // the rest of the process) names no other test's plain joystick.
+    SDL_VirtualJoystickDesc desc;
+    std::memset(&desc, 0, sizeof desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_UNKNOWN;
+    desc.naxes = 6, desc.nbuttons = 15, desc.nhats = 1;
+    desc.vendor_id = 0x1d50, desc.product_id = 0x7e57;
+    desc.name = "Test Pad";
+    device = SDL_JoystickAttachVirtualEx(&desc);
     ASSERT_GE(device, 0);
     char guid[64];
     SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(device), guid, sizeof guid);

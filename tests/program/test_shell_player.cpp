@@ -20,6 +20,9 @@ protected:
         Emulator::Eject();
         Emulator::emulatorPlayerPaused = false;
         Emulator::displayError = false;
+        // The default controls, whatever an earlier test recorded.
+        std::error_code ec;
+        fs::remove(Joypad::GetConfigFilePath(), ec);
         Joypad::SetupConfig();
         Passes(2);
     }

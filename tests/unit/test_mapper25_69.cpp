@@ -111,9 +111,9 @@ TEST(Mapper25, AcknowledgeWithoutReEnableStopsTheCounter) {
     Mapper25* m = Board25();
     m->write8(0xF002, 0x06);  // enabled, cycle mode, enable-after-ack clear
     m->write8(0xF003, 0);
-    const int16_t counter = m->irqCounter;
+    const int16_t counter = m->irq.counter;
     EXPECT_EQ(ClocksToIrq(m, 1000), -1);
-    EXPECT_EQ(m->irqCounter, counter);
+    EXPECT_EQ(m->irq.counter, counter);
 }
 
 TEST(Mapper25, LatchAbove222RunsThroughTheSixteenBitRange) {

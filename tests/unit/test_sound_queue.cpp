@@ -17,10 +17,7 @@
 
 namespace {
 
-std::string TempPath(const char* name) {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/" + name + std::to_string(::getpid());
-}
+std::string TempPath(const char* name) { return ::testing::TempDir() + name + std::to_string(::getpid()); }
 
 TEST(SoundQueue, PlaysWholeBuffersInOrder) {
     const std::string path = TempPath("quillmoth-queue-");

@@ -1,0 +1,143 @@
+// Konami VRC2 / VRC4 boards 21, 22, 23 and the VRC4 interrupt counter.
+#include "mapper_vrc.h"
+
+#include "cpu.h"
+#include "ppu.h"
+
+// ---- the interrupt counter ----------------------------------------------------------
+
+void VrcIrqCounter::WriteControl(uint8_t val) {
+    CPU::Clear_IRQ();
+    enableAfterAck = val & 1;
+    enabled = val & 2;
+    cycleMode = val & 4;
+    if (enabled) Restart();
+}
+
+void VrcIrqCounter::Acknowledge() {
+    CPU::Clear_IRQ();
+    enabled = enableAfterAck;
+}
+
+void VrcIrqCounter::Count() {
+    counter = int16_t(uint16_t(counter) + 1u);
+    if (counter == fireAt) {
+        counter = latch;
+        CPU::Set_IRQ();
+    }
+}
+
+// ---- boards 21, 22, 23 ------------------------------------------------------------------
+
+KonamiVrc::KonamiVrc(std::vector<uint8_t> image, int board) : Mapper(std::move(image), kNeeds) {
+    constexpr uint16_t A0 = 1, A1 = 2, A2 = 4, A3 = 8, A6 = 0x40, A7 = 0x80;
+    const int sub = header.submapper;
+    switch (board) {
+        case 21:
+            lineA0 = sub == 1 ? A1 : sub == 2 ? A6 : A1 | A6;
+            lineA1 = sub == 1 ? A2 : sub == 2 ? A7 : A2 | A7;
+            break;
+        case 22:
+            vrc4 = false;
+            chrIn2K = true;
+            lineA0 = A1;
+            lineA1 = A0;
+            break;
+        default:  // 23
+            vrc4 = sub != 3;
+            lineA0 = sub == 1 || sub == 3 ? A0 : sub == 2 ? A2 : A0 | A2;
+            lineA1 = sub == 1 || sub == 3 ? A1 : sub == 2 ? A3 : A1 | A3;
+            break;
+    }
+    SetBanks();
+}
+
+void KonamiVrc::SetBanks() {
+    for (int i = 0; i < 8; i++) MapCHR(1, i, chrIn2K ? chrBank[i] >> 1 : chrBank[i]);
+    MapPRG(8, prgSwap ? 2 : 0, prgBank0);
+    MapPRG(8, prgSwap ? 0 : 2, -2);
+    MapPRG(8, 1, prgBank1);
+    MapPRG(8, 3, -1);
+    static constexpr PPU::Mirroring kModes[4] = {PPU::VERTICAL, PPU::HORIZONTAL, PPU::SINGLE_LOWER,
+                                                 PPU::SINGLE_UPPER};
+    PPU::SetMirrorMode(kModes[mirroring & 3]);
+}
+
+// Registers by the top four address lines and the chip's two register
+// lines: $x000-$x003 in the chip's own numbering.
+uint8_t KonamiVrc::write8(uint16_t address, uint8_t val) {
+    if (address < 0x8000) {
+        if (address >= 0x6000) prgRam[address - 0x6000] = val;
+        return val;
+    }
+    const int reg = ((address & lineA1) ? 2 : 0) | ((address & lineA0) ? 1 : 0);
+    switch (address & 0xF000) {
+        case 0x8000: prgBank0 = val & 0x1F; break;
+        case 0xA000: prgBank1 = val & 0x1F; break;
+        case 0x9000:
+            if (!vrc4) {
+                mirroring = val & 1;
+            } else if (reg == 0) {
+                mirroring = val & 3;
+            } else if (reg == 2) {
+                prgSwap = val & 2;
+            }
+            break;
+        case 0xB000: case 0xC000: case 0xD000: case 0xE000: {
+            uint16_t& bank = chrBank[((address >> 12) - 0xB) * 2 + (reg >> 1)];
+            if (reg & 1) {
+                bank = uint16_t((bank & 0x00F) | (val & (vrc4 ? 0x1F : 0x0F)) << 4);
+            } else {
+                bank = uint16_t((bank & 0x1F0) | (val & 0x0F));
+            }
+            break;
+        }
+        case 0xF000:
+            if (!vrc4) break;
+            switch (reg) {
+                case 0: irq.WriteLatchLow(val); break;
+                case 1: irq.WriteLatchHigh(val); break;
+                case 2: irq.WriteControl(val); break;
+                case 3: irq.Acknowledge(); break;
+            }
+            break;
+    }
+    SetBanks();
+    return val;
+}
+
+namespace {
+template <int I>
+constexpr MAPPER::Field<KonamiVrc> ChrVrc() {
+    return MAPPER::Reg<&KonamiVrc::chrBank, I>(uint8_t(12 + 2 * I), 0, 0x1FF, "a CHR bank");
+}
+constexpr MAPPER::Field<KonamiVrc> kFields[] = {
+    MAPPER::Reg<&KonamiVrc::prgBank0>(0, 0, 0x1F, "the first PRG bank"),
+    MAPPER::Reg<&KonamiVrc::prgBank1>(1, 0, 0x1F, "the second PRG bank"),
+    MAPPER::Reg<&KonamiVrc::prgSwap>(2, 0, 1, "the PRG swap flag"),
+    MAPPER::Reg<&KonamiVrc::mirroring>(3, 0, 3, "the mirroring mode"),
+    MAPPER::RegIn<&KonamiVrc::irq, &VrcIrqCounter::latch>(4, 0, 255, "the IRQ latch"),
+    MAPPER::RegIn<&KonamiVrc::irq, &VrcIrqCounter::enableAfterAck>(5, 0, 1, "the IRQ re-enable flag"),
+    MAPPER::RegIn<&KonamiVrc::irq, &VrcIrqCounter::enabled>(6, 0, 1, "the IRQ enable"),
+    MAPPER::RegIn<&KonamiVrc::irq, &VrcIrqCounter::cycleMode>(7, 0, 1, "the IRQ cycle mode"),
+    MAPPER::RegIn<&KonamiVrc::irq, &VrcIrqCounter::prescaler>(8, 1, 341, "the IRQ prescaler"),
+    MAPPER::RegIn<&KonamiVrc::irq, &VrcIrqCounter::counter>(10, 0, 255, "the IRQ counter"),
+    ChrVrc<0>(), ChrVrc<1>(), ChrVrc<2>(), ChrVrc<3>(), ChrVrc<4>(), ChrVrc<5>(), ChrVrc<6>(), ChrVrc<7>(),
+};
+}  // namespace
+
+MAPPER::SaveData KonamiVrc::GrabSaveData() {
+    MAPPER::SaveData data = Mapper::GrabSaveData();
+    MAPPER::GrabFields<KonamiVrc>(*this, kFields, data.regs);
+    return data;
+}
+
+bool KonamiVrc::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
+    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<KonamiVrc>(kFields, data.regs, reason);
+}
+
+void KonamiVrc::LoadSaveData(const MAPPER::SaveData& data) {
+    Mapper::LoadSaveData(data);
+    MAPPER::LoadFields<KonamiVrc>(*this, kFields, data.regs);
+    SetBanks();
+}
