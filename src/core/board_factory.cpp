@@ -7,6 +7,7 @@
 #include "mapper5.h"
 #include "mapper9_10.h"
 #include "mapper_discrete.h"
+#include "mapper_irem.h"
 #include "mapper_namco.h"
 #include "mapper_sunsoft.h"
 #include "mapper_vrc.h"
@@ -28,7 +29,8 @@ constexpr BoardEntry kBoards[] = {
     {10, MakeBoard<Mapper10>}, {11, MakeBoard<Mapper11>},
     {13, MakeBoard<Mapper13>}, {21, MakeBoard<Mapper21>}, {22, MakeBoard<Mapper22>}, {23, MakeBoard<Mapper23>},
     {25, MakeBoard<Mapper25>}, {28, MakeBoard<Mapper28>}, {30, MakeBoard<Mapper30>},
-    {34, MakeBoard34},          {38, MakeBoard<Mapper38>}, {64, MakeBoard<Mapper64>}, {66, MakeBoard<Mapper66>},
+    {32, MakeBoard<Mapper32>},
+    {34, MakeBoard34},          {38, MakeBoard<Mapper38>}, {64, MakeBoard<Mapper64>}, {65, MakeBoard<Mapper65>}, {66, MakeBoard<Mapper66>},
     {67, MakeBoard<Mapper67>}, {68, MakeBoard<Mapper68>},
     {69, MakeBoard<Mapper69>}, {71, MakeBoard<Mapper71>}, {76, MakeBoard<Mapper76>}, {78, MakeBoard<Mapper78>}, {79, MakeBoard<Mapper79>},
     {80, MakeBoard<Mapper80>}, {82, MakeBoard<Mapper82>},

@@ -169,6 +169,9 @@ TEST(BoardFixtures, ChipBoards) {
         {"chip_82", {0x59, 0x03, 0xCB, 0x44, 0xCB, 0x44, 0x22, 0x33, 0x11, 0x22, 0x33, 0x00, 0x11, 0x00}},
         {"chip_67", {0xAE, 0xCB, 0x61, 0x22, 0x44, 0x33, 8, 1, 0xFF, 6}},
         {"chip_68", {0xAE, 0xCB, 0x61, 0x00, 0x5A, 0xAE, 0x57, 0x05, 0x57, 0x57, 0x05, 0x05, 0x05, 0x33}},
+        {"chip_65", {0x0E, 0x01, 0x5E, 0xE5, 0xCB, 0x44, 0x22, 0x44, 0x33, 7, 0xFF, 6}},
+        {"chip_32", {0x5E, 0x03, 0xE5, 0x33, 0x5E, 0x22, 0xCB, 0x44}},
+        {"chip_32_sub1", {0x5E, 0x44}},
     };
     ExpectStepResults(cases);
 }
@@ -186,7 +189,7 @@ TEST(SaveStates, ResumeInANewProcessEndsOnTheSamePicture) {
                              "board_fme7", "sprites_scene", "discrete_13", "discrete_28", "discrete_30",
                              "discrete_34_nina", "discrete_78", "discrete_185", "discrete_152", "namco_206",
                              "namco_210", "discrete_118", "discrete_119", "board_vrc23", "vrc_22", "chip_80",
-                             "chip_82", "chip_67", "chip_68"}) {
+                             "chip_82", "chip_67", "chip_68", "chip_65", "chip_32"}) {
         SCOPED_TRACE(name);
         const std::string rom = Fixture(name), state = Temp(std::string(name) + ".quilsav");
         std::remove(state.c_str());
@@ -208,7 +211,7 @@ TEST(SaveStates, ResumeInANewProcessEndsOnTheSamePicture) {
 TEST(SaveStates, CommittedStatesFromAnEarlierBuildResume) {
     for (const char* name : {"board_mmc3", "board_rambo", "board_mmc5", "board_mmc2", "board_mmc4", "board_vrc4",
                              "board_fme7", "sprites_scene", "discrete_28", "discrete_30", "namco_206", "board_vrc23",
-                             "chip_80", "chip_67"}) {
+                             "chip_80", "chip_67", "chip_65"}) {
         SCOPED_TRACE(name);
         const std::string rom = Fixture(name);
         const std::string state = std::string(QUILLMOTH_STATES) + "/" + name + ".quilsav";
