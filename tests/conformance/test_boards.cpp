@@ -162,6 +162,13 @@ TEST(BoardFixtures, NamcoBoards) {
     ExpectStepResults(cases);
 }
 
+TEST(BoardFixtures, Board48) {
+    const std::vector<uint8_t> r = Results("board_tc0690", 14);
+    ASSERT_EQ(r.size(), 15u);
+    EXPECT_EQ(r[0], 30) << "reload $F8 inverted: every 8th of 241 rendered lines";
+    EXPECT_EQ(r[1], 1) << "left disabled by $C003 after the first of the frame";
+}
+
 // The chip boards' step fixtures (chip_*.s, steps in discrete.inc).
 TEST(BoardFixtures, ChipBoards) {
     const std::pair<const char*, std::vector<uint8_t>> cases[] = {
@@ -172,6 +179,8 @@ TEST(BoardFixtures, ChipBoards) {
         {"chip_65", {0x0E, 0x01, 0x5E, 0xE5, 0xCB, 0x44, 0x22, 0x44, 0x33, 7, 0xFF, 6}},
         {"chip_32", {0x5E, 0x03, 0xE5, 0x33, 0x5E, 0x22, 0xCB, 0x44}},
         {"chip_32_sub1", {0x5E, 0x44}},
+        {"chip_33", {0x5E, 0x03, 0x22, 0x33, 0xAE, 0xCB, 0x44, 0x05, 0x07}},
+        {"chip_48", {0x5E, 0x33, 0x22, 0x61, 0x44}},
     };
     ExpectStepResults(cases);
 }
@@ -189,7 +198,8 @@ TEST(SaveStates, ResumeInANewProcessEndsOnTheSamePicture) {
                              "board_fme7", "sprites_scene", "discrete_13", "discrete_28", "discrete_30",
                              "discrete_34_nina", "discrete_78", "discrete_185", "discrete_152", "namco_206",
                              "namco_210", "discrete_118", "discrete_119", "board_vrc23", "vrc_22", "chip_80",
-                             "chip_82", "chip_67", "chip_68", "chip_65", "chip_32"}) {
+                             "chip_82", "chip_67", "chip_68", "chip_65", "chip_32", "chip_33",
+                             "board_tc0690"}) {
         SCOPED_TRACE(name);
         const std::string rom = Fixture(name), state = Temp(std::string(name) + ".quilsav");
         std::remove(state.c_str());
@@ -211,7 +221,7 @@ TEST(SaveStates, ResumeInANewProcessEndsOnTheSamePicture) {
 TEST(SaveStates, CommittedStatesFromAnEarlierBuildResume) {
     for (const char* name : {"board_mmc3", "board_rambo", "board_mmc5", "board_mmc2", "board_mmc4", "board_vrc4",
                              "board_fme7", "sprites_scene", "discrete_28", "discrete_30", "namco_206", "board_vrc23",
-                             "chip_80", "chip_67", "chip_65"}) {
+                             "chip_80", "chip_67", "chip_65", "board_tc0690"}) {
         SCOPED_TRACE(name);
         const std::string rom = Fixture(name);
         const std::string state = std::string(QUILLMOTH_STATES) + "/" + name + ".quilsav";
