@@ -8,6 +8,7 @@
 #include "mapper9_10.h"
 #include "mapper_discrete.h"
 #include "mapper_irem.h"
+#include "mapper_jaleco.h"
 #include "mapper_namco.h"
 #include "mapper_sunsoft.h"
 #include "mapper_vrc.h"
@@ -27,7 +28,7 @@ constexpr BoardEntry kBoards[] = {
     {0, MakeBoard<Mapper0>},   {1, MakeBoard<Mapper1>},   {2, MakeBoard<Mapper2>},   {3, MakeBoard<Mapper3>},
     {4, MakeBoard<Mapper4>},   {5, MakeBoard<Mapper5>},   {7, MakeBoard<Mapper7>},   {9, MakeBoard<Mapper9>},
     {10, MakeBoard<Mapper10>}, {11, MakeBoard<Mapper11>},
-    {13, MakeBoard<Mapper13>}, {21, MakeBoard<Mapper21>}, {22, MakeBoard<Mapper22>}, {23, MakeBoard<Mapper23>},
+    {13, MakeBoard<Mapper13>}, {18, MakeBoard<Mapper18>}, {21, MakeBoard<Mapper21>}, {22, MakeBoard<Mapper22>}, {23, MakeBoard<Mapper23>},
     {25, MakeBoard<Mapper25>}, {28, MakeBoard<Mapper28>}, {30, MakeBoard<Mapper30>},
     {32, MakeBoard<Mapper32>}, {33, MakeBoard<Mapper33>},
     {34, MakeBoard34},          {38, MakeBoard<Mapper38>}, {48, MakeBoard<Mapper48>}, {64, MakeBoard<Mapper64>}, {65, MakeBoard<Mapper65>}, {66, MakeBoard<Mapper66>},
