@@ -182,6 +182,7 @@ TEST(BoardFixtures, ChipBoards) {
         {"chip_33", {0x5E, 0x03, 0x22, 0x33, 0xAE, 0xCB, 0x44, 0x05, 0x07}},
         {"chip_48", {0x5E, 0x33, 0x22, 0x61, 0x44}},
         {"chip_18", {0x59, 0x03, 0xCB, 0x44, 0x22, 0x33, 0x00, 0x00, 0x5A, 8, 0xFF, 8, 5, 6}},
+        {"chip_16", {0xAE, 0x6E, 0xCB, 0x44, 0x22, 0x44, 0x33, 7, 6, 7}},
     };
     ExpectStepResults(cases);
 }
@@ -200,7 +201,7 @@ TEST(SaveStates, ResumeInANewProcessEndsOnTheSamePicture) {
                              "discrete_34_nina", "discrete_78", "discrete_185", "discrete_152", "namco_206",
                              "namco_210", "discrete_118", "discrete_119", "board_vrc23", "vrc_22", "chip_80",
                              "chip_82", "chip_67", "chip_68", "chip_65", "chip_32", "chip_33",
-                             "board_tc0690", "chip_18"}) {
+                             "board_tc0690", "chip_18", "chip_16"}) {
         SCOPED_TRACE(name);
         const std::string rom = Fixture(name), state = Temp(std::string(name) + ".quilsav");
         std::remove(state.c_str());
@@ -223,7 +224,7 @@ TEST(SaveStates, CommittedStatesFromAnEarlierBuildResume) {
     for (const char* name : {"board_mmc3", "board_rambo", "board_mmc5", "board_mmc2", "board_mmc4", "board_vrc4",
                              "board_fme7", "sprites_scene", "discrete_28", "discrete_30", "namco_206", "board_vrc23",
                              "chip_80", "chip_67", "chip_65", "board_tc0690",
-                             "chip_18"}) {
+                             "chip_18", "chip_16"}) {
         SCOPED_TRACE(name);
         const std::string rom = Fixture(name);
         const std::string state = std::string(QUILLMOTH_STATES) + "/" + name + ".quilsav";
