@@ -12,7 +12,7 @@ Mapper32::Mapper32(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds
 }
 
 void Mapper32::SetBanks() {
-    const bool swap = (mode & 2) && !majorLeague;
+    const bool swap = mode & 2;
     MapPRG(8, swap ? 2 : 0, prgBank[0]);
     MapPRG(8, swap ? 0 : 2, -2);
     MapPRG(8, 1, prgBank[1]);

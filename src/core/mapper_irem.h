@@ -1,7 +1,7 @@
 // Irem's boards (its discrete boards 78 and 97 are in mapper_discrete.h):
 //    32  Irem G-101 (Image Fight, Kaiketsu Yanchamaru 2): two 8 KB PRG banks
 //        with a swap mode, eight 1 KB CHR banks, mirroring; submapper 1
-//        (Major League) has one-screen nametables and no swap mode
+//        (Major League) has one-screen nametables whatever $9000 says
 //    65  Irem H3001 (Spartan X 2, Daiku no Gen San 2): the same banks with
 //        four mirroring settings and a 16-bit counter of CPU cycles that
 //        interrupts when it reaches zero and stays there

@@ -183,8 +183,9 @@ void TaitoTc0190Board::SetBanks() {
 }
 
 uint8_t TaitoTc0190Board::write8(uint16_t address, uint8_t val) {
-    if (address < 0x8000) return val;
-    switch (address & (tc0690 ? 0xE003 : 0xA003)) {
+    // The TC0190 answers only in $8000-$BFFF.
+    if (address < 0x8000 || (!tc0690 && address >= 0xC000)) return val;
+    switch (address & 0xE003) {
         case 0x8000:
             prgBank[0] = val & 0x3F;
             if (!tc0690) horizontal = val & 0x40;

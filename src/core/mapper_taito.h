@@ -6,7 +6,8 @@
 //        in bits 2-7, and 5 KB of RAM at $6000-$73FF in three parts, each
 //        enabled by its own key value
 //    33  Taito TC0190: two 8 KB PRG banks, two 2 KB and four 1 KB CHR banks,
-//        mirroring in bit 6 of the first PRG register
+//        mirroring in bit 6 of the first PRG register, registers at
+//        $8000-$BFFF only
 //    48  Taito TC0690: the same banks, mirroring at $E000, and a counter of
 //        rendered lines like the MMC3's, its reload value written inverted
 //
