@@ -1,52 +1,58 @@
-// Irem's boards 32 (G-101) and 65 (H3001).
+// Irem boards 32 (G-101) and 65 (H3001).
 #include "mapper_irem.h"
 
 #include "cpu.h"
 #include "ppu.h"
 
-// ---- 32: G-101 -----------------------------------------------------------------------
+namespace {
+template <class Board, int I>
+constexpr MAPPER::Field<Board> ChrField(int offset) {
+    return MAPPER::Reg<&Board::chrBank, I>(uint8_t(offset + I), 0, 255, "a CHR bank");
+}
+}  // namespace
+
+// ---- 32: G-101 ----------------------------------------------------------------------
 
 Mapper32::Mapper32(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
-    majorLeague = header.submapper == 1;
+    horizontal = !headerVertical();
     SetBanks();
 }
 
 void Mapper32::SetBanks() {
-    const bool swap = mode & 2;
-    MapPRG(8, swap ? 2 : 0, prgBank[0]);
-    MapPRG(8, swap ? 0 : 2, -2);
+    MapPRG(8, prgSwap ? 2 : 0, prgBank[0]);
+    MapPRG(8, prgSwap ? 0 : 2, -2);
     MapPRG(8, 1, prgBank[1]);
     MapPRG(8, 3, -1);
     for (int i = 0; i < 8; i++) MapCHR(1, i, chrBank[i]);
-    if (majorLeague) {
-        PPU::SetMirrorMode(PPU::SINGLE_LOWER);
+    if (header.submapper == 1) {
+        PPU::SetMirrorMode(PPU::SINGLE_LOWER);  // Major League's board
     } else {
-        PPU::SetMirrorMode(mode & 1 ? PPU::HORIZONTAL : PPU::VERTICAL);
+        PPU::SetMirrorMode(horizontal ? PPU::HORIZONTAL : PPU::VERTICAL);
     }
 }
 
 uint8_t Mapper32::write8(uint16_t address, uint8_t val) {
     switch (address & 0xF000) {
         case 0x8000: prgBank[0] = val & 0x1F; break;
-        case 0x9000: mode = val & 3; break;
+        case 0x9000:
+            horizontal = val & 1;
+            prgSwap = header.submapper != 1 && (val & 2);
+            break;
         case 0xA000: prgBank[1] = val & 0x1F; break;
         case 0xB000: chrBank[address & 7] = val; break;
-        default: return val;
     }
     SetBanks();
     return val;
 }
 
 namespace {
-template <int I>
-constexpr MAPPER::Field<Mapper32> Chr32() {
-    return MAPPER::Reg<&Mapper32::chrBank, I>(uint8_t(3 + I), 0, 255, "a CHR bank");
-}
 constexpr MAPPER::Field<Mapper32> kFields32[] = {
-    MAPPER::Reg<&Mapper32::prgBank, 0>(0, 0, 0x1F, "the first PRG bank"),
-    MAPPER::Reg<&Mapper32::prgBank, 1>(1, 0, 0x1F, "the second PRG bank"),
-    MAPPER::Reg<&Mapper32::mode>(2, 0, 3, "the mode"),
-    Chr32<0>(), Chr32<1>(), Chr32<2>(), Chr32<3>(), Chr32<4>(), Chr32<5>(), Chr32<6>(), Chr32<7>(),
+    MAPPER::Reg<&Mapper32::prgBank, 0>(0, 0, 0x1F, "a PRG bank"),
+    MAPPER::Reg<&Mapper32::prgBank, 1>(1, 0, 0x1F, "a PRG bank"),
+    MAPPER::Reg<&Mapper32::prgSwap>(2, 0, 1, "the PRG swap mode"),
+    MAPPER::Reg<&Mapper32::horizontal>(3, 0, 1, "the mirroring"),
+    ChrField<Mapper32, 0>(4), ChrField<Mapper32, 1>(4), ChrField<Mapper32, 2>(4), ChrField<Mapper32, 3>(4),
+    ChrField<Mapper32, 4>(4), ChrField<Mapper32, 5>(4), ChrField<Mapper32, 6>(4), ChrField<Mapper32, 7>(4),
 };
 }  // namespace
 
@@ -66,63 +72,60 @@ void Mapper32::LoadSaveData(const MAPPER::SaveData& data) {
     SetBanks();
 }
 
-// ---- 65: H3001 -----------------------------------------------------------------------
+// ---- 65: H3001 ----------------------------------------------------------------------
 
 Mapper65::Mapper65(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
+    horizontal = !headerVertical();
     SetBanks();
 }
 
 void Mapper65::SetBanks() {
-    MapPRG(8, prgSwap ? 2 : 0, prgBank[0]);
-    MapPRG(8, prgSwap ? 0 : 2, -2);
-    MapPRG(8, 1, prgBank[1]);
+    for (int i = 0; i < 3; i++) MapPRG(8, i, prgBank[i]);
     MapPRG(8, 3, -1);
     for (int i = 0; i < 8; i++) MapCHR(1, i, chrBank[i]);
-    // $9001 bits 7-6: 00 vertical, 10 horizontal, 01 and 11 the first page alone.
-    const int32_t mode = mirroring & 0x40 ? PPU::SINGLE_LOWER : mirroring & 0x80 ? PPU::HORIZONTAL : PPU::VERTICAL;
-    PPU::SetMirrorMode(mode);
+    PPU::SetMirrorMode(horizontal ? PPU::HORIZONTAL : PPU::VERTICAL);
 }
 
-void Mapper65::Reached() { CPU::Set_IRQ(); }
-
 uint8_t Mapper65::write8(uint16_t address, uint8_t val) {
-    switch (address & 0xF007) {
-        case 0x9000: prgSwap = val & 0x80; break;
-        case 0x9001: mirroring = val & 0xC0; break;
+    switch (address) {
+        case 0x8000: prgBank[0] = val; break;
+        case 0xA000: prgBank[1] = val; break;
+        case 0xC000: prgBank[2] = val; break;
+        case 0x9001: horizontal = val & 0x80; break;
         case 0x9003:
-            irqEnabled = val & 0x80;
             CPU::Clear_IRQ();
+            irqEnabled = val & 0x80;
             break;
         case 0x9004:
-            counter = reload;
             CPU::Clear_IRQ();
+            irqCounter = irqReload;
             break;
-        case 0x9005: reload = uint16_t((reload & 0x00FF) | val << 8); break;
-        case 0x9006: reload = uint16_t((reload & 0xFF00) | val); break;
+        case 0x9005: irqReload = uint16_t((irqReload & 0x00FF) | val << 8); break;
+        case 0x9006: irqReload = uint16_t((irqReload & 0xFF00) | val); break;
         default:
-            if ((address & 0xF000) == 0x8000) prgBank[0] = val;
-            else if ((address & 0xF000) == 0xA000) prgBank[1] = val;
-            else if ((address & 0xF000) == 0xB000) chrBank[address & 7] = val;
-            else return val;
+            if (address >= 0xB000 && address <= 0xB007) chrBank[address & 7] = val;
+            break;
     }
     SetBanks();
     return val;
 }
 
-namespace {
-template <int I>
-constexpr MAPPER::Field<Mapper65> Chr65() {
-    return MAPPER::Reg<&Mapper65::chrBank, I>(uint8_t(4 + I), 0, 255, "a CHR bank");
+void Mapper65::SignalCPU() {
+    if (!irqEnabled || irqCounter == 0) return;
+    if (--irqCounter == 0) CPU::Set_IRQ();
 }
+
+namespace {
 constexpr MAPPER::Field<Mapper65> kFields65[] = {
-    MAPPER::Reg<&Mapper65::prgBank, 0>(0, 0, 255, "the first PRG bank"),
-    MAPPER::Reg<&Mapper65::prgBank, 1>(1, 0, 255, "the second PRG bank"),
-    MAPPER::Reg<&Mapper65::prgSwap>(2, 0, 1, "the PRG swap"),
-    MAPPER::Reg<&Mapper65::mirroring>(3, 0, 0xC0, "the mirroring"),
-    Chr65<0>(), Chr65<1>(), Chr65<2>(), Chr65<3>(), Chr65<4>(), Chr65<5>(), Chr65<6>(), Chr65<7>(),
-    MAPPER::Reg<&Mapper65::irqEnabled>(12, 0, 1, "the interrupt enable"),
-    MAPPER::Reg<&Mapper65::reload>(13, 0, 0xFFFF, "the reload value"),
-    MAPPER::Reg<&Mapper65::counter>(15, 0, 0xFFFF, "the counter"),
+    MAPPER::Reg<&Mapper65::prgBank, 0>(0, 0, 255, "a PRG bank"),
+    MAPPER::Reg<&Mapper65::prgBank, 1>(1, 0, 255, "a PRG bank"),
+    MAPPER::Reg<&Mapper65::prgBank, 2>(2, 0, 255, "a PRG bank"),
+    MAPPER::Reg<&Mapper65::horizontal>(3, 0, 1, "the mirroring"),
+    ChrField<Mapper65, 0>(4), ChrField<Mapper65, 1>(4), ChrField<Mapper65, 2>(4), ChrField<Mapper65, 3>(4),
+    ChrField<Mapper65, 4>(4), ChrField<Mapper65, 5>(4), ChrField<Mapper65, 6>(4), ChrField<Mapper65, 7>(4),
+    MAPPER::Reg<&Mapper65::irqEnabled>(12, 0, 1, "the IRQ enable"),
+    MAPPER::Reg<&Mapper65::irqReload>(13, 0, 0xFFFF, "the IRQ reload value"),
+    MAPPER::Reg<&Mapper65::irqCounter>(15, 0, 0xFFFF, "the IRQ counter"),
 };
 }  // namespace
 

@@ -1,7 +1,6 @@
-// Taito's boards 80 (X1-005), 82 (X1-017), 33 (TC0190) and 48 (TC0690).
+// Taito's boards 80 (X1-005) and 82 (X1-017).
 #include "mapper_taito.h"
 
-#include "cpu.h"
 #include "ppu.h"
 
 namespace {
@@ -159,96 +158,5 @@ bool Mapper82::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) 
 void Mapper82::LoadSaveData(const MAPPER::SaveData& data) {
     Mapper::LoadSaveData(data);
     MAPPER::LoadFields<Mapper82>(*this, kFields82, data.regs);
-    SetBanks();
-}
-
-// ---- 33 and 48: TC0190 and TC0690 ------------------------------------------------------
-
-TaitoTc0190Board::TaitoTc0190Board(std::vector<uint8_t> image, const BoardNeeds& needs, bool isTc0690)
-    : Mapper(std::move(image), needs), tc0690(isTc0690) {
-    horizontal = !headerVertical();
-    SetBanks();
-}
-
-void TaitoTc0190Board::SetBanks() {
-    MapPRG(8, 0, prgBank[0]);
-    MapPRG(8, 1, prgBank[1]);
-    MapPRG(8, 2, -2);
-    MapPRG(8, 3, -1);
-    // The 2 KB registers count in 2 KB units: no bit of them is dropped.
-    MapCHR(2, 0, chrBank[0]);
-    MapCHR(2, 1, chrBank[1]);
-    for (int i = 0; i < 4; i++) MapCHR(1, 4 + i, chrBank[2 + i]);
-    PPU::SetMirrorMode(horizontal ? PPU::HORIZONTAL : PPU::VERTICAL);
-}
-
-uint8_t TaitoTc0190Board::write8(uint16_t address, uint8_t val) {
-    // The TC0190 answers only in $8000-$BFFF.
-    if (address < 0x8000 || (!tc0690 && address >= 0xC000)) return val;
-    switch (address & 0xE003) {
-        case 0x8000:
-            prgBank[0] = val & 0x3F;
-            if (!tc0690) horizontal = val & 0x40;
-            break;
-        case 0x8001: prgBank[1] = val & 0x3F; break;
-        case 0x8002: chrBank[0] = val; break;
-        case 0x8003: chrBank[1] = val; break;
-        case 0xA000: case 0xA001: case 0xA002: case 0xA003: chrBank[2 + (address & 3)] = val; break;
-        case 0xC000: irqLatch = uint8_t(val ^ 0xFF); break;
-        case 0xC001:
-            irqCounter = 0;
-            irqReload = true;
-            break;
-        case 0xC002: irqEnabled = true; break;
-        case 0xC003:
-            irqEnabled = false;
-            CPU::Clear_IRQ();
-            break;
-        case 0xE000: horizontal = val & 0x40; break;
-        default: return val;
-    }
-    SetBanks();
-    return val;
-}
-
-// As board 4's counter: reload when at zero (or asked to), else count down;
-// at zero with the interrupt enabled, raise the line.
-void TaitoTc0190Board::CountLine() {
-    if (irqCounter == 0 || irqReload) {
-        irqCounter = irqLatch;
-        irqReload = false;
-    } else {
-        irqCounter--;
-    }
-    if (irqEnabled && irqCounter == 0) CPU::Set_IRQ();
-}
-
-namespace {
-using Tc = TaitoTc0190Board;
-template <int I>
-constexpr MAPPER::Field<Tc> ChrTc() {
-    return MAPPER::Reg<&Tc::chrBank, I>(uint8_t(2 + I), 0, 255, "a CHR bank");
-}
-constexpr MAPPER::Field<Tc> kFieldsTc[] = {
-    MAPPER::Reg<&Tc::prgBank, 0>(0, 0, 0x3F, "the first PRG bank"),
-    MAPPER::Reg<&Tc::prgBank, 1>(1, 0, 0x3F, "the second PRG bank"),
-    ChrTc<0>(), ChrTc<1>(), ChrTc<2>(), ChrTc<3>(), ChrTc<4>(), ChrTc<5>(),
-    MAPPER::Reg<&Tc::horizontal>(8, 0, 1, "the mirroring"),
-    MAPPER::Reg<&Tc::irqLatch>(9, 0, 255, "the reload value"),
-    MAPPER::Reg<&Tc::irqCounter>(10, 0, 255, "the counter"),
-    MAPPER::Reg<&Tc::irqEnabled>(11, 0, 1, "the interrupt enable"),
-    MAPPER::Reg<&Tc::irqReload>(12, 0, 1, "the reload flag"),
-};
-}  // namespace
-
-MAPPER::SaveData TaitoTc0190Board::GrabSaveData() { return Grab<Tc>(*this, kFieldsTc); }
-
-bool TaitoTc0190Board::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Tc>(kFieldsTc, data.regs, reason);
-}
-
-void TaitoTc0190Board::LoadSaveData(const MAPPER::SaveData& data) {
-    Mapper::LoadSaveData(data);
-    MAPPER::LoadFields<Tc>(*this, kFieldsTc, data.regs);
     SetBanks();
 }

@@ -5,28 +5,16 @@
 //    82  Taito X1-017: the same banks with a CHR half swap, PRG bank numbers
 //        in bits 2-7, and 5 KB of RAM at $6000-$73FF in three parts, each
 //        enabled by its own key value
-//    33  Taito TC0190: two 8 KB PRG banks, two 2 KB and four 1 KB CHR banks,
-//        mirroring in bit 6 of the first PRG register, registers at
-//        $8000-$BFFF only
-//    48  Taito TC0690: the same banks, mirroring at $E000, and a counter of
-//        rendered lines like the MMC3's, its reload value written inverted
 //
 // Deliberate: the X1-017's interrupt counter ($7EFD-$7EFF) is not built; no
-// game uses it and its behaviour is only partly known. Board 48's counter is
-// clocked at dot 260 of each rendered line as board 4's is (mapper4_64.h),
-// and raises the line at once, where the TC0690 is described as raising it
-// a little later than the MMC3; our board_tc0690.s fixture pins the count.
+// game uses it and its behaviour is only partly known.
 //
 // Save layouts. Board 80: `regs` 0-5 the CHR registers, 6 the mirroring
 // (0 horizontal, 1 vertical), 7 the RAM key as written, 8-10 the PRG banks;
 // the 128 bytes of RAM are the first 128 of `prgRam`. Board 82: `regs` 0-5
 // the CHR registers, 6 the mode byte (bit 0 mirroring, bit 1 CHR swap), 7-9
 // the three RAM keys as written, 10-12 the PRG registers as written; the
-// 5 KB of RAM are the first 5 KB of `prgRam`. Boards 33 and 48: `regs` 0-1
-// the PRG banks (0-$3F), 2-7 the CHR banks, 8 the mirroring (1 horizontal),
-// and on board 48 9 the reload value (as the counter takes it, inverted
-// from the written one), 10 the counter, 11 the interrupt enable, 12 the
-// reload-at-the-next-line flag.
+// 5 KB of RAM are the first 5 KB of `prgRam`.
 #pragma once
 
 #include "mapper.h"
@@ -74,43 +62,4 @@ private:
     void SetBanks();
     // The RAM part holding $6000 + offset, when its key is in place.
     bool RamEnabled(uint16_t offset) const;
-};
-
-// Boards 33 and 48: one class, the TC0690's counter unused on board 33.
-class TaitoTc0190Board : public Mapper {
-public:
-    uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
-    MAPPER::SaveData GrabSaveData() override;
-    void LoadSaveData(const MAPPER::SaveData& data) override;
-    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
-
-    uint8_t prgBank[2] = {};
-    uint8_t chrBank[6] = {};
-    bool horizontal = false;
-    uint8_t irqLatch = 0;
-    uint8_t irqCounter = 0;
-    bool irqEnabled = false;
-    bool irqReload = false;
-
-protected:
-    TaitoTc0190Board(std::vector<uint8_t> image, const BoardNeeds& needs, bool tc0690);
-    void CountLine();
-
-private:
-    void SetBanks();
-    bool tc0690;
-};
-
-class Mapper33 : public TaitoTc0190Board {
-public:
-    static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
-    explicit Mapper33(std::vector<uint8_t> image) : TaitoTc0190Board(std::move(image), kNeeds, false) {}
-};
-
-class Mapper48 : public TaitoTc0190Board {
-public:
-    static constexpr BoardNeeds kNeeds{BoardNeeds::NO_CYCLE_HOOK, true, true, true};
-    explicit Mapper48(std::vector<uint8_t> image) : TaitoTc0190Board(std::move(image), kNeeds, true) {}
-    void SignalScanline() override { CountLine(); }
 };

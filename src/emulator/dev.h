@@ -16,6 +16,14 @@ extern bool bDisplayFPS;
 extern uint32_t frameRateList[kFrameRateSamples];
 extern uint8_t averageIter;
 extern uint32_t previousTicks;
+// What each sample of frameRateList was made of: its milliseconds and frames.
+// The shown rate is their totals' quotient, so that an uneven pass (a quick
+// one after a slow one) counts for the time it took, not as a rate.
+extern uint32_t frameTimeList[kFrameRateSamples];
+extern uint32_t frameCountList[kFrameRateSamples];
+
+// Forgets every sample (the counter starts over from 0).
+void ClearFrameRate();
 
 // The frame-rate text draws on `renderer`, 6 x 12 cells from the top-left.
 void SetupText(SDL_Renderer* renderer);

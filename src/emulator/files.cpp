@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <cstring>
 #include <memory>
 
 #include "core/cartridge.h"
@@ -75,6 +76,20 @@ Files::RomFault romFault = Files::RomFault::NONE;
 
 Files::RomFault Files::LastRomFault() { return romFault; }
 
+namespace {
+// Why an image the cartridge code refused cannot start. The iNES mark
+// followed by less than a whole header is a file cut short, not one of
+// another kind.
+Files::RomFault ClassifyDamage(const std::vector<uint8_t>& image, const std::string& damage) {
+    const bool marked = image.size() >= 4 && std::memcmp(image.data(), "NES\x1A", 4) == 0;
+    if (marked && image.size() < 16) return Files::RomFault::TRUNCATED;
+    if (damage.rfind("not an iNES", 0) == 0) return Files::RomFault::NOT_INES;
+    if (damage.find("truncated") != std::string::npos) return Files::RomFault::TRUNCATED;
+    if (damage.rfind("the NES 2.0 header", 0) == 0) return Files::RomFault::BAD_HEADER;
+    return Files::RomFault::NO_PROGRAM;
+}
+}  // namespace
+
 namespace Cartridge {
 
 bool LoadROM(const char* romPath) {
@@ -88,10 +103,7 @@ bool LoadROM(const char* romPath) {
     // unsupported board shows the error picture (the caller's part).
     const std::string damage = CheckImage(image);
     if (!damage.empty()) {
-        romFault = damage.rfind("not an iNES", 0) == 0                  ? Files::RomFault::NOT_INES
-                   : damage.find("truncated") != std::string::npos  ? Files::RomFault::TRUNCATED
-                   : damage.rfind("the NES 2.0 header", 0) == 0     ? Files::RomFault::BAD_HEADER
-                                                                    : Files::RomFault::NO_PROGRAM;
+        romFault = ClassifyDamage(image, damage);
         Host::ShowMessage(romFault == Files::RomFault::NOT_INES     ? "NOT AN iNES ROM"
                           : romFault == Files::RomFault::TRUNCATED  ? "ROM FILE IS CUT SHORT"
                           : romFault == Files::RomFault::BAD_HEADER ? "ROM HEADER NOT USABLE"

@@ -12,8 +12,7 @@ protected:
     void SetUp() override {
         ResetProgram();
         Dev::bDisplayFPS = false;
-        for (uint32_t& sample : Dev::frameRateList) sample = 0;
-        Dev::averageIter = 0;
+        Dev::ClearFrameRate();
         Dev::previousTicks = 0;
         fakeTicks = 0;
     }
@@ -65,6 +64,38 @@ TEST_F(FrameRate, ClimbsAfterSwitchingOnAndSurvivesAZeroInterval) {
     Dev::UpdateFrameRate(FakeClock);
     EXPECT_FALSE(Emulator::DisplayText(Dev::GetMessage()));
     EXPECT_EQ(Dev::frameRateList[10], 62u);
+}
+
+// Drawing the counter's own text takes time too: the counter must still read
+// the passes per second, not the passes per second of the time left over.
+uint32_t passStart = 0;
+int readings = 0;
+uint32_t SlowTextClock() { return passStart + uint32_t(2 * (readings++ % 2)); }
+
+TEST_F(FrameRate, CountsTheTimeSpentDrawingItsText) {
+    Dev::ToggleDisplayFPS();
+    for (int pass = 0; pass < 240; pass++) {
+        passStart += (pass % 2) ? 17 : 16;
+        readings = 0;
+        Dev::UpdateFrameRate(SlowTextClock);
+    }
+    EXPECT_EQ(Text(), "FPS: 60");
+}
+
+// After a slow pass (the last of a fast-forward, a busy machine) the loop
+// catches up with passes of a millisecond or two: the rate shown is still
+// the frames over the time they took, not an average of per-pass rates.
+TEST_F(FrameRate, UnevenPassesCountForTheirTime) {
+    Dev::ToggleDisplayFPS();
+    fakeTicks = 100;
+    Dev::UpdateFrameRate(FakeClock);
+    for (int pass = 0; pass < 120; pass++) {
+        static const uint32_t kSteps[3] = {30, 2, 18};  // 50 ms for three passes: 60 a second
+        fakeTicks += kSteps[pass % 3];
+        Dev::UpdateFrameRate(FakeClock);
+    }
+    EXPECT_EQ(Text(), "FPS: 60");
+    EXPECT_EQ(Dev::frameRateList[2], 500u) << "the quick pass's own sample";
 }
 
 TEST_F(FrameRate, DeltaTimeIsSecondsSinceStart) {

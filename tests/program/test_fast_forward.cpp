@@ -29,7 +29,7 @@ protected:
         Pass();  // Tab let go
         CPU::AdjustSpeed(1.0);
         Dev::bDisplayFPS = false;
-        std::memset(Dev::frameRateList, 0, sizeof Dev::frameRateList);
+        Dev::ClearFrameRate();
     }
 };
 

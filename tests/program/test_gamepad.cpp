@@ -63,8 +63,11 @@ TEST_F(Gamepad, KnownControllerMapsByItsLayout) {
     for (const Case& c : cases) {
         Press(c.button);
         EXPECT_EQ(Joypad::GetJoystickInput(c.input, 0), 1) << "button " << c.button;
-        for (const Case& other : cases)
-            if (other.input != c.input) EXPECT_EQ(Joypad::GetJoystickInput(other.input, 0), 0) << c.button;
+        for (const Case& other : cases) {
+            if (other.input != c.input) {
+                EXPECT_EQ(Joypad::GetJoystickInput(other.input, 0), 0) << c.button;
+            }
+        }
         Press(c.button, false);
     }
     Press(4);

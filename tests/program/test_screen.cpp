@@ -127,6 +127,11 @@ TEST_F(Screen, EachBadFileKeepsItsOwnReasonOnScreen) {
     noProgram.image[4] = 0;
     std::vector<uint8_t> cut = testing_rom::Rom(2, 1).image;
     cut.resize(20000);
+    // NES 2.0 (byte 7 bits 2-3 = 2) with a PRG ROM size of 5 bytes in the
+    // exponent form: a header no board can be made from.
+    std::vector<uint8_t> nes2 = testing_rom::Rom(2, 1).image;
+    nes2[7] = 0x08;
+    nes2[9] = 0x0F;
     struct Case {
         std::string path, picture;
     };
@@ -136,7 +141,10 @@ TEST_F(Screen, EachBadFileKeepsItsOwnReasonOnScreen) {
         {write("text.nes", {'h', 'e', 'l', 'l', 'o', ' ', 'N', 'E', 'S', 0x1A, 0, 0, 0, 0, 0, 0, 0}), "error_not_ines"},
         {write("cut.nes", cut), "error_truncated"},
         {write("empty.nes", noProgram.image), "error_no_program"},
+        {write("nes2.nes", nes2), "error_bad_header"},
         {workDir, "error_unreadable"},  // a folder
+        // The iNES mark, then the file ends inside the header: cut short.
+        {write("header cut.nes", {'N', 'E', 'S', 0x1A, 2, 1, 0}), "error_truncated"},
     };
     std::vector<std::vector<uint32_t>> shown;
     for (const Case& c : cases) {
@@ -149,10 +157,10 @@ TEST_F(Screen, EachBadFileKeepsItsOwnReasonOnScreen) {
             for (int x = 0; x < 256; x += 3) picture.push_back(PixelAt(x, y));
         shown.push_back(picture);
     }
-    // Five pictures, each its own; the folder's is the missing file's.
-    for (size_t a = 0; a < 5; ++a)
-        for (size_t b = a + 1; b < 5; ++b) EXPECT_NE(shown[a], shown[b]) << cases[a].picture << " " << cases[b].picture;
-    EXPECT_EQ(shown[5], shown[1]);
+    // Six pictures, each its own; the folder's is the missing file's.
+    for (size_t a = 0; a < 6; ++a)
+        for (size_t b = a + 1; b < 6; ++b) EXPECT_NE(shown[a], shown[b]) << cases[a].picture << " " << cases[b].picture;
+    EXPECT_EQ(shown[6], shown[1]);
     // A good game afterwards takes the picture away.
     std::string rom = WriteCountingRom();
     ASSERT_TRUE(Emulator::RunGame(rom.c_str()));
