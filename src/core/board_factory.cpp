@@ -1,5 +1,6 @@
 // The board factory: which class runs which mapper number.
 #include "cartridge.h"
+#include "mapper_bandai.h"
 #include "mapper1.h"
 #include "mapper118_119.h"
 #include "mapper25_69.h"
@@ -7,9 +8,13 @@
 #include "mapper5.h"
 #include "mapper9_10.h"
 #include "mapper_discrete.h"
+#include "mapper_irem.h"
+#include "mapper_jaleco.h"
 #include "mapper_namco.h"
-#include "mapper_vrc.h"
+#include "mapper_sunsoft.h"
 #include "mapper_taito.h"
+#include "mapper_taito_tc0190.h"
+#include "mapper_vrc.h"
 
 namespace Cartridge {
 
@@ -22,17 +27,61 @@ struct BoardEntry {
 
 // In increasing mapper number.
 constexpr BoardEntry kBoards[] = {
-    {0, MakeBoard<Mapper0>},   {1, MakeBoard<Mapper1>},   {2, MakeBoard<Mapper2>},   {3, MakeBoard<Mapper3>},
-    {4, MakeBoard<Mapper4>},   {5, MakeBoard<Mapper5>},   {7, MakeBoard<Mapper7>},   {9, MakeBoard<Mapper9>},
-    {10, MakeBoard<Mapper10>}, {11, MakeBoard<Mapper11>},
-    {13, MakeBoard<Mapper13>}, {21, MakeBoard<Mapper21>}, {22, MakeBoard<Mapper22>}, {23, MakeBoard<Mapper23>},
-    {25, MakeBoard<Mapper25>}, {28, MakeBoard<Mapper28>}, {30, MakeBoard<Mapper30>},
-    {34, MakeBoard34},          {38, MakeBoard<Mapper38>}, {64, MakeBoard<Mapper64>}, {66, MakeBoard<Mapper66>},
-    {69, MakeBoard<Mapper69>}, {71, MakeBoard<Mapper71>}, {76, MakeBoard<Mapper76>}, {78, MakeBoard<Mapper78>}, {79, MakeBoard<Mapper79>},
-    {80, MakeBoard<Mapper80>}, {82, MakeBoard<Mapper82>},
-    {87, MakeBoard<Mapper87>}, {88, MakeBoard<Mapper88>}, {94, MakeBoard<Mapper94>}, {95, MakeBoard<Mapper95>}, {97, MakeBoard<Mapper97>}, {118, MakeBoard<Mapper118>}, {119, MakeBoard<Mapper119>}, {140, MakeBoard<Mapper140>},
-    {146, MakeBoard<Mapper79>}, {152, MakeBoard<Mapper152>}, {154, MakeBoard<Mapper154>}, {180, MakeBoard<Mapper180>},
-    {184, MakeBoard<Mapper184>}, {185, MakeBoard<Mapper185>}, {206, MakeBoard<Mapper206>}, {210, MakeBoard<Mapper210>},
+    {0, MakeBoard<Mapper0>},
+    {1, MakeBoard<Mapper1>},
+    {2, MakeBoard<Mapper2>},
+    {3, MakeBoard<Mapper3>},
+    {4, MakeBoard<Mapper4>},
+    {5, MakeBoard<Mapper5>},
+    {7, MakeBoard<Mapper7>},
+    {9, MakeBoard<Mapper9>},
+    {10, MakeBoard<Mapper10>},
+    {11, MakeBoard<Mapper11>},
+    {13, MakeBoard<Mapper13>},
+    {16, MakeBoard<Mapper16>},
+    {18, MakeBoard<Mapper18>},
+    {21, MakeBoard<Mapper21>},
+    {22, MakeBoard<Mapper22>},
+    {23, MakeBoard<Mapper23>},
+    {25, MakeBoard<Mapper25>},
+    {28, MakeBoard<Mapper28>},
+    {30, MakeBoard<Mapper30>},
+    {32, MakeBoard<Mapper32>},
+    {33, MakeBoard<Mapper33>},
+    {34, MakeBoard34},
+    {38, MakeBoard<Mapper38>},
+    {48, MakeBoard<Mapper48>},
+    {64, MakeBoard<Mapper64>},
+    {65, MakeBoard<Mapper65>},
+    {66, MakeBoard<Mapper66>},
+    {67, MakeBoard<Mapper67>},
+    {68, MakeBoard<Mapper68>},
+    {69, MakeBoard<Mapper69>},
+    {71, MakeBoard<Mapper71>},
+    {73, MakeBoard<Mapper73>},
+    {75, MakeBoard<Mapper75>},
+    {76, MakeBoard<Mapper76>},
+    {78, MakeBoard<Mapper78>},
+    {79, MakeBoard<Mapper79>},
+    {80, MakeBoard<Mapper80>},
+    {82, MakeBoard<Mapper82>},
+    {87, MakeBoard<Mapper87>},
+    {88, MakeBoard<Mapper88>},
+    {94, MakeBoard<Mapper94>},
+    {95, MakeBoard<Mapper95>},
+    {97, MakeBoard<Mapper97>},
+    {118, MakeBoard<Mapper118>},
+    {119, MakeBoard<Mapper119>},
+    {140, MakeBoard<Mapper140>},
+    {146, MakeBoard<Mapper79>},
+    {152, MakeBoard<Mapper152>},
+    {154, MakeBoard<Mapper154>},
+    {159, MakeBoard<Mapper159>},
+    {180, MakeBoard<Mapper180>},
+    {184, MakeBoard<Mapper184>},
+    {185, MakeBoard<Mapper185>},
+    {206, MakeBoard<Mapper206>},
+    {210, MakeBoard<Mapper210>},
     {232, MakeBoard<Mapper232>},
 };
 

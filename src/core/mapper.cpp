@@ -33,6 +33,7 @@ Mapper::Mapper(std::vector<uint8_t> image, const BoardNeeds& boardNeeds) : rom(s
     // At least 8 KB, the part of PRG RAM a snapshot carries and what the
     // boards without RAM banking see at $6000.
     prgRamSize = std::max<uint32_t>(8192, header.WorkRamSize());
+    hasWorkRam = !header.nes2 || header.WorkRamSize() > 0;
     PPU::SetMirrorMode(headerVertical() ? PPU::VERTICAL : PPU::HORIZONTAL);
     prg = rom.data() + 16;
     prgRam.assign(prgRamSize, 0);
@@ -53,7 +54,7 @@ void Mapper::UseChrRam(uint32_t size) {
 
 uint8_t Mapper::read8(uint16_t address) {
     if (address >= 0x8000) return ReadPrgRom(address);
-    if (address >= 0x6000) return prgRam[address - 0x6000];
+    if (address >= 0x6000 && hasWorkRam) return prgRam[address - 0x6000];
     return 0;
 }
 

@@ -93,6 +93,16 @@ public:
     // The memory a battery would keep: all of the PRG RAM the game can write.
     // Empty on the boards whose PRG RAM no write reaches (the simple boards).
     virtual std::span<uint8_t> BatteryRam() { return {}; }
+    // A board that watches its fetches may take the four of a background
+    // tile in one call: the nametable byte at nameAddress, the attribute byte
+    // at attrAddress, then the pattern bytes at patternBase + 16 * tile and 8
+    // further, in that order, as the fetch dots of a line would read them
+    // (never the sprite dots). The rest ask for one fetch at a time.
+    virtual bool FetchesWholeTiles() const { return false; }
+    virtual void FetchBackgroundTile(uint16_t nameAddress, uint16_t attrAddress, uint16_t patternBase,
+                                     uint8_t (&bytes)[4]) {
+        (void)nameAddress, (void)attrAddress, (void)patternBase, (void)bytes;
+    }
 
     // What the frame loop may skip for this board (see BoardNeeds).
     const BoardNeeds& Needs() const { return needs; }
@@ -122,6 +132,9 @@ public:
     uint32_t prgRamSize = 0;
     bool largePrgRom = false;
     bool hasChrRam = false;
+    // False when a NES 2.0 header declares no PRG RAM: $6000-$7FFF then
+    // answers nothing (a game that probes for RAM finds none).
+    bool hasWorkRam = true;
     Cartridge::RomHeader header;
 
 protected:

@@ -38,7 +38,7 @@ void Mapper1::SetBanks() {
 // PRG RAM that is switched off reads as nothing (0), like any unanswered address.
 uint8_t Mapper1::read8(uint16_t address) {
     if (address >= 0x8000) return ReadPrgRom(address);
-    if (address >= 0x6000 && prgRamEnabled()) return prgRam[address - 0x6000];
+    if (address >= 0x6000 && prgRamEnabled() && hasWorkRam) return prgRam[address - 0x6000];
     return 0;
 }
 

@@ -30,6 +30,17 @@ public:
         return chr[map[(address >> 10) & 7] + (address & 0x3FF)];
     }
     uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
+    // Background tiles in one call: the same reads, from the background set.
+    bool FetchesWholeTiles() const override { return true; }
+    void FetchBackgroundTile(uint16_t nameAddress, uint16_t attrAddress, uint16_t patternBase,
+                             uint8_t (&bytes)[4]) override {
+        bytes[0] = Mapper5::ReadExtraRAM(nameAddress);
+        bytes[1] = Mapper5::ReadExtraRAM(attrAddress);
+        const uint16_t pattern = uint16_t(patternBase + bytes[0] * 16);
+        bytes[2] = chr[bgChrMap[(pattern >> 10) & 7] + (pattern & 0x3FF)];
+        const uint16_t high = uint16_t(pattern + 8);
+        bytes[3] = chr[bgChrMap[(high >> 10) & 7] + (high & 0x3FF)];
+    }
     void SignalScanline() override;
     void SignalCPU() override {
         if (!PPU::IsRendering() || PPU::GetScanline() > PPU::Dots::kLastVisibleLine) inFrame = false;

@@ -41,6 +41,7 @@ public:
     MAPPER::SaveData GrabSaveData() override;
     void LoadSaveData(const MAPPER::SaveData& data) override;
     bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
+    std::span<uint8_t> BatteryRam() override { return hasPrgRam ? std::span<uint8_t>(prgRam) : std::span<uint8_t>(); }
 
     uint8_t latch[8] = {};
 

@@ -101,7 +101,7 @@ void Mapper210::SetBanks() {
 // The 175's 2 KB of RAM appears four times in $6000-$7FFF while enabled.
 uint8_t Mapper210::read8(uint16_t address) {
     if (address >= 0x8000) return ReadPrgRom(address);
-    if (address >= 0x6000 && ramEnabled) return prgRam[address & 0x07FF];
+    if (address >= 0x6000 && ramEnabled && hasWorkRam) return prgRam[address & 0x07FF];
     return 0;
 }
 

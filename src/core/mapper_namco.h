@@ -64,6 +64,10 @@ public:
     MAPPER::SaveData GrabSaveData() override;
     void LoadSaveData(const MAPPER::SaveData& data) override;
     bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
+    // The 175's 2 KB (Family Circuit '91 keeps its records there).
+    std::span<uint8_t> BatteryRam() override {
+        return header.submapper != 2 && hasWorkRam ? std::span<uint8_t>(prgRam.data(), 2048) : std::span<uint8_t>();
+    }
 
     uint8_t chrBank[8] = {};
     uint8_t prgBank[3] = {0, 1, 2};

@@ -1,4 +1,5 @@
-// Konami VRC2 / VRC4 boards 21, 22, 23 and the VRC4 interrupt counter.
+// Konami VRC boards 21, 22, 23 (VRC2 / VRC4), 73 (VRC3), 75 (VRC1) and the
+// VRC4 interrupt counter.
 #include "mapper_vrc.h"
 
 #include "cpu.h"
@@ -139,5 +140,143 @@ bool KonamiVrc::CheckSaveData(const MAPPER::SaveData& data, std::string& reason)
 void KonamiVrc::LoadSaveData(const MAPPER::SaveData& data) {
     Mapper::LoadSaveData(data);
     MAPPER::LoadFields<KonamiVrc>(*this, kFields, data.regs);
+    SetBanks();
+}
+
+// ---- 73: VRC3 --------------------------------------------------------------------------
+
+Mapper73::Mapper73(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) { SetBanks(); }
+
+void Mapper73::SetBanks() {
+    MapPRG(16, 0, prgBank);
+    MapPRG(16, 1, -1);
+    MapCHR(8, 0, 0);
+}
+
+uint8_t Mapper73::write8(uint16_t address, uint8_t val) {
+    if (address < 0x8000) {
+        if (address >= 0x6000) prgRam[address - 0x6000] = val;
+        return val;
+    }
+    const int nibble = (address >> 12) - 8;  // $8000-$BFFF: latch bits 0-3, 4-7, 8-11, 12-15
+    switch (address & 0xF000) {
+        case 0x8000: case 0x9000: case 0xA000: case 0xB000:
+            latch = uint16_t((latch & ~(0xF << (4 * nibble))) | (val & 0x0F) << (4 * nibble));
+            break;
+        case 0xC000:
+            CPU::Clear_IRQ();
+            enableAfterAck = val & 1;
+            enabled = val & 2;
+            eightBit = val & 4;
+            if (enabled) counter = latch;
+            break;
+        case 0xD000:
+            CPU::Clear_IRQ();
+            enabled = enableAfterAck;
+            break;
+        case 0xF000: prgBank = val & 7; break;
+    }
+    SetBanks();
+    return val;
+}
+
+// In 8-bit mode only the low byte counts and reloads; the high byte stays.
+void Mapper73::SignalCPU() {
+    if (!enabled) return;
+    if (eightBit) {
+        const uint8_t low = uint8_t(counter + 1);
+        counter = uint16_t((counter & 0xFF00) | low);
+        if (low == 0) {
+            counter = uint16_t((counter & 0xFF00) | (latch & 0xFF));
+            CPU::Set_IRQ();
+        }
+    } else if (++counter == 0) {
+        counter = latch;
+        CPU::Set_IRQ();
+    }
+}
+
+namespace {
+constexpr MAPPER::Field<Mapper73> kFields73[] = {
+    MAPPER::Reg<&Mapper73::prgBank>(0, 0, 7, "the PRG bank"),
+    MAPPER::Reg<&Mapper73::latch>(1, 0, 0xFFFF, "the IRQ latch"),
+    MAPPER::Reg<&Mapper73::counter>(3, 0, 0xFFFF, "the IRQ counter"),
+    MAPPER::Reg<&Mapper73::enableAfterAck>(5, 0, 1, "the IRQ re-enable flag"),
+    MAPPER::Reg<&Mapper73::enabled>(6, 0, 1, "the IRQ enable"),
+    MAPPER::Reg<&Mapper73::eightBit>(7, 0, 1, "the IRQ mode"),
+};
+constexpr MAPPER::Field<Mapper75> kFields75[] = {
+    MAPPER::Reg<&Mapper75::prgBank, 0>(0, 0, 15, "a PRG bank"),
+    MAPPER::Reg<&Mapper75::prgBank, 1>(1, 0, 15, "a PRG bank"),
+    MAPPER::Reg<&Mapper75::prgBank, 2>(2, 0, 15, "a PRG bank"),
+    MAPPER::Reg<&Mapper75::chrBank, 0>(3, 0, 31, "a CHR bank"),
+    MAPPER::Reg<&Mapper75::chrBank, 1>(4, 0, 31, "a CHR bank"),
+    MAPPER::Reg<&Mapper75::horizontal>(5, 0, 1, "the mirroring"),
+};
+}  // namespace
+
+MAPPER::SaveData Mapper73::GrabSaveData() {
+    MAPPER::SaveData data = Mapper::GrabSaveData();
+    MAPPER::GrabFields<Mapper73>(*this, kFields73, data.regs);
+    return data;
+}
+
+bool Mapper73::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
+    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper73>(kFields73, data.regs, reason);
+}
+
+void Mapper73::LoadSaveData(const MAPPER::SaveData& data) {
+    Mapper::LoadSaveData(data);
+    MAPPER::LoadFields<Mapper73>(*this, kFields73, data.regs);
+    SetBanks();
+}
+
+// ---- 75: VRC1 --------------------------------------------------------------------------
+
+Mapper75::Mapper75(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
+    horizontal = !headerVertical();
+    SetBanks();
+}
+
+void Mapper75::SetBanks() {
+    for (int i = 0; i < 3; i++) MapPRG(8, i, prgBank[i]);
+    MapPRG(8, 3, -1);
+    MapCHR(4, 0, chrBank[0]);
+    MapCHR(4, 1, chrBank[1]);
+    PPU::SetMirrorMode(horizontal ? PPU::HORIZONTAL : PPU::VERTICAL);
+}
+
+// $9000 carries the mirroring and the fifth bit of both CHR banks; $E000
+// and $F000 their low four bits.
+uint8_t Mapper75::write8(uint16_t address, uint8_t val) {
+    switch (address & 0xF000) {
+        case 0x8000: prgBank[0] = val & 0x0F; break;
+        case 0xA000: prgBank[1] = val & 0x0F; break;
+        case 0xC000: prgBank[2] = val & 0x0F; break;
+        case 0x9000:
+            horizontal = val & 1;
+            chrBank[0] = uint8_t((chrBank[0] & 0x0F) | (val & 2) << 3);
+            chrBank[1] = uint8_t((chrBank[1] & 0x0F) | (val & 4) << 2);
+            break;
+        case 0xE000: chrBank[0] = uint8_t((chrBank[0] & 0x10) | (val & 0x0F)); break;
+        case 0xF000: chrBank[1] = uint8_t((chrBank[1] & 0x10) | (val & 0x0F)); break;
+    }
+    SetBanks();
+    return val;
+}
+
+MAPPER::SaveData Mapper75::GrabSaveData() {
+    MAPPER::SaveData data = Mapper::GrabSaveData();
+    MAPPER::GrabFields<Mapper75>(*this, kFields75, data.regs);
+    return data;
+}
+
+bool Mapper75::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
+    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper75>(kFields75, data.regs, reason);
+}
+
+void Mapper75::LoadSaveData(const MAPPER::SaveData& data) {
+    Mapper::LoadSaveData(data);
+    MAPPER::LoadFields<Mapper75>(*this, kFields75, data.regs);
     SetBanks();
 }

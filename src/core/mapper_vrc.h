@@ -4,6 +4,8 @@
 //   22  VRC2a (A1, A0; CHR bank numbers in 2 KB units): TwinBee 3, Ganbare Pennant Race
 //   23  VRC4f (A0, A1; submapper 1), VRC4e (A2, A3; submapper 2) and VRC2b
 //       (A0, A1; submapper 3): Contra (J), Getsu Fuuma Den, Tiny Toon Adventures (J)
+//   73  VRC3 (Salamander): 16 KB PRG, a 16-bit (or 8-bit) CPU-cycle counter
+//   75  VRC1 (King Kong 2, Ganbare Goemon): three 8 KB PRG banks, two 4 KB CHR banks
 // and the interrupt counter every VRC4 shares, board 25's included.
 //
 // An iNES image (submapper 0) of board 21 or 23 decodes both of its wirings
@@ -14,6 +16,11 @@
 // Deliberate: the VRC2's one-bit latch at $6000 (a few games read it back
 // on boards without RAM) is PRG RAM here; the VRC4's RAM-enable bit is not
 // modelled (RAM always answers).
+//
+// Save layout (board 73): `regs` 0 the PRG bank (0-7), 1-2 the latch
+// (uint16), 3-4 the counter (uint16), 5 re-enable on acknowledge, 6 enabled,
+// 7 8-bit mode. Board 75: `regs` 0-2 the PRG banks (0-15), 3-4 the CHR banks
+// (0-31), 5 horizontal mirroring.
 //
 // Save layout (boards 21, 22, 23): `regs` 0 the PRG bank at $8000 (0-$1F),
 // 1 the PRG bank at $A000, 2 the PRG swap mode, 3 the mirroring (0-3),
@@ -72,6 +79,7 @@ public:
     MAPPER::SaveData GrabSaveData() override;
     void LoadSaveData(const MAPPER::SaveData& data) override;
     bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
+    std::span<uint8_t> BatteryRam() override { return prgRam; }
 
     uint8_t prgBank0 = 0;
     uint8_t prgBank1 = 0;
@@ -100,3 +108,44 @@ public:
 using Mapper21 = KonamiVrcBoard<21>;
 using Mapper22 = KonamiVrcBoard<22>;
 using Mapper23 = KonamiVrcBoard<23>;
+
+class Mapper73 : public Mapper {
+public:
+    static constexpr BoardNeeds kNeeds{BoardNeeds::COUNTS_CYCLES, false, true, true};
+    explicit Mapper73(std::vector<uint8_t> image);
+    uint8_t write8(uint16_t address, uint8_t val) override;
+    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
+    void SignalCPU() override;
+    MAPPER::SaveData GrabSaveData() override;
+    void LoadSaveData(const MAPPER::SaveData& data) override;
+    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
+    std::span<uint8_t> BatteryRam() override { return prgRam; }
+
+    uint8_t prgBank = 0;
+    uint16_t latch = 0;
+    uint16_t counter = 0;
+    bool enableAfterAck = false;
+    bool enabled = false;
+    bool eightBit = false;
+
+private:
+    void SetBanks();
+};
+
+class Mapper75 : public Mapper {
+public:
+    static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
+    explicit Mapper75(std::vector<uint8_t> image);
+    uint8_t write8(uint16_t address, uint8_t val) override;
+    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
+    MAPPER::SaveData GrabSaveData() override;
+    void LoadSaveData(const MAPPER::SaveData& data) override;
+    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
+
+    uint8_t prgBank[3] = {};
+    uint8_t chrBank[2] = {};
+    bool horizontal = false;
+
+private:
+    void SetBanks();
+};

@@ -173,6 +173,9 @@ inline void CheckEndCycle(bool preRender) {
             break;
         case Dots::DOT_SPRITE_EVAL:
             EvaluateSprites();
+            // The sprite fetches of dots 257-320 leave the OAM address at 0:
+            // programs that fill OAM through $2004 in vertical blank start there.
+            if (EitherRendering()) oamAddress = 0;
             ComposePixel();
             ReloadShift();
             HorUpdate();
@@ -368,6 +371,23 @@ void RunTile(int32_t d) {
     bgShiftHigh = uint16_t(bgShiftHigh << 8);
     attrShiftLow = attrLatchLow ? 0xFF : 0x00;
     attrShiftHigh = attrLatchHigh ? 0xFF : 0x00;
+    Mapper* board = Cartridge::GetMapper();
+    if (ciRAMDisabled && board->FetchesWholeTiles()) {
+        uint8_t bytes[4];
+        board->FetchBackgroundTile(renderAddress, AttrTableAddress(),
+                                   uint16_t((ctrl & CTRL_BG_TABLE ? 0x1000 : 0) + vRamAddr.fineY()), bytes);
+        nameTable = bytes[0];
+        attrTable = bytes[1];
+        if (vRamAddr.coarseY() & 2) attrTable >>= 4;
+        if (vRamAddr.coarseX() & 2) attrTable >>= 2;
+        bgLow = bytes[2];
+        bgHigh = bytes[3];
+        HorScroll();
+        renderAddress = NameTableAddress();
+        ReloadShift();
+        ppuCycle = d + 7;
+        return;
+    }
     // The fetches of dots d (step 2) to d + 7 (step 1), each at its own dot.
     // Written out: as a loop the compiler keeps the step switch (8% slower
     // on the boards that watch these reads).
@@ -539,6 +559,9 @@ bool StatusSettledOverPendingDots() {
         return false;
     if (pos <= Position(Dots::kVBlankLine, Dots::kVBlankDot) && end >= Position(Dots::kVBlankLine, 0)) return false;
     const int32_t firstLine = pos / kLineDots - 1, lastLine = std::min((end - 1) / kLineDots - 1, Dots::kLastVisibleLine);
+    // Over more than a few lines the dots are worth running now: they would
+    // all have to run later anyway, and the look-ahead costs by the line.
+    if (lastLine - firstLine > 3) return false;
     for (int32_t line = std::max(firstLine, 0); line <= lastLine; line++) {
         if (!(status & STATUS_OVERFLOW)) {
             const int32_t eval = Position(line, Dots::kSpriteEvalDot);

@@ -5,6 +5,9 @@
 // into `spriteLine`; each picture pixel then needs one lookup instead of a walk over
 // the sixteen slots. The mask register is still applied per pixel.
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "cartridge.h"
 #include "host.h"
@@ -72,12 +75,42 @@ void ClearOAM() {
     for (Sprite& s : secOAM) s = Sprite{0xFF, 0xFF, 0xFF, 64, 0xFF, 0, 0};
 }
 
+namespace {
+
+// Bit i set when sprite i covers `line` (0 <= line - Y < height).
+uint64_t SpritesOnLine(int line, int height) {
+#if defined(__SSE2__)
+    // Eight sprites at a time: their Y bytes as 16-bit lanes, both bounds compared at once.
+    const __m128i lowByte = _mm_set1_epi32(0xFF);
+    const __m128i lines = _mm_set1_epi16(int16_t(line));
+    const __m128i heights = _mm_set1_epi16(int16_t(height));
+    const __m128i minusOne = _mm_set1_epi16(-1);
+    uint64_t found = 0;
+    for (int block = 0; block < 8; block++) {
+        const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&oamMem[32 * block])), lowByte);
+        const __m128i b =
+            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&oamMem[32 * block + 16])), lowByte);
+        const __m128i row = _mm_sub_epi16(lines, _mm_packs_epi32(a, b));
+        const __m128i in = _mm_and_si128(_mm_cmpgt_epi16(row, minusOne), _mm_cmplt_epi16(row, heights));
+        const int bits = _mm_movemask_epi8(_mm_packs_epi16(in, _mm_setzero_si128()));
+        found |= uint64_t(bits & 0xFF) << (8 * block);
+    }
+    return found;
+#else
+    uint64_t found = 0;
+    for (int i = 0; i < 64; i++) found |= uint64_t(unsigned(line - oamMem[4 * i]) < unsigned(height)) << i;
+    return found;
+#endif
+}
+
+}  // namespace
+
 void EvaluateSprites() {
+    // The sprites that cover the line, stored in OAM order.
+    uint64_t found = SpritesOnLine(scanline, SpriteHeight());
     int count = 0;
-    const int height = SpriteHeight();
-    for (int i = 0; i < 64; i++) {
-        int row = scanline - oamMem[4 * i];
-        if (row < 0 || row >= height) continue;
+    for (; found; found &= found - 1) {
+        const int i = __builtin_ctzll(found);
         Sprite& s = secOAM[count];
         s.y = oamMem[4 * i];
         s.tile = oamMem[4 * i + 1];

@@ -138,6 +138,16 @@ TEST(BoardFixtures, Board4Variants) {
     ExpectStepResults(cases);
 }
 
+TEST(BoardFixtures, Board73) {
+    const std::vector<uint8_t> r = Results("board_vrc3");
+    ASSERT_EQ(r.size(), 15u);
+    EXPECT_EQ(r[0], 9) << "16-bit mode, latch $FFEA: interrupt in the 22nd cycle";
+    EXPECT_EQ(r[1], 9) << "8-bit mode, latch $12EA: the low byte alone counts";
+    EXPECT_EQ(r[2], 0xFF) << "16-bit mode, latch $12EA: nothing within the run";
+    EXPECT_EQ(r[3], 2);
+    EXPECT_EQ(r[4], 0x5E);
+}
+
 TEST(BoardFixtures, KonamiVrcWirings) {
     const std::pair<const char*, std::vector<uint8_t>> cases[] = {
         {"vrc_21c", {0x3E, 0x05, 0xE3, 0x61, 0xCB, 0x22, 0x44}},
@@ -145,8 +155,33 @@ TEST(BoardFixtures, KonamiVrcWirings) {
         {"vrc_23", {0x61, 0x91}},
         {"vrc_23b", {0x1E, 0x33, 0x22, 0xD0}},
         {"vrc_23e", {0x61, 0xCB, 0xE1}},
+        {"vrc_75", {0x35, 0x04, 0xE8, 0x5C, 0xE8, 0x9C, 0x22}},
     };
     ExpectStepResults(cases);
+}
+
+TEST(BoardFixtures, TaitoBoards) {
+    const std::pair<const char*, std::vector<uint8_t>> cases[] = {
+        {"taito_33", {0x5E, 0x06, 0x22, 0x33, 0xCB, 0x05, 0x33}},
+        {"taito_48", {0x33, 0x22, 0x5E}},
+    };
+    ExpectStepResults(cases);
+    const std::vector<uint8_t> r = Results("board_taito48");
+    ASSERT_EQ(r.size(), 15u);
+    EXPECT_EQ(r[0], 30) << "reload value 7 written as $F8: one interrupt every 8 lines";
+}
+
+TEST(BoardFixtures, IremBoards) {
+    const std::pair<const char*, std::vector<uint8_t>> cases[] = {
+        {"irem_32", {0x3E, 0x04, 0xE3, 0x22, 0x05, 0x33}},
+    };
+    ExpectStepResults(cases);
+    const std::vector<uint8_t> r = Results("board_irem65");
+    ASSERT_EQ(r.size(), 15u);
+    EXPECT_EQ(r[0], 9) << "reload value 22: interrupt in the 22nd cycle";
+    EXPECT_EQ(r[1], 0) << "the counter stops at zero";
+    const std::vector<uint8_t> banks = {0x12, 0x00, 0x3D};
+    EXPECT_EQ(std::vector<uint8_t>(r.begin() + 2, r.begin() + 5), banks);
 }
 
 TEST(BoardFixtures, NamcoBoards) {
@@ -167,6 +202,10 @@ TEST(BoardFixtures, ChipBoards) {
     const std::pair<const char*, std::vector<uint8_t>> cases[] = {
         {"chip_80", {0x59, 0x03, 0xAE, 0xCB, 0x44, 0x33, 0x22, 0x00, 0x5A, 0x00}},
         {"chip_82", {0x59, 0x03, 0xCB, 0x44, 0xCB, 0x44, 0x22, 0x33, 0x11, 0x22, 0x33, 0x00, 0x11, 0x00}},
+        {"chip_67", {0xAE, 0xCB, 0x61, 0x22, 0x44, 0x33, 8, 1, 0xFF, 6}},
+        {"chip_68", {0xAE, 0xCB, 0x61, 0x00, 0x5A, 0xAE, 0x57, 0x05, 0x57, 0x57, 0x05, 0x05, 0x05, 0x33}},
+        {"chip_18", {0x59, 0x03, 0xCB, 0x44, 0x22, 0x33, 0x00, 0x00, 0x5A, 8, 0xFF, 8, 5, 6}},
+        {"chip_16", {0xAE, 0x6E, 0xCB, 0x44, 0x22, 0x44, 0x33, 7, 6, 7}},
     };
     ExpectStepResults(cases);
 }
@@ -184,7 +223,8 @@ TEST(SaveStates, ResumeInANewProcessEndsOnTheSamePicture) {
                              "board_fme7", "sprites_scene", "discrete_13", "discrete_28", "discrete_30",
                              "discrete_34_nina", "discrete_78", "discrete_185", "discrete_152", "namco_206",
                              "namco_210", "discrete_118", "discrete_119", "board_vrc23", "vrc_22", "chip_80",
-                             "chip_82"}) {
+                             "chip_82", "board_taito48", "board_irem65", "chip_67",
+                             "chip_68", "chip_18", "chip_16"}) {
         SCOPED_TRACE(name);
         const std::string rom = Fixture(name), state = Temp(std::string(name) + ".quilsav");
         std::remove(state.c_str());
@@ -206,7 +246,7 @@ TEST(SaveStates, ResumeInANewProcessEndsOnTheSamePicture) {
 TEST(SaveStates, CommittedStatesFromAnEarlierBuildResume) {
     for (const char* name : {"board_mmc3", "board_rambo", "board_mmc5", "board_mmc2", "board_mmc4", "board_vrc4",
                              "board_fme7", "sprites_scene", "discrete_28", "discrete_30", "namco_206", "board_vrc23",
-                             "chip_80"}) {
+                             "chip_80", "chip_67", "chip_18", "chip_16"}) {
         SCOPED_TRACE(name);
         const std::string rom = Fixture(name);
         const std::string state = std::string(QUILLMOTH_STATES) + "/" + name + ".quilsav";

@@ -35,7 +35,7 @@ TEST(Cartridge, BoardNumberFromHeader) {
     struct Case {
         uint8_t byte6, byte7;
         bool supported;
-    } cases[] = {{0xA1, 0x40, false}, {0x00, 0x00, true}, {0x10, 0x44, false}, {0x10, 0x00, true}, {0x20, 0x40, true}};
+    } cases[] = {{0xA1, 0x40, false}, {0x00, 0x00, true}, {0x10, 0x54, false}, {0x10, 0x00, true}, {0x20, 0x40, true}};
     for (const Case& c : cases) {
         Rom rom;
         rom.image[6] = c.byte6;

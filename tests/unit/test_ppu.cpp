@@ -5,6 +5,7 @@
 
 #include "core/palette.h"
 #include "core/ppu.h"
+#include "core/ppu_dots.h"
 #include "unit/helpers.h"
 
 using namespace testing_rom;
@@ -265,6 +266,26 @@ TEST(Sprites, TallSpritesTakeBothTiles) {
         RunOneFrame();
         EXPECT_EQ(PPU::pixelBuffer[41 * 256 + 64], Palette::GetColor(flip ? 0x22 : 0x11));
         EXPECT_EQ(PPU::pixelBuffer[56 * 256 + 64], Palette::GetColor(flip ? 0x11 : 0x22));
+    }
+}
+
+// Rendering leaves the OAM address at 0 on every line (the sprite fetches of
+// dots 257-320), so a program that writes its sprites through $2004 in each
+// vertical blank without setting $2003 writes them to the same place every
+// frame; with rendering off the address stays where the writes left it.
+TEST(Sprites, RenderingLeavesOamAddressAtZero) {
+    for (bool rendering : {true, false}) {
+        for (bool lazy : {false, true}) {
+            Fresh();
+            PPU::mask = rendering ? 0x18 : 0;
+            PPU::WriteMemory(0x2003, 0x80);
+            for (uint8_t b : {1, 2, 3, 4}) PPU::WriteMemory(0x2004, b);
+            if (lazy) PPU::RunDots(PPU::Dots::Position(240, 1));
+            else RunOneFrame();
+            EXPECT_EQ(PPU::oamAddress, rendering ? 0x00 : 0x84) << rendering << lazy;
+            PPU::WriteMemory(0x2004, 0x55);
+            EXPECT_EQ(PPU::oamMem[rendering ? 0x00 : 0x84], 0x55) << rendering << lazy;
+        }
     }
 }
 

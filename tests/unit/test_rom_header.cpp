@@ -108,6 +108,19 @@ TEST(RomHeader, TheBoardGetsTheDeclaredMemory) {
     EXPECT_EQ(Cartridge::GetMapper()->prgSize, 49152u);
 }
 
+// A NES 2.0 header with no PRG RAM: $6000-$7FFF answers nothing, where an
+// iNES header always gets its 8 KB.
+TEST(RomHeader, NoDeclaredPrgRamAnswersNothing) {
+    for (const bool nes2 : {true, false}) {
+        std::vector<uint8_t> image = Header({2, 1, 0x40, uint8_t(nes2 ? 0x08 : 0x00), 0, 0, 0, 0});  // board 4
+        image.resize(16 + 32768 + 8192);
+        std::string reason;
+        ASSERT_TRUE(Cartridge::LoadImage(image, "ram.nes", reason)) << reason;
+        Cartridge::WritePRG(0x6000, 0x5E);
+        EXPECT_EQ(Cartridge::ReadPRG(0x6000), nes2 ? 0x00 : 0x5E) << (nes2 ? "NES 2.0" : "iNES");
+    }
+}
+
 TEST(RomHeader, NumbersPastTheSupportedOnesAreUnsupportedBoards) {
     std::vector<uint8_t> image = Header({2, 1, 0x00, 0x08, 0x01, 0, 0, 0});  // board 256
     image.resize(16 + 32768 + 8192);
