@@ -57,19 +57,22 @@ PREFIX ?= /usr/local
 install: build
 	@$(MAKE) --no-print-directory install-files
 
-# The install step alone, over an existing build (the install test uses it).
+# The install step alone, over an existing build (the install test uses it,
+# with a record of its own so that it does not lose the record of a real
+# install: make uninstall reads INSTALLED).
+INSTALLED ?= $(BUILD)/installed-files.txt
 install-files:
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
-	@sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt > $(BUILD)/installed-files.txt
+	@sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt > $(INSTALLED)
 
 uninstall:
-	@test -f $(BUILD)/installed-files.txt || { echo "uninstall: nothing installed from $(BUILD)"; exit 1; }
+	@test -f $(INSTALLED) || { echo "uninstall: nothing installed from $(BUILD)"; exit 1; }
 	@while read -r f || [ -n "$$f" ]; do \
 	  if [ -e "$$f" ] || [ -L "$$f" ]; then rm -f -- "$$f" && echo "-- Removed: $$f"; fi; \
-	done < $(BUILD)/installed-files.txt
-	@resources=$$(grep -m1 '/quillmoth/Resources/' $(BUILD)/installed-files.txt | xargs -r -d '\n' dirname); \
+	done < $(INSTALLED)
+	@resources=$$(grep -m1 '/quillmoth/Resources/' $(INSTALLED) | xargs -r -d '\n' dirname); \
 	  if [ -n "$$resources" ]; then rmdir -- "$$resources" "$$(dirname "$$resources")" 2>/dev/null || true; fi
-	@rm -f $(BUILD)/installed-files.txt
+	@rm -f $(INSTALLED)
 
 run: build
 	@$(BUILD)/quillmoth $(BUILD)/demo/quillmoth-demo.nes

@@ -41,7 +41,9 @@ void UpdateFrameRate(uint32_t (*clock)()) {
     uint32_t elapsed = ticks - previousTicks;
     if (elapsed == 0) elapsed = 1;
     // While fast-forwarding a pass runs many frames: count frames, not passes.
-    const uint32_t frames = Emulator::IsFastForwarding() ? uint32_t(Emulator::FramesLastPass()) : 1u;
+    // Paused (no frames run), Tab held or not, it counts passes as always.
+    const int32_t ran = Emulator::FramesLastPass();
+    const uint32_t frames = Emulator::IsFastForwarding() && ran > 0 ? uint32_t(ran) : 1u;
     frameRateList[averageIter] = uint32_t(1000.0f * float(frames) / float(elapsed));
     // A second or more without a pass (the counter was off, a dialog held
     // the loop) is no pass's time: it counts as a rate of 0, as it reads.

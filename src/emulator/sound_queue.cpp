@@ -59,7 +59,14 @@ void Sound_Queue::write(const int16_t* samples, int count) {
 
 void Sound_Queue::FillBuffer(void* user, Uint8* out, int bytes) {
     auto* self = static_cast<Sound_Queue*>(user);
-    if (self->full_count_.load(std::memory_order_acquire) > 0) {
+    // Once the queue has run dry (a pause, fast-forward's muting, a slow
+    // pass), play again only when it is full: resumed from one buffer, the
+    // queue would stay that close to empty and run dry again at the next
+    // uneven pass, a crackle of short gaps.
+    const int full = self->full_count_.load(std::memory_order_acquire);
+    if (full == 0) self->starved_ = true;
+    if (self->starved_ && full >= buf_count - 1) self->starved_ = false;
+    if (!self->starved_) {
         const int have = int(buf_size * sizeof(int16_t));
         const int n = bytes < have ? bytes : have;
         std::memcpy(out, self->Buffer(self->read_buf_), size_t(n));

@@ -5,7 +5,9 @@
 // full it moves to the next one and then waits while the two others are both
 // still full and unplayed. That wait paces the emulation to the device. The
 // device's callback plays one full buffer per request, or silence when none
-// is ready, and never waits.
+// is ready, and never waits. Once it has found none ready it plays silence
+// until the queue is full again, so that playback resumes with the whole
+// queue in hand.
 //
 // The threads hand buffers over through the count of full buffers: write
 // raises it (release) after its copy into a buffer, the callback reads it
@@ -52,6 +54,7 @@ private:
     int write_buf_ = 0;        // main thread only
     int write_pos_ = 0;        // main thread only
     int read_buf_ = 0;         // audio thread only
+    bool starved_ = true;      // audio thread only: ran dry, waits to be full again
 };
 
 // Creates the queue for 96000 Hz mono and routes Host::OutputSamples to it.

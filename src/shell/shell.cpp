@@ -73,6 +73,10 @@ void SetupWinForms() {
 }
 
 bool SpawnMainWindow() {
+    // The controller in the player's hands is for the game even while the
+    // window does not have the keyboard (a terminal that kept it at start,
+    // another program's window in front).
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     // Without sound or joysticks the program still runs; without video it cannot.
     SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;

@@ -12,7 +12,7 @@ trap 'rm -rf "$stage"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-make -s -C "$src" install-files BUILD="$build" DESTDIR="$stage/root" PREFIX=/usr >"$stage/install.log" 2>&1 ||
+make -s -C "$src" install-files BUILD="$build" INSTALLED="$stage/installed-files.txt" DESTDIR="$stage/root" PREFIX=/usr >"$stage/install.log" 2>&1 ||
   { cat "$stage/install.log"; fail "make install-files"; }
 
 root=$stage/root/usr
@@ -61,7 +61,7 @@ mv "$root/share/quillmoth/Resources/Sans.ttf" "$stage/Sans.ttf"
 [ $? -ne 124 ] || fail "the resource check proves nothing: it ran without its font"
 mv "$stage/Sans.ttf" "$root/share/quillmoth/Resources/Sans.ttf"
 
-make -s -C "$src" uninstall BUILD="$build" >/dev/null || fail "make uninstall"
+make -s -C "$src" uninstall BUILD="$build" INSTALLED="$stage/installed-files.txt" >/dev/null || fail "make uninstall"
 left=$(find "$root" -type f | wc -l)
 [ "$left" -eq 0 ] || { find "$root" -type f; fail "$left files left after uninstall"; }
 

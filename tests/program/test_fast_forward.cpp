@@ -80,6 +80,11 @@ TEST_F(FastForward, FrameRateDisplayShowsTheRealRate) {
     };
     EXPECT_EQ(run(Keys()), 62);  // 1000 / 16, one frame a pass
     EXPECT_GT(run(Keys{KEY_TAB}), 2 * 62);
+    // Paused, Tab runs no frames: the counter shows the passes, as it does
+    // whenever the game stands still.
+    Pass(Keys{KEY_P});
+    ASSERT_TRUE(Emulator::IsPaused());
+    EXPECT_EQ(run(Keys{KEY_TAB}), 62);
 }
 
 }  // namespace

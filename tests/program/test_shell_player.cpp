@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/palette.h"
+#include "emulator/gamepad.h"
 #include "shell/keys.h"
 #include "shell/platform/ui.h"
 #include "shell_window.h"
@@ -262,6 +263,39 @@ TEST(PassKeys, TapsCountOnceAndSwallowedKeysWaitForRelease) {
     keys.KeyDown(-1);
     keys.KeyDown(512);
     keys.Consume(600);
+}
+
+// A controller SDL knows, plugged in while the game runs (SDL's virtual
+// joystick stands in for it): the shell's own event loop picks it up, and its
+// buttons reach the game and the hot keys by the controller's layout, even
+// while no window of the program has the keyboard (started from a terminal
+// that kept it, as here under the dummy driver).
+TEST_F(ShellPlayer, AControllerPluggedInWhileRunningPlaysByItsLayout) {
+    StartGame();
+    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 1);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    Passes(2);
+    ASSERT_NE(Joypad::joystick[0], nullptr);
+    EXPECT_TRUE(Joypad::UsesLayout(0));
+    ASSERT_EQ(SDL_GetKeyboardFocus(), nullptr) << "none of the program's windows has the keyboard";
+    auto press = [](SDL_GameControllerButton button, bool down) {
+        SDL_JoystickSetVirtualButton(Joypad::joystick[0], button, down ? 1 : 0);
+        Passes(2);
+    };
+    press(SDL_CONTROLLER_BUTTON_START, true);
+    EXPECT_EQ(Joypad::input[0], 0x08) << "Start";
+    press(SDL_CONTROLLER_BUTTON_START, false);
+    EXPECT_EQ(Joypad::input[0], 0x00);
+    const Palette::Colorspace before = Palette::palette;
+    press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true);
+    press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, false);
+    EXPECT_NE(Palette::palette, before) << "the right shoulder changes the colour set";
+    Palette::SetPalette(before);
+
+    SDL_JoystickDetachVirtual(device);
+    Passes(2);
+    EXPECT_EQ(Joypad::joystick[0], nullptr);
+    EXPECT_TRUE(Emulator::IsLoaded());
 }
 
 }  // namespace

@@ -63,6 +63,34 @@ TEST(SoundQueue, PlaysWholeBuffersInOrder) {
     EXPECT_EQ(next, size_t(buffers) * Sound_Queue::buf_size);
 }
 
+// After running dry (the game paused, fast-forward muted), playback waits
+// until the queue is full again rather than going on from a single buffer,
+// which would leave it on the edge of the next gap.
+TEST(SoundQueue, ResumesOnlyWithTheQueueFull) {
+    const std::string path = TempPath("quillmoth-refill-");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    {
+        Sound_Queue queue;
+        ASSERT_EQ(queue.init(96000, 1), nullptr);
+        std::vector<int16_t> one(Sound_Queue::buf_size, 500);
+        auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(150)); };  // ~7 requests
+        settle();  // the device has found nothing to play
+        queue.write(one.data(), int(one.size()));
+        settle();
+        EXPECT_EQ(queue.unplayed(), 1) << "one buffer after a gap waits for the next";
+        queue.write(one.data(), int(one.size()));
+        settle();
+        EXPECT_EQ(queue.unplayed(), 0) << "a full queue plays, to its end";
+        queue.write(one.data(), int(one.size()));
+        settle();
+        EXPECT_EQ(queue.unplayed(), 1) << "and waits again once it has run dry";
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    std::remove(path.c_str());
+}
+
 TEST(SoundQueue, WithoutADeviceWritesDropAndTellTheUser) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     SDL_InitSubSystem(SDL_INIT_AUDIO);  // fails; the queue must cope
