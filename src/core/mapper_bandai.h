@@ -8,9 +8,10 @@
 // Both: eight 1 KB CHR banks, a 16 KB PRG bank, four mirroring modes, and
 // a 16-bit counter of CPU cycles.
 //
-// Deliberate: the counter raises the line when a decrement brings it to
-// zero and then counts on through $FFFF; the public descriptions leave the
-// exact moment open, and a game sees at most a cycle's difference. The
+// Deliberate: the counter raises the line in the cycle it passes from zero
+// to $FFFF, and counts on; the public descriptions leave the exact moment
+// open (a game sees at most a cycle's difference), and this is the moment
+// the reference core gives our chip_16.s fixture. The
 // EEPROM is the battery-backed memory (the battery file holds its 256 or
 // 128 bytes) whenever the header has the battery bit.
 //
@@ -32,7 +33,7 @@ public:
     uint8_t write8(uint16_t address, uint8_t val) override;
     uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
     void SignalCPU() override {
-        if (counting && --counter == 0) Reached();
+        if (counting && counter-- == 0) Reached();
     }
     MAPPER::SaveData GrabSaveData() override;
     void LoadSaveData(const MAPPER::SaveData& data) override;

@@ -100,7 +100,11 @@ uint8_t WriteMemory(uint16_t address, uint8_t val) {
         }
         case 2: break;
         case 3: oamAddress = val; break;
-        case 4: oamMem[oamAddress++] = val; break;
+        case 4:
+            // The attribute byte of a sprite has no bits 2-4: they read back as 0.
+            oamMem[oamAddress] = (oamAddress & 3) == 2 ? uint8_t(val & 0xE3) : val;
+            oamAddress++;
+            break;
         case 5: WriteScroll(val); break;
         case 6: WriteAddr(val); break;
         case 7:

@@ -46,10 +46,10 @@ void RefreshPaletteCache() {
 }
 
 Scanline GetScanlineType() {
-    if (scanline == -1) return SCAN_PRE_RENDER;
-    if (scanline >= 0 && scanline <= 239) return SCAN_VISIBLE;
-    if (scanline == 240) return SCAN_POST_RENDER;
-    if (scanline >= 241 && scanline <= 260) return SCAN_VBLANK;
+    if (scanline == Dots::kPreRenderLine) return SCAN_PRE_RENDER;
+    if (scanline >= 0 && scanline <= Dots::kLastVisibleLine) return SCAN_VISIBLE;
+    if (scanline == Dots::kPostRenderLine) return SCAN_POST_RENDER;
+    if (scanline >= Dots::kVBlankLine && scanline <= Dots::kLastLine) return SCAN_VBLANK;
     return SCAN_NONE;
 }
 
@@ -281,6 +281,24 @@ void BuildBackgroundPairs() {
             const uint64_t pair = backgroundPairs[(nibbles >> (8 * k)) & 0xFF];
             std::memcpy(out + 2 * k, &pair, sizeof pair);
         }
+    } else if (plain && !bDebugHighlightSprites) {
+        // PixelColor without the debug switches, the mask tests taken once.
+        const bool sprites = (mask & MASK_SHOW_SPRITES) && ((mask & MASK_SPRITE_LEFT) || x0 >= 8);
+        const bool hits = sprites && (mask & MASK_SHOW_BG);
+        const bool rendering = EitherRendering();
+        for (int k = 0; k < 8; k++) {
+            const unsigned x = x0 + unsigned(k);
+            const int v = int(nibbles >> (4 * k)) & 15;
+            const int bg = v & 3 ? v : 0;
+            int c = bg;
+            if (sprites) {
+                const uint8_t f = spriteLine.flags[x];
+                const int spr = spriteLine.color[x];
+                if (hits && (f & LINE_ZERO) && bg != 0 && x != 255) status |= STATUS_SPRITE0;
+                if (spr != 0 && (bg == 0 || !(f & LINE_BEHIND))) c = spr;
+            }
+            out[k] = paletteCache[rendering ? c : 0];
+        }
     } else {
         for (int k = 0; k < 8; k++) {
             const int v = int(nibbles >> (4 * k)) & 15;
@@ -289,16 +307,19 @@ void BuildBackgroundPairs() {
     }
 }
 
-// Whole tiles from dot d (a tile boundary) on a board that does not watch
-// the fetches and with the nametables in the console: the PPU's registers
-// stay in locals for the run and each fetch is a plain lookup. The same
+// Whole tiles from dot d (a tile boundary), the PPU's registers in locals
+// for the run: on a board that does not watch the fetches, with the
+// nametables in the console, each fetch is a plain lookup (kWholeTileBoard
+// false); a board that takes whole tiles gets one call per tile. The same
 // steps as RunTile, in the same order.
-void RunPlainTiles(int32_t d, int32_t tiles) {
-    const Mapper* board = Cartridge::GetMapper();
+template <bool kWholeTileBoard>
+void RunTiles(int32_t d, int32_t tiles) {
+    Mapper* board = Cartridge::GetMapper();
     const uint8_t* chr = board->chr;
     const uint32_t* chrMap = board->chrMap;
-    uint16_t ntBase[4];
-    for (unsigned n = 0; n < 4; n++) ntBase[n] = GetNameTable(uint16_t(0x2000 | n << 10));
+    uint16_t ntBase[4] = {};
+    if constexpr (!kWholeTileBoard)
+        for (unsigned n = 0; n < 4; n++) ntBase[n] = GetNameTable(uint16_t(0x2000 | n << 10));
     const uint16_t patternTable = ctrl & CTRL_BG_TABLE ? 0x1000 : 0;
     const bool rendering = EitherRendering();
     uint16_t shiftLow = bgShiftLow, shiftHigh = bgShiftHigh;
@@ -319,15 +340,25 @@ void RunPlainTiles(int32_t d, int32_t tiles) {
         shiftHigh = uint16_t(shiftHigh << 8);
         attrLow = latchLow ? 0xFF : 0x00;
         attrHigh = latchHigh ? 0xFF : 0x00;
-        name = ciRAM[ntBase[(address >> 10) & 3] + (address & 0x3FF)];
         const uint32_t attrAddress = 0x23C0 | (v & 0x0C00) | ((v >> 4) & 0x38) | ((v >> 2) & 0x07);
-        attr = ciRAM[ntBase[(attrAddress >> 10) & 3] + (attrAddress & 0x3FF)];
+        if constexpr (kWholeTileBoard) {
+            uint8_t bytes[4];
+            board->FetchBackgroundTile(address, uint16_t(attrAddress), uint16_t(patternTable + ((v >> 12) & 7)),
+                                       bytes);
+            name = bytes[0];
+            attr = bytes[1];
+            low = bytes[2];
+            high = bytes[3];
+        } else {
+            name = ciRAM[ntBase[(address >> 10) & 3] + (address & 0x3FF)];
+            attr = ciRAM[ntBase[(attrAddress >> 10) & 3] + (attrAddress & 0x3FF)];
+            const uint16_t pattern = uint16_t(patternTable + name * 16 + ((v >> 12) & 7));
+            low = chr[chrMap[(pattern >> 10) & 7] + (pattern & 0x3FF)];
+            address = uint16_t(pattern + 8);
+            high = chr[chrMap[(address >> 10) & 7] + (address & 0x3FF)];
+        }
         if (v & 0x40) attr >>= 4;  // coarse Y bit 1
         if (v & 0x02) attr >>= 2;  // coarse X bit 1
-        const uint16_t pattern = uint16_t(patternTable + name * 16 + ((v >> 12) & 7));
-        low = chr[chrMap[(pattern >> 10) & 7] + (pattern & 0x3FF)];
-        address = uint16_t(pattern + 8);
-        high = chr[chrMap[(address >> 10) & 7] + (address & 0x3FF)];
         if (rendering) {
             if ((v & 0x1F) == 31) v = (v & ~0x1Fu) ^ 0x0400;
             else v += 1;
@@ -413,14 +444,17 @@ void RunTile(int32_t d) {
 void RunFetchSpan(int32_t count) {
     int32_t d = ppuCycle;
     const int32_t end = d + count;
-    const bool plainFetches = Cartridge::GetMapper()->PlainChrReads() && !ciRAMDisabled &&
-                              mirrorMode >= SINGLE_LOWER && mirrorMode <= HORIZONTAL;
+    const Mapper* board = Cartridge::GetMapper();
+    const bool plainFetches =
+        board->PlainChrReads() && !ciRAMDisabled && mirrorMode >= SINGLE_LOWER && mirrorMode <= HORIZONTAL;
+    const bool wholeTiles = ciRAMDisabled && board->FetchesWholeTiles();
     while (d < end) {
         // The span never leaves a run of pixel dots, so a whole tile fits when its eight dots do.
         const bool tileStart = ((d - Dots::kFirstPixelDot) & 7) == 0 && d + 8 <= end;
-        if (tileStart && plainFetches) {
+        if (tileStart && (plainFetches || wholeTiles)) {
             const int32_t tiles = (end - d) / 8;
-            RunPlainTiles(d, tiles);
+            if (plainFetches) RunTiles<false>(d, tiles);
+            else RunTiles<true>(d, tiles);
             d += 8 * tiles;
         } else if (tileStart) {
             RunTile(d);

@@ -8,6 +8,7 @@
 
 #include "cartridge.h"
 #include "cpu.h"
+#include "ppu_dots.h"
 
 namespace CPU {
 
@@ -102,8 +103,9 @@ bool CheckSaveData(const SaveData& s, std::string& reason) {
     if (p.mirrorMode < PPU::SINGLE_LOWER || p.mirrorMode > PPU::HORIZONTAL) {
         return reason = "the nametable arrangement is not 0-3", false;
     }
-    if (p.scanline < -1 || p.scanline > 260) return reason = "the PPU line is outside -1 to 260", false;
-    if (p.ppuCycle < 0 || p.ppuCycle > 340) return reason = "the PPU dot is outside 0-340", false;
+    if (p.scanline < PPU::Dots::kPreRenderLine || p.scanline > PPU::Dots::kLastLine)
+        return reason = "the PPU line is outside -1 to 260", false;
+    if (p.ppuCycle < 0 || p.ppuCycle > PPU::Dots::kLastDot) return reason = "the PPU dot is outside 0-340", false;
     Mapper* board = Cartridge::GetMapper();
     if (!board) return reason = "no game is loaded", false;
     return board->CheckSaveData(s.mapperData, reason);

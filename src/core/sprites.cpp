@@ -129,7 +129,7 @@ void GrabSpritePixels() {
     // On a board that does not watch pattern reads they are plain lookups,
     // and a slot like the one before it (the empty slots after the last
     // sprite found) fetches what it fetched.
-    const Mapper* board = Cartridge::GetMapper();
+    Mapper* board = Cartridge::GetMapper();
     const bool plain = board->PlainChrReads();
     for (int i = 0; i < 16; i++) {
         Sprite& s = oam[i];
@@ -147,6 +147,9 @@ void GrabSpritePixels() {
         if (plain && address < 0x2000 - 8) {
             s.dataLow = board->ReadChrMemory(address);
             s.dataHigh = board->ReadChrMemory(uint16_t(address + 8));
+        } else if (address < 0x2000 - 8) {
+            s.dataLow = board->chr_read8(address);  // what read8 reaches for a pattern address
+            s.dataHigh = board->chr_read8(uint16_t(address + 8));
         } else {
             s.dataLow = read8(address);
             s.dataHigh = read8(uint16_t(address + 8));

@@ -105,6 +105,7 @@ void ExpectStepResults(const std::pair<const char*, std::vector<uint8_t>> (&case
 
 TEST(BoardFixtures, DiscreteBoards) {
     const std::pair<const char*, std::vector<uint8_t>> cases[] = {
+        {"discrete_1", {0x0E, 0xAE, 0x5C, 0x44, 0x33, 0x22, 0x5C}},
         {"discrete_13", {0x02, 0xA2, 0x5A, 0x5A, 0xA3}},
         {"discrete_28", {0xCE, 0x46, 0xA6, 0x33, 0xC2, 0x77, 0x44}},
         {"discrete_30", {0x0E, 0xAE, 0xD2, 0x88, 0x77, 0x44}},
@@ -205,7 +206,7 @@ TEST(BoardFixtures, ChipBoards) {
         {"chip_67", {0xAE, 0xCB, 0x61, 0x22, 0x44, 0x33, 8, 1, 0xFF, 6}},
         {"chip_68", {0xAE, 0xCB, 0x61, 0x00, 0x5A, 0xAE, 0x57, 0x05, 0x57, 0x57, 0x05, 0x05, 0x05, 0x33}},
         {"chip_18", {0x59, 0x03, 0xCB, 0x44, 0x22, 0x33, 0x00, 0x00, 0x5A, 8, 0xFF, 8, 5, 6}},
-        {"chip_16", {0xAE, 0x6E, 0xCB, 0x44, 0x22, 0x44, 0x33, 7, 6, 7}},
+        {"chip_16", {0xAE, 0x6E, 0xCB, 0x44, 0x22, 0x44, 0x33, 8, 6, 8}},
     };
     ExpectStepResults(cases);
 }
@@ -246,7 +247,8 @@ TEST(SaveStates, ResumeInANewProcessEndsOnTheSamePicture) {
 TEST(SaveStates, CommittedStatesFromAnEarlierBuildResume) {
     for (const char* name : {"board_mmc3", "board_rambo", "board_mmc5", "board_mmc2", "board_mmc4", "board_vrc4",
                              "board_fme7", "sprites_scene", "discrete_28", "discrete_30", "namco_206", "board_vrc23",
-                             "chip_80", "chip_67", "chip_18", "chip_16"}) {
+                             "chip_80", "chip_67", "chip_18", "chip_16", "discrete_1", "discrete_118",
+                             "board_taito48"}) {
         SCOPED_TRACE(name);
         const std::string rom = Fixture(name);
         const std::string state = std::string(QUILLMOTH_STATES) + "/" + name + ".quilsav";

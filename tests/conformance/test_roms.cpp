@@ -44,6 +44,7 @@ struct Program {
     Report report;
     Verdict expected;
     const char* why = "";  // why it fails here
+    int frames = 1200;      // how long a program that reports on screen runs
 };
 
 using enum Report;
@@ -104,6 +105,7 @@ const Program kPrograms[] = {
     {"sprite_overflow_tests/3.Timing.nes",                ZeroPageF8,  Fails(3),                       "the overflow flag is set only by a line's sixteenth sprite"},
     {"sprite_overflow_tests/4.Obscure.nes",               ZeroPageF8,  Fails(2),                       "the overflow flag is set only by a line's sixteenth sprite"},
     {"sprite_overflow_tests/5.Emulator.nes",              ZeroPageF8,  Fails(2),                       "the overflow flag is set only by a line's sixteenth sprite"},
+    {"oam_stress/oam_stress.nes",                         Screen,      Passes(),                       "", 2400},
     {"blargg_apu_2005.07.30/01.len_ctr.nes",              ZeroPageF0,  Passes()},
     {"blargg_apu_2005.07.30/02.len_table.nes",            ZeroPageF0,  Passes()},
     {"blargg_apu_2005.07.30/03.irq_flag.nes",             ZeroPageF0,  Passes()},
@@ -227,8 +229,8 @@ protected:
         if (v.text) ExpectText(r, v.text);
     }
 
-    void ExpectScreen(const std::string& rom, const Verdict& v) {
-        const RunResult r = RunRunner("--frames 1200 --screen-text " + Quote(rom));
+    void ExpectScreen(const std::string& rom, const Verdict& v, int frames) {
+        const RunResult r = RunRunner("--frames " + std::to_string(frames) + " --screen-text " + Quote(rom));
         ExpectText(r, v.text ? v.text : v.passes ? "Passed" : "Failed");
     }
 
@@ -253,7 +255,7 @@ TEST_P(PublicProgram, GivesItsVerdict) {
     switch (program.report) {
         case Trace: ExpectTheLog(rom); break;
         case Status6000: ExpectStatus(rom, program.expected); break;
-        case Screen: ExpectScreen(rom, program.expected); break;
+        case Screen: ExpectScreen(rom, program.expected, program.frames); break;
         case ZeroPageF0: ExpectZeroPage(rom, 0xF0, program.expected); break;
         case ZeroPageF8: ExpectZeroPage(rom, 0xF8, program.expected); break;
     }

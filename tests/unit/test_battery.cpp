@@ -76,6 +76,13 @@ TEST_F(BatteryFile, BoardsWithWritablePrgRamKeepAllOfIt) {
         {10, 0x02, 0, 8192},
         {25, 0x02, 0, 8192},
         {69, 0x02, 0, 8192},
+        {18, 0x02, 0, 8192},
+        {68, 0x02, 0, 8192},
+        {80, 0x02, 0, 128},    // the X1-005's own RAM
+        {82, 0x02, 0, 5120},   // the X1-017's
+        {16, 0x02, 0, 256},    // the 24C02 EEPROM
+        {159, 0x02, 0, 128},   // the X24C01
+        {16, 0x00, 0, 0},
     };
     for (const Case& c : cases) {
         testing_rom::Rom rom(2, 1, c.mapper, c.flags6);
@@ -84,6 +91,22 @@ TEST_F(BatteryFile, BoardsWithWritablePrgRamKeepAllOfIt) {
         EXPECT_EQ(Cartridge::BatteryRam().size(), c.size) << "board " << c.mapper;
         EXPECT_EQ(Battery::Attach(path), c.size ? Battery::Status::FRESH : Battery::Status::NONE);
     }
+}
+
+// On Bandai's boards the file is the EEPROM's memory, read in before the
+// game starts and written from it.
+TEST_F(BatteryFile, AnEepromBoardKeepsTheEepromInTheFile) {
+    std::vector<uint8_t> bytes(256);
+    for (size_t i = 0; i < bytes.size(); i++) bytes[i] = uint8_t(i * 3);
+    Write(path, bytes);
+    ASSERT_EQ(Start(BatteryRom(16)), Battery::Status::LOADED);
+    const std::span<uint8_t> eeprom = Cartridge::BatteryRam();
+    ASSERT_EQ(eeprom.size(), 256u);
+    EXPECT_EQ(std::vector<uint8_t>(eeprom.begin(), eeprom.end()), bytes);
+    eeprom[7] = 0xEE;  // as a transfer to the chip would
+    ASSERT_TRUE(Battery::Flush());
+    bytes[7] = 0xEE;
+    EXPECT_EQ(Read(path), bytes);
 }
 
 TEST_F(BatteryFile, RamSurvivesANewStartAndIsWrittenOnlyWhenChanged) {

@@ -289,6 +289,22 @@ TEST(Sprites, RenderingLeavesOamAddressAtZero) {
     }
 }
 
+// Sprite memory keeps all eight bits of the position and tile bytes, but the
+// attribute byte has no bits 2-4 (a program reading OAM back through $2004
+// sees them as 0).
+TEST(Sprites, AttributeBytesHaveNoBitsTwoToFour) {
+    Fresh();
+    PPU::WriteMemory(0x2003, 0xFC);
+    for (int i = 0; i < 8; i++) PPU::WriteMemory(0x2004, 0xFF);  // sprite 63, then wraps to sprite 0
+    const uint8_t expected[4] = {0xFF, 0xFF, 0xE3, 0xFF};
+    for (int i = 0; i < 4; i++) {
+        for (uint8_t at : {uint8_t(0xFC + i), uint8_t(i)}) {
+            PPU::WriteMemory(0x2003, at);
+            EXPECT_EQ(PPU::ReadMemory(0x2004), expected[i]) << int(at);
+        }
+    }
+}
+
 TEST(Pixels, RenderingOffShowsBackdropAndClipping) {
     Fresh();
     PPU::cgRAM[0] = 0x21;
