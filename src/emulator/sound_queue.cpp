@@ -66,6 +66,8 @@ void Sound_Queue::FillBuffer(void* user, Uint8* out, int bytes) {
     const int full = self->full_count_.load(std::memory_order_acquire);
     if (full == 0) self->starved_ = true;
     if (self->starved_ && full >= buf_count - 1) self->starved_ = false;
+    auto* samples = reinterpret_cast<int16_t*>(out);
+    const int count = bytes / int(sizeof(int16_t));
     if (!self->starved_) {
         const int have = int(buf_size * sizeof(int16_t));
         const int n = bytes < have ? bytes : have;
@@ -74,9 +76,25 @@ void Sound_Queue::FillBuffer(void* user, Uint8* out, int bytes) {
         self->read_buf_ = (self->read_buf_ + 1) % buf_count;
         self->full_count_.fetch_sub(1, std::memory_order_release);
         SDL_SemPost(self->free_sem_);
+        if (self->silent_) FadeIn(samples, count);
+        self->silent_ = false;
+        self->last_ = count > 0 ? samples[count - 1] : 0;
     } else {
         std::memset(out, 0, size_t(bytes));
+        if (!self->silent_) FadeOut(samples, count, self->last_);
+        self->silent_ = true;
+        self->last_ = 0;
     }
+}
+
+// The sound stops and starts wherever the wave happens to be; a jump to or
+// from silence is a click. These ramps take it there over a short moment.
+void Sound_Queue::FadeIn(int16_t* samples, int count) {
+    for (int i = 0; i < fade_samples && i < count; ++i) samples[i] = int16_t(samples[i] * i / fade_samples);
+}
+
+void Sound_Queue::FadeOut(int16_t* samples, int count, int16_t from) {
+    for (int i = 0; i < fade_samples && i < count; ++i) samples[i] = int16_t(from * (fade_samples - 1 - i) / fade_samples);
 }
 
 namespace {

@@ -7,7 +7,8 @@
 // device's callback plays one full buffer per request, or silence when none
 // is ready, and never waits. Once it has found none ready it plays silence
 // until the queue is full again, so that playback resumes with the whole
-// queue in hand.
+// queue in hand. Going silent and resuming, it ramps the sound down from the
+// last sample and up into the first (the queue is for one channel).
 //
 // The threads hand buffers over through the count of full buffers: write
 // raises it (release) after its copy into a buffer, the callback reads it
@@ -27,6 +28,9 @@ class Sound_Queue {
 public:
     static constexpr int buf_size = 2048;  // samples per buffer and per device request
     static constexpr int buf_count = 3;
+    // Sound resumes from silence, and goes silent, over this many samples
+    // (2 ms), with no jump (a click) at either end.
+    static constexpr int fade_samples = 192;
 
     Sound_Queue() = default;
     ~Sound_Queue();
@@ -45,6 +49,8 @@ public:
 
 private:
     static void FillBuffer(void* user, Uint8* out, int bytes);
+    static void FadeIn(int16_t* samples, int count);
+    static void FadeOut(int16_t* samples, int count, int16_t from);
     int16_t* Buffer(int index) { return bufs_ + index * buf_size; }
 
     int16_t* bufs_ = nullptr;
@@ -55,6 +61,8 @@ private:
     int write_pos_ = 0;        // main thread only
     int read_buf_ = 0;         // audio thread only
     bool starved_ = true;      // audio thread only: ran dry, waits to be full again
+    bool silent_ = true;       // audio thread only: the last request was silence
+    int16_t last_ = 0;         // audio thread only: the last sample played
 };
 
 // Creates the queue for 96000 Hz mono and routes Host::OutputSamples to it.

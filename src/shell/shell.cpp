@@ -306,7 +306,11 @@ int ProcessWindowEvents() {
         Platform::UI::ProcessEvent(e, mainScreen.id);
         NoteKeyEvent(e);
         Joypad::HandleJoystickEvent(e);
-        if (IsFullscreenKey(e)) ToggleFullscreen();
+        if (IsFullscreenKey(e)) {
+            // The window's command: its Enter is no button, and nothing to record.
+            passKeys.Consume(e.key.keysym.scancode);
+            ToggleFullscreen();
+        }
         switch (e.type) {
             case SDL_QUIT:
                 CloseEmulator();

@@ -6,6 +6,7 @@
 
 #include "core/palette.h"
 #include "emulator/gamepad.h"
+#include "shell/fullscreen.h"
 #include "shell/keys.h"
 #include "shell/platform/ui.h"
 #include "shell_window.h"
@@ -296,6 +297,29 @@ TEST_F(ShellPlayer, AControllerPluggedInWhileRunningPlaysByItsLayout) {
     Passes(2);
     EXPECT_EQ(Joypad::joystick[0], nullptr);
     EXPECT_TRUE(Emulator::IsLoaded());
+}
+
+// Alt+Enter is the window's command: its Enter is not also a button, even
+// for a player who put Start on Enter.
+TEST_F(ShellPlayer, AltEnterIsNotAlsoTheButtonOnEnter) {
+    StartGame();
+    Joypad::keyboard[0].code[Joypad::INPUT_START] = SDL_SCANCODE_RETURN;
+    auto altEnter = [] {
+        SDL_Event down = Key(SDL_KEYDOWN, SDL_SCANCODE_RETURN), up = Key(SDL_KEYUP, SDL_SCANCODE_RETURN);
+        down.key.keysym.mod = up.key.keysym.mod = KMOD_LALT;
+        SDL_PushEvent(&down);
+        SDL_PushEvent(&up);
+        Pass();
+    };
+    altEnter();
+    EXPECT_TRUE(Shell::IsFullscreen());
+    EXPECT_EQ(Joypad::input[0] & 0x08, 0) << "Start was not pressed";
+    altEnter();
+    EXPECT_FALSE(Shell::IsFullscreen());
+    // Enter alone is still Start.
+    PushTap(SDL_SCANCODE_RETURN);
+    Pass();
+    EXPECT_EQ(Joypad::input[0] & 0x08, 0x08);
 }
 
 }  // namespace

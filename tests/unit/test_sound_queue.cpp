@@ -4,7 +4,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -49,15 +51,29 @@ TEST(SoundQueue, PlaysWholeBuffersInOrder) {
         std::fclose(f);
     }
     std::remove(path.c_str());
-    // Device requests are whole buffers: either silence or one of ours.
+    // Device requests are whole buffers: silence, one of ours, or the ramp
+    // down to silence after ours.
     ASSERT_EQ(played.size() % Sound_Queue::buf_size, 0u);
+    const int fade = Sound_Queue::fade_samples;
     size_t next = 0;  // stream sample expected next
+    bool afterSilence = true;
     for (size_t at = 0; at < played.size(); at += Sound_Queue::buf_size) {
-        bool silent = true;
-        for (int i = 0; i < Sound_Queue::buf_size; ++i) silent &= played[at + size_t(i)] == 0;
-        if (silent) continue;
-        for (int i = 0; i < Sound_Queue::buf_size; ++i, ++next)
-            ASSERT_EQ(played[at + size_t(i)], int16_t(next % 30000 + 1)) << "request at " << at;
+        bool silent = true, quietAfterFade = true;
+        for (int i = 0; i < Sound_Queue::buf_size; ++i) {
+            silent &= played[at + size_t(i)] == 0;
+            if (i >= fade) quietAfterFade &= played[at + size_t(i)] == 0;
+        }
+        if (silent || (quietAfterFade && !afterSilence)) {
+            afterSilence = true;
+            continue;
+        }
+        for (int i = 0; i < Sound_Queue::buf_size; ++i, ++next) {
+            const int expected = int(next % 30000 + 1);
+            // Resuming from silence, the first samples ramp up into the stream.
+            const int16_t want = int16_t(afterSilence && i < fade ? expected * i / fade : expected);
+            ASSERT_EQ(played[at + size_t(i)], want) << "request at " << at << ", sample " << i;
+        }
+        afterSilence = false;
     }
     // Every full buffer has played, in order.
     EXPECT_EQ(next, size_t(buffers) * Sound_Queue::buf_size);
@@ -88,7 +104,23 @@ TEST(SoundQueue, ResumesOnlyWithTheQueueFull) {
         EXPECT_EQ(queue.unplayed(), 1) << "and waits again once it has run dry";
     }
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    std::vector<int16_t> played;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        int16_t s;
+        while (std::fread(&s, sizeof s, 1, f) == 1) played.push_back(s);
+        std::fclose(f);
+    }
     std::remove(path.c_str());
+    // The level of 500 came and went, each time without a click: no jump
+    // between two samples larger than the ramps' steps.
+    ASSERT_FALSE(played.empty());
+    int steepest = 0, loudest = 0;
+    for (size_t i = 1; i < played.size(); ++i) {
+        steepest = std::max(steepest, std::abs(played[i] - played[i - 1]));
+        loudest = std::max(loudest, int(played[i]));
+    }
+    EXPECT_EQ(loudest, 500);
+    EXPECT_LE(steepest, 500 / Sound_Queue::fade_samples + 1);
 }
 
 TEST(SoundQueue, WithoutADeviceWritesDropAndTellTheUser) {
