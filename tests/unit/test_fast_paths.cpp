@@ -1,7 +1,9 @@
 // The frame loop's fast paths (owed PPU dots, quiet stretches and tiles in one
-// step, predicted status reads, skipped idle loops) must be invisible: every
-// program run with them on and with them off (the clock dot by dot, as it is
-// described) ends every frame with the same snapshot, picture and sound.
+// step, predicted status reads, skipped idle loops and waits, board hooks run
+// only when they can see a change) must be invisible: every program run with
+// them on and with them off (the clock dot by dot, as it is described) ends
+// every frame with the same snapshot, picture and sound, through a snapshot
+// load and a change of speed.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -106,8 +108,16 @@ std::vector<FrameResult> RunFrames(const std::vector<uint8_t>& image, int frames
     Boot(image);
     if (::testing::Test::HasFatalFailure()) return out;
     CPU::fastPaths = fast;
+    CPU::SaveData earlier{};
     for (int f = 0; f < frames; f++) {
         Joypad::input[0] = uint8_t(f * 37);  // some buttons, so programs that read them move
+        // What a player does between frames: a snapshot taken, later loaded
+        // (the machine jumps back; nothing the fast paths remember may
+        // survive it), and a stretch at another speed.
+        if (f == frames / 3) earlier = CPU::GrabSaveData();
+        if (f == frames / 2) CPU::LoadSaveData(earlier);
+        if (f == 2 * frames / 3) CPU::AdjustSpeed(1.5);
+        if (f == 3 * frames / 4) CPU::AdjustSpeed(1.0);
         CPU::RunFrame();
         out.push_back({CPU::GrabSaveData(), Fnv(PPU::pixelBuffer, sizeof PPU::pixelBuffer), sound.size(),
                        Fnv(sound.data(), sound.size() * sizeof(int16_t))});
@@ -129,6 +139,7 @@ protected:
     void TearDown() override {
         Host::outputSamples = nullptr;
         CPU::fastPaths = true;
+        CPU::AdjustSpeed(1.0);
     }
 };
 
