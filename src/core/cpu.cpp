@@ -26,6 +26,7 @@ TraceHook traceHook = nullptr;
 bool fastPaths = true;
 bool skipIdleLoops = true;
 bool busTouched = true;
+bool statusPolled = false;
 bool idleSkipActive = false;
 
 CPU_MEMMAP GetMapLoc(uint16_t addr) {
@@ -45,8 +46,15 @@ uint8_t ReadMemorySlow(uint16_t addr) {
         const Mapper* board = Cartridge::GetMapper();
         if (board && board->PlainPrgReads()) return board->ReadPrgRom(addr);
     }
+    if (addr < 0x4000) {
+        const uint8_t value = PPU::ReadMemory(addr);
+        // A status read the PPU answered without running its owed dots reads
+        // the same in every pass for as long as the status stays settled.
+        if (PPU::statusReadPredicted) statusPolled = true;
+        else busTouched = true;
+        return value;
+    }
     busTouched = true;
-    if (addr < 0x4000) return PPU::ReadMemory(addr);
     if (addr < 0x4020) return ReadAPU_IO(addr);
     if (addr < 0x8000) PPU::CatchUp();
     return Cartridge::ReadPRG(addr);
@@ -160,7 +168,10 @@ void SkipIdlePasses(uint16_t at) {
             const int64_t owed = int64_t(PPU::pendingDots) + 3 * int64_t(waitCycles - 1);
             const int64_t byEvent = (int64_t(PPU::dotsToEvent) - 1 - owed) / (3 * pass) - 1;
             const int64_t byBudget = int64_t(timingCycle) / pass - 1;
-            const int64_t k = std::min(byEvent, byBudget);
+            int64_t k = std::min(byEvent, byBudget);
+            // A pass that reads the status needs it settled through the passes skipped and one more.
+            if (statusPolled)
+                while (k > 0 && !PPU::StatusSettledOver(int32_t(owed + 3 * pass * (k + 1)))) k /= 2;
             if (k > 0) {
                 skipped = uint32_t(k * pass);
                 cpuCycle = int32_t(uint32_t(cpuCycle) + skipped);
@@ -171,6 +182,7 @@ void SkipIdlePasses(uint16_t at) {
     }
     lastPass = {at, A, X, Y, SP, p, nextStart + skipped};
     busTouched = false;
+    statusPolled = false;
 }
 
 namespace {

@@ -71,10 +71,13 @@ inline int32_t BusCycle() { return int32_t(uint32_t(cpuCycle) + uint32_t(waitCyc
 // as its last pass left them, the passes that follow would all be the same,
 // and they are charged at once as time (cycles, budget, owed PPU dots),
 // stopping a pass short of the next PPU event and of the frame's end.
+// A status read the PPU answers with its dots still owed counts as such a
+// read while the status stays settled over the passes skipped (statusPolled).
 // busTouched records any access that is not such a read since the last
 // backward jump; idleSkipActive says whether the frame allows skipping
 // (speed 1, no trace, no board cycle hook, fast paths on).
 extern bool busTouched;
+extern bool statusPolled;  // a $2002 read answered with the PPU's dots still owed
 extern bool idleSkipActive;
 void SkipIdlePasses(uint16_t at);
 inline void BackwardJump(uint16_t at) {

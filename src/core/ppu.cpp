@@ -21,6 +21,7 @@ uint8_t ciRAM[2048];
 uint8_t cgRAM[32];
 int32_t mirrorMode;
 bool ciRAMDisabled;
+bool statusReadPredicted;
 
 namespace {
 bool memLatch;
@@ -117,7 +118,8 @@ uint8_t WriteMemory(uint16_t address, uint8_t val) {
 }
 
 uint8_t ReadMemory(uint16_t address) {
-    if ((address & 7) == 2 && pendingDots > 0 && StatusSettledOverPendingDots()) {
+    statusReadPredicted = (address & 7) == 2 && pendingDots > 0 && StatusSettledOverPendingDots();
+    if (statusReadPredicted) {
         ReadStatus();
         return memRes;
     }

@@ -154,7 +154,10 @@ void ScheduleEvents();
 // the way a $2002 read answers: no vertical blank edge, no sprite overflow
 // and no possible sprite 0 hit among them. The read can then be answered
 // with the dots still owed.
-bool StatusSettledOverPendingDots();
+bool StatusSettledOver(int32_t dots);
+inline bool StatusSettledOverPendingDots() { return StatusSettledOver(pendingDots); }
+// Whether the last $2002 read was answered that way.
+extern bool statusReadPredicted;
 // Runs n dots, taking the quiet stretches of a line in one go.
 void RunDots(int32_t n);
 void Reset();

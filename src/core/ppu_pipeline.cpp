@@ -576,11 +576,11 @@ bool SpriteZeroMayShow(int32_t line, int32_t pos, int32_t from, int32_t to) {
 
 }  // namespace
 
-bool StatusSettledOverPendingDots() {
+bool StatusSettledOver(int32_t dots) {
     if (scanline < Dots::kPreRenderLine || scanline > Dots::kLastLine || ppuCycle < 0 || ppuCycle > Dots::kLastDot)
         return false;
     const int32_t pos = Position(scanline, ppuCycle);
-    const int32_t end = pos + pendingDots;  // where the read lands; dots pos..end-1 are owed
+    const int32_t end = pos + dots;  // where the read lands; dots pos..end-1 run before it
     // Past the end of the frame, or over the short odd pre-render line, positions
     // and dot counts part: not worth predicting.
     if (end >= kFrameDots) return false;
