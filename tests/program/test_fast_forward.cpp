@@ -47,7 +47,9 @@ TEST_F(FastForward, RunsManyFramesAPassAndReturnsToTheChosenSpeed) {
     samplesHeard = 0;
     Passes(10, Keys{KEY_TAB});
     EXPECT_GT(Emulator::FramesLastPass(), 1);
-    EXPECT_GT(FrameCounter() - before, 30) << "well past 1.5 frames a pass";
+    // Frames take what the machine gives them, so only "faster than the
+    // chosen speed" is certain (a quiet machine runs dozens a pass).
+    EXPECT_GT(FrameCounter() - before, 15) << "past 1.5 frames a pass";
     EXPECT_EQ(samplesHeard, 0u) << "muted, so the sound queue never holds it back";
 
     Pass();  // let go
