@@ -110,6 +110,31 @@ TEST(LazyPpu, EverySupportedBoardRunsGarbageAsTheDotByDotLoopDoes) {
     }
 }
 
+// Board 30 wired self-flashable reads its PRG through the board (the chip
+// may answer its ID): garbage that also programs, erases and enters the ID
+// mode at power-on must run as dot by dot does.
+TEST(LazyPpu, TheSelfFlashingBoard30RunsGarbageAsTheDotByDotLoopDoes) {
+    std::mt19937 rng(20261220);
+    for (int round = 0; round < 3; round++) {
+        std::vector<uint8_t> image = testing_rom::RandomProgram(30, rng);
+        image[6] |= 0x02;
+        const size_t fixedBank = 16 + size_t(image[4] - 1) * 16384;  // $C000, where the vectors point
+        const uint8_t unlock[][3] = {{0x00, 0xC0, 1}, {0x55, 0x95, 0xAA}, {0x00, 0xC0, 0}, {0xAA, 0xAA, 0x55},
+                                     {0x00, 0xC0, 1}};
+        std::vector<uint8_t> code;
+        auto store = [&](uint8_t lo, uint8_t hi, uint8_t val) { code.insert(code.end(), {0xA9, val, 0x8D, lo, hi}); };
+        auto command = [&](uint8_t val) {
+            for (const auto& w : unlock) store(w[0], w[1], w[2]);
+            store(0x55, 0x95, val);
+        };
+        command(0x80), store(0x00, 0xC0, 0), command(0x00);  // a broken erase
+        command(0xA0), store(0x00, 0xC0, uint8_t(rng() & 1)), store(0x34, 0x82, uint8_t(rng()));
+        command(0x90);  // from here the program runs the chip's ID bytes
+        std::copy(code.begin(), code.end(), image.begin() + long(fixedBank));
+        EXPECT_EQ(FirstDifference(Inserting(image), 30), "") << "round " << round;
+    }
+}
+
 namespace {
 
 // A board that counts CPU cycles in its PRG RAM but declares no cycle hook:
