@@ -1,15 +1,68 @@
-// The flash chip's command state machine (sst39_flash.h), driven with chip
-// addresses; and board 30's wiring of it, driven with CPU writes.
+// Board 30: the nametable wirings its header selects; the flash chip's
+// command state machine (sst39_flash.h), driven with chip addresses; and
+// the self-flashable wiring of it, driven with CPU writes.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "core/cartridge.h"
+#include "core/ppu.h"
 #include "core/sst39_flash.h"
 #include "helpers.h"
 
 namespace {
+
+// What the four nametables read after $11, $22, $33, $44 are written to
+// $2000, $2400, $2800, $2C00, as one number ($11223344 for four screens).
+uint32_t Nametables() {
+    for (int i = 0; i < 4; i++) PPU::write8(uint16_t(0x2000 + 0x400 * i), uint8_t(0x11 * (i + 1)));
+    uint32_t seen = 0;
+    for (int i = 0; i < 4; i++) seen = seen << 8 | PPU::read8(uint16_t(0x2000 + 0x400 * i));
+    return seen;
+}
+
+TEST(Board30, HeaderBitsZeroAndThreeChooseTheNametables) {
+    struct Case {
+        uint8_t flags6;
+        uint8_t latch;
+        uint32_t expected;
+    } cases[] = {
+        {0x00, 0x00, 0x22224444},  // horizontal
+        {0x01, 0x00, 0x33443344},  // vertical
+        {0x08, 0x00, 0x44444444},  // one screen, lower page
+        {0x08, 0x80, 0x44444444},  // one screen, upper page (a page of its own, checked below)
+        {0x09, 0x00, 0x11223344},  // four screens in CHR RAM
+        {0x02, 0x00, 0x22224444},  // the flashable wiring keeps the header's mirroring
+        {0x0A, 0x80, 0x44444444},  // its one-screen select
+        {0x0B, 0x00, 0x11223344},  // and its four screens
+    };
+    for (const Case& c : cases) {
+        testing_rom::Rom rom(2, 0, 30, c.flags6);
+        testing_rom::PowerOn(rom);
+        Cartridge::WritePRG(0xC000, c.latch);
+        EXPECT_EQ(Nametables(), c.expected) << "flags " << int(c.flags6) << " latch " << int(c.latch);
+    }
+
+    // The one-screen select: bit 7 picks the page.
+    testing_rom::PowerOn(testing_rom::Rom(2, 0, 30, 0x08));
+    PPU::write8(0x2000, 0x5A);
+    Cartridge::WritePRG(0x8000, 0x80);
+    PPU::write8(0x2000, 0xA5);
+    EXPECT_EQ(PPU::read8(0x2400), 0xA5);
+    Cartridge::WritePRG(0x8000, 0x00);
+    EXPECT_EQ(PPU::read8(0x2400), 0x5A);
+
+    // Four screens: the last 8 KB of CHR RAM; $3000-$3EFF is RAM of its own.
+    testing_rom::PowerOn(testing_rom::Rom(2, 0, 30, 0x09));
+    PPU::write8(0x2123, 0x11);
+    PPU::write8(0x3123, 0x22);
+    EXPECT_EQ(PPU::read8(0x2123), 0x11);
+    EXPECT_EQ(PPU::read8(0x3123), 0x22);
+    Cartridge::WritePRG(0x8000, 0x60);  // CHR bank 3 is the same RAM
+    EXPECT_EQ(PPU::read8(0x0123), 0x11);
+    EXPECT_EQ(PPU::read8(0x1123), 0x22);
+}
 
 struct Write {
     uint32_t address;
