@@ -2,7 +2,8 @@
 // CHR banks and sometimes the mirroring, with no interrupt.
 //   13  CPROM (Videomation): 16 KB CHR RAM, upper 4 KB switchable
 //   28  Action 53 (the multicart board of today's homebrew compilations)
-//   30  UNROM 512 (RetroUSB / InfiniteNESLives), its one-screen and four-screen wirings
+//   30  UNROM 512 (RetroUSB / InfiniteNESLives), its one-screen, four-screen and
+//       self-flashable wirings
 //   34  BNROM (Nintendo) and NINA-001 (AVE)
 //   38  Bit Corp UNL-PCI556 (Crime Busters)
 //   71  Camerica / Codemasters BF9093 and BF9097 (Fire Hawk's one-screen select)
