@@ -45,7 +45,7 @@ constexpr BoardEntry kBoards[] = {
     {23, MakeBoard<Mapper23>},
     {25, MakeBoard<Mapper25>},
     {28, MakeBoard<Mapper28>},
-    {30, MakeBoard<Mapper30>},
+    {30, MakeBoard30},
     {32, MakeBoard<Mapper32>},
     {33, MakeBoard<Mapper33>},
     {34, MakeBoard34},

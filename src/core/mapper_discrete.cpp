@@ -131,7 +131,7 @@ void Mapper28::Apply() {
 
 // ---- 30 UNROM 512 ---------------------------------------------------------------
 
-Mapper30::Mapper30(std::vector<uint8_t> image) : DiscreteBoard(std::move(image), kNeeds) {
+Mapper30::Mapper30(std::vector<uint8_t> image, const BoardNeeds& needs) : DiscreteBoard(std::move(image), needs) {
     AtLeastChrRam(32768);
     const bool bit0 = rom[6] & 1, bit3 = rom[6] & 8;
     oneScreen = bit3 && !bit0;
@@ -142,10 +142,8 @@ Mapper30::Mapper30(std::vector<uint8_t> image) : DiscreteBoard(std::move(image),
 
 QUILLMOTH_DISCRETE_FIELDS(Mapper30, LatchField<0>(255, "the latch"))
 
-// Self-flashing boards (battery bit) take the latch at $C000-$FFFF only: the
-// rest is the flash chip's command window.
 void Mapper30::Latch(uint16_t address, uint8_t val) {
-    if (address >= (header.battery ? 0xC000 : 0x8000)) latch[0] = val;
+    if (InRom(address)) latch[0] = val;
 }
 
 void Mapper30::Apply() {
@@ -153,6 +151,42 @@ void Mapper30::Apply() {
     MapPRG(16, 1, -1);
     MapCHR(8, 0, latch[0] >> 5 & 3);
     if (oneScreen) OneScreen(latch[0] & 0x80);
+}
+
+Mapper30Flash::Mapper30Flash(std::vector<uint8_t> image) : Mapper30(std::move(image), kNeeds) {
+    flash.Attach(prg, prgSize);
+}
+
+std::span<const MAPPER::Field<DiscreteBoard>> Mapper30Flash::Fields() const {
+    using Board = DiscreteBoard;
+    static constexpr MAPPER::Field<Board> fields[] = {
+        LatchField<0>(255, "the latch"),
+        {1, 1, 0, Sst39Flash::STEPS - 1, "the flash command step",
+         [](const Board& b) -> int64_t { return static_cast<const Mapper30Flash&>(b).flash.step; },
+         [](Board& b, int64_t v) { static_cast<Mapper30Flash&>(b).flash.step = uint8_t(v); }},
+        {2, 1, 0, 1, "the flash ID mode",
+         [](const Board& b) -> int64_t { return static_cast<const Mapper30Flash&>(b).flash.idMode; },
+         [](Board& b, int64_t v) { static_cast<Mapper30Flash&>(b).flash.idMode = uint8_t(v); }},
+    };
+    return fields;
+}
+
+// $8000-$BFFF writes go to the chip, $C000-$FFFF writes to the latch.
+void Mapper30Flash::Latch(uint16_t address, uint8_t val) {
+    if (address >= 0xC000) latch[0] = val;
+    else if (InRom(address)) flash.Write(uint32_t(latch[0] & 0x1F) << 14 | (address & 0x3FFF), val);
+}
+
+uint8_t Mapper30Flash::read8(uint16_t address) {
+    if (address >= 0x8000 && flash.IdMode()) return flash.IdByte(address);
+    return Mapper30::read8(address);
+}
+
+std::unique_ptr<Mapper> MakeBoard30(std::vector<uint8_t> image) {
+    Cartridge::RomHeader header;
+    std::string unused;
+    Cartridge::ReadHeader(image, header, unused);
+    return header.battery ? MakeBoard<Mapper30Flash>(std::move(image)) : MakeBoard<Mapper30>(std::move(image));
 }
 
 // ---- 34 BNROM and NINA-001 --------------------------------------------------------

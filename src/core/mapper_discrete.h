@@ -2,7 +2,8 @@
 // CHR banks and sometimes the mirroring, with no interrupt.
 //   13  CPROM (Videomation): 16 KB CHR RAM, upper 4 KB switchable
 //   28  Action 53 (the multicart board of today's homebrew compilations)
-//   30  UNROM 512 (RetroUSB / InfiniteNESLives), its one-screen and four-screen wirings
+//   30  UNROM 512 (RetroUSB / InfiniteNESLives), its one-screen, four-screen and
+//       self-flashable wirings
 //   34  BNROM (Nintendo) and NINA-001 (AVE)
 //   38  Bit Corp UNL-PCI556 (Crime Busters)
 //   71  Camerica / Codemasters BF9093 and BF9097 (Fire Hawk's one-screen select)
@@ -20,8 +21,7 @@
 //
 // Deliberate: none of these models bus conflicts (a write on most of these
 // boards meets the ROM byte at the same address, so games write a value equal
-// to the ROM there and the result is the same); board 30's flash save is
-// not programmed (the ROM is read-only here).
+// to the ROM there and the result is the same).
 //
 // Save layout (the record's board block): `regs` 0-7 the board's latches,
 // named per board below. CHR RAM larger than the record's 8 KB field (boards
@@ -33,6 +33,7 @@
 #include <span>
 
 #include "mapper.h"
+#include "sst39_flash.h"
 
 class DiscreteBoard : public Mapper {
 public:
@@ -83,24 +84,54 @@ QUILLMOTH_DISCRETE_BOARD(Mapper13);
 QUILLMOTH_DISCRETE_BOARD(Mapper28);
 // Board 30: regs 0 the latch (bits 0-4 PRG, 5-6 CHR, 7 one-screen page).
 // Header bits 0 and 3 give its wiring: 0/0 horizontal, 1/0 vertical, 0/1 the
-// one-screen page of bit 7, 1/1 four screens in the last 8 KB of CHR RAM.
+// one-screen page of bit 7, 1/1 four screens in the last 8 KB of CHR RAM
+// ($2000-$2FFF its first 4 KB, $3000-$3EFF RAM of their own after them).
 class Mapper30 : public DiscreteBoard {
 public:
     static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
-    explicit Mapper30(std::vector<uint8_t> image);
+    explicit Mapper30(std::vector<uint8_t> image) : Mapper30(std::move(image), kNeeds) {}
     uint8_t ReadExtraRAM(uint16_t address) override { return chr[FourScreenOffset(address)]; }
     uint8_t WriteExtraRAM(uint16_t address, uint8_t val) override { return chr[FourScreenOffset(address)] = val; }
 
 protected:
+    Mapper30(std::vector<uint8_t> image, const BoardNeeds& needs);
     void Latch(uint16_t address, uint8_t val) override;
     void Apply() override;
     std::span<const MAPPER::Field<DiscreteBoard>> Fields() const override;
 
 private:
-    uint32_t FourScreenOffset(uint16_t address) const { return (chrSize - 8192 + (address & 0x0FFF)) % chrSize; }
+    uint32_t FourScreenOffset(uint16_t address) const { return (chrSize - 8192 + (address & 0x1FFF)) % chrSize; }
     bool oneScreen = false;
     bool fourScreen = false;
 };
+
+// Board 30 wired self-flashable (the header's battery bit): the PRG ROM is
+// an SST39SF0x0 flash chip. Writes to $C000-$FFFF set the latch; writes to
+// $8000-$BFFF reach the chip at the latch's bank (chip address = bank *
+// 16 KB + the low 14 bits), so its command address $5555 is $9555 with an
+// odd bank and $2AAA is $AAAA with an even one. No bus conflicts. The chip's
+// memory is what a battery keeps (the save file holds the whole PRG ROM as
+// flashed; the image it came from is never written).
+// Save layout: regs 0 the latch, 1 the chip's command step (0-6), 2 its
+// software ID mode (0-1). The flash contents are not in the record: a
+// snapshot load leaves them as the game last wrote them, as a battery would.
+class Mapper30Flash : public Mapper30 {
+public:
+    static constexpr BoardNeeds kNeeds{BoardNeeds::NO_CYCLE_HOOK, false, false, true};
+    explicit Mapper30Flash(std::vector<uint8_t> image);
+    uint8_t read8(uint16_t address) override;
+    std::span<uint8_t> BatteryRam() override { return {prg, prgSize}; }
+
+    Sst39Flash flash;
+
+protected:
+    void Latch(uint16_t address, uint8_t val) override;
+    std::span<const MAPPER::Field<DiscreteBoard>> Fields() const override;
+};
+
+// Board 30 as its header's battery bit wires it.
+std::unique_ptr<Mapper> MakeBoard30(std::vector<uint8_t> image);
+
 // Board 34 BNROM: regs 0 the 32 KB PRG bank.
 QUILLMOTH_DISCRETE_BOARD(Mapper34Bnrom);
 // Board 34 NINA-001: regs 0 the PRG bank (0-1), 1 and 2 the 4 KB CHR banks (0-15).

@@ -103,12 +103,35 @@ void ExpectStepResults(const std::pair<const char*, std::vector<uint8_t>> (&case
     }
 }
 
+// The self-flashing board 30 through the runner's battery file: what the
+// fixture flashed in one run is there in the next, and the ROM file is the same.
+TEST(BoardFixtures, Board30FlashOutlivesTheRun) {
+    const std::string sav = Temp("discrete_30_flash.sav"), ram = Temp("discrete_30_flash_again.ram");
+    std::remove(sav.c_str());
+    const std::vector<uint8_t> romBefore = ReadAll(Fixture("discrete_30_flash"));
+    std::string out;
+    ASSERT_EQ(RunQuillmoth("--frames 4 --sav " + sav + " " + Fixture("discrete_30_flash"), &out), 0) << out;
+    const std::vector<uint8_t> file = ReadAll(sav);
+    ASSERT_EQ(file.size(), 131072u) << "the whole PRG ROM as flashed";
+    EXPECT_EQ(file[2 * 16384], 0x0A);
+    EXPECT_EQ(file[2 * 16384 + 0x1000], 0x33);
+    EXPECT_EQ(ReadAll(Fixture("discrete_30_flash")), romBefore);
+
+    ASSERT_EQ(RunQuillmoth("--frames 4 --sav " + sav + " --ram " + ram + " " + Fixture("discrete_30_flash"), &out), 0)
+        << out;
+    const std::vector<uint8_t> bytes = ReadAll(ram);
+    ASSERT_EQ(bytes.size(), 2048u);
+    EXPECT_EQ(bytes[0xF0], 0x0A) << "bank 2 starts as the first run left it";
+    EXPECT_EQ(bytes[0xF2], 0x33);
+}
+
 TEST(BoardFixtures, DiscreteBoards) {
     const std::pair<const char*, std::vector<uint8_t>> cases[] = {
         {"discrete_1", {0x0E, 0xAE, 0x5C, 0x44, 0x33, 0x22, 0x5C}},
         {"discrete_13", {0x02, 0xA2, 0x5A, 0x5A, 0xA3}},
         {"discrete_28", {0xCE, 0x46, 0xA6, 0x33, 0xC2, 0x77, 0x44}},
         {"discrete_30", {0x0E, 0xAE, 0xD2, 0x88, 0x77, 0x44}},
+        {"discrete_30_flash", {0x04, 0xFF, 0x33, 0x5A, 0x0A, 0x0A, 0xBF, 0xB5, 0xBF, 0x0A, 0x0E}},
         {"discrete_34", {0x02, 0x8A, 0x46, 0x33}},
         {"discrete_34_nina", {0x00, 0x74, 0x5C, 0xB8, 0x46, 0x5E, 0x01}},
         {"discrete_38", {0x02, 0x46, 0xD0, 0x46, 0x22}},

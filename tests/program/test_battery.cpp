@@ -88,5 +88,48 @@ TEST_F(BatterySave, SaveStateLeavesTheFileUntilTheGameWrites) {
     EXPECT_NE(afterStart, before);
 }
 
+// The self-flashing board 30: each start programs bank 0's first byte with
+// itself shifted left (only clearing bits: $EA, $C0, $80, $00), then stops.
+std::string WriteFlashRom() {
+    testing_rom::Rom rom(2, 0, 30, 0x02);
+    rom.SetVector(0xFFFC, 0xE000);
+    rom.SetVector(0xFFFA, 0xE100);
+    rom.Code(0xE000, {0xA9, 0x01, 0x8D, 0x00, 0xC0, 0xA9, 0xAA, 0x8D, 0x55, 0x95,    // $C000=1, $9555=$AA
+                      0xA9, 0x00, 0x8D, 0x00, 0xC0, 0xA9, 0x55, 0x8D, 0xAA, 0xAA,    // $C000=0, $AAAA=$55
+                      0xA9, 0x01, 0x8D, 0x00, 0xC0, 0xA9, 0xA0, 0x8D, 0x55, 0x95,    // $C000=1, $9555=$A0
+                      0xA9, 0x00, 0x8D, 0x00, 0xC0, 0xAD, 0x00, 0x80, 0x0A, 0x8D,    // bank 0: LDA $8000, ASL
+                      0x00, 0x80, 0x4C, 0x2A, 0xE0});                                // STA $8000; JMP *
+    rom.Code(0xE100, {0x40});
+    std::string path = workDir + "/Flashed.nes";
+    WriteFile(path, rom.image);
+    return path;
+}
+
+TEST_F(BatterySave, TheFlashSurvivesEjectAndStaysAsWrittenAcrossASaveStateLoad) {
+    const std::string flashRom = WriteFlashRom();
+    const std::vector<uint8_t> image = ReadFile(flashRom);
+    const std::string sav = Emulator::GetSavePath() + "Flashed.sav";
+    ASSERT_TRUE(Emulator::RunGame(flashRom.c_str()));
+    Passes(2);
+    EXPECT_EQ(Cartridge::ReadPRG(0x8000), 0xC0);
+    Emulator::Save();
+    Emulator::Eject();
+    std::vector<uint8_t> file = ReadFile(sav);
+    ASSERT_EQ(file.size(), 32768u) << "the whole PRG ROM as flashed";
+    EXPECT_EQ(file[0], 0xC0);
+    EXPECT_EQ(ReadFile(flashRom), image) << "the ROM file is never written";
+
+    ASSERT_TRUE(Emulator::RunGame(flashRom.c_str()));
+    Passes(2);
+    EXPECT_EQ(Cartridge::ReadPRG(0x8000), 0x80) << "the second start programs over the first";
+    // The state from the first run holds no flash: the flash stays as written.
+    Emulator::Load();
+    EXPECT_EQ(MessageText(), "LOADED");
+    EXPECT_EQ(Cartridge::ReadPRG(0x8000), 0x80);
+    Passes(2);
+    Emulator::Eject();
+    EXPECT_EQ(ReadFile(sav).at(0), 0x80);
+}
+
 }  // namespace
 }  // namespace program

@@ -83,6 +83,8 @@ TEST_F(BatteryFile, BoardsWithWritablePrgRamKeepAllOfIt) {
         {16, 0x02, 0, 256},    // the 24C02 EEPROM
         {159, 0x02, 0, 128},   // the X24C01
         {16, 0x00, 0, 0},
+        {30, 0x02, 0, 32768},  // the self-flashable board 30: its whole flash PRG ROM
+        {30, 0x00, 0, 0},
     };
     for (const Case& c : cases) {
         testing_rom::Rom rom(2, 1, c.mapper, c.flags6);
@@ -107,6 +109,46 @@ TEST_F(BatteryFile, AnEepromBoardKeepsTheEepromInTheFile) {
     ASSERT_TRUE(Battery::Flush());
     bytes[7] = 0xEE;
     EXPECT_EQ(Read(path), bytes);
+}
+
+// The self-flashable board 30 keeps its PRG ROM as flashed: the file is the
+// whole PRG ROM; the image it came from is never written.
+namespace {
+testing_rom::Rom FlashRom() { return testing_rom::Rom(2, 0, 30, 0x02); }
+void FlashProgram(uint8_t bank, uint16_t address, uint8_t val) {
+    const std::pair<uint16_t, uint8_t> writes[] = {{0xC000, 1},    {0x9555, 0xAA}, {0xC000, 0}, {0xAAAA, 0x55},
+                                                   {0xC000, 1},    {0x9555, 0xA0}, {0xC000, bank},
+                                                   {address, val}};
+    for (auto [a, v] : writes) Cartridge::WritePRG(a, v);
+}
+}  // namespace
+
+TEST_F(BatteryFile, AFlashedSectorSurvivesEjectAndANewStart) {
+    const testing_rom::Rom rom = FlashRom();
+    ASSERT_EQ(Start(rom), Battery::Status::FRESH);
+    FlashProgram(0, 0x8123, 0x42);
+    EXPECT_TRUE(Battery::Detach());  // as eject does
+    std::vector<uint8_t> file = Read(path);
+    ASSERT_EQ(file.size(), 32768u);
+    EXPECT_EQ(file[0x0123], 0xEA & 0x42);
+    EXPECT_EQ(file[0x0124], 0xEA);
+    EXPECT_EQ(rom.image[16 + 0x0123], 0xEA) << "the ROM image is not written";
+
+    ASSERT_EQ(Start(rom), Battery::Status::LOADED);
+    Cartridge::WritePRG(0xC000, 0);
+    EXPECT_EQ(Cartridge::ReadPRG(0x8123), 0xEA & 0x42);
+    EXPECT_EQ(Cartridge::ReadPRG(0x8124), 0xEA);
+}
+
+TEST_F(BatteryFile, AFlashFileOfTheWrongSizeIsNeitherLoadedNorOverwritten) {
+    const std::vector<uint8_t> wrong(8192, 0x00);  // a PRG RAM-sized file
+    Write(path, wrong);
+    ASSERT_EQ(Start(FlashRom()), Battery::Status::WRONG_SIZE);
+    Cartridge::WritePRG(0xC000, 0);
+    EXPECT_EQ(Cartridge::ReadPRG(0x8123), 0xEA) << "the game starts from its own ROM";
+    FlashProgram(0, 0x8123, 0x42);
+    EXPECT_TRUE(Battery::Detach());
+    EXPECT_EQ(Read(path), wrong);
 }
 
 TEST_F(BatteryFile, RamSurvivesANewStartAndIsWrittenOnlyWhenChanged) {

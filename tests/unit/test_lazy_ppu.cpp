@@ -89,7 +89,7 @@ std::string FirstDifference(const std::function<void()>& insert, int frames) {
 TEST(LazyPpu, EveryBoardFamilyFixtureEndsEachFrameAsTheDotByDotLoopDoes) {
     const char* fixtures[] = {"sprites_scene.nes", "board_mmc3.nes", "board_rambo.nes", "board_mmc5.nes",
                               "board_mmc2.nes",    "board_mmc4.nes", "board_vrc4.nes",  "board_fme7.nes",
-                              "board_vrc23.nes",   "discrete_118.nes", "discrete_30.nes", "namco_154.nes",
+                              "board_vrc23.nes",   "discrete_118.nes", "discrete_30.nes", "discrete_30_flash.nes", "namco_154.nes",
                               "board_taito48.nes", "board_vrc3.nes"};
     for (const char* name : fixtures) {
         const std::vector<uint8_t> image = ReadFixture(name);
@@ -107,6 +107,31 @@ TEST(LazyPpu, EverySupportedBoardRunsGarbageAsTheDotByDotLoopDoes) {
             const std::vector<uint8_t> image = testing_rom::RandomProgram(mapper, rng);
             EXPECT_EQ(FirstDifference(Inserting(image), 30), "") << "board " << mapper << ", round " << round;
         }
+    }
+}
+
+// Board 30 wired self-flashable reads its PRG through the board (the chip
+// may answer its ID): garbage that also programs, erases and enters the ID
+// mode at power-on must run as dot by dot does.
+TEST(LazyPpu, TheSelfFlashingBoard30RunsGarbageAsTheDotByDotLoopDoes) {
+    std::mt19937 rng(20261220);
+    for (int round = 0; round < 3; round++) {
+        std::vector<uint8_t> image = testing_rom::RandomProgram(30, rng);
+        image[6] |= 0x02;
+        const size_t fixedBank = 16 + size_t(image[4] - 1) * 16384;  // $C000, where the vectors point
+        const uint8_t unlock[][3] = {{0x00, 0xC0, 1}, {0x55, 0x95, 0xAA}, {0x00, 0xC0, 0}, {0xAA, 0xAA, 0x55},
+                                     {0x00, 0xC0, 1}};
+        std::vector<uint8_t> code;
+        auto store = [&](uint8_t lo, uint8_t hi, uint8_t val) { code.insert(code.end(), {0xA9, val, 0x8D, lo, hi}); };
+        auto command = [&](uint8_t val) {
+            for (const auto& w : unlock) store(w[0], w[1], w[2]);
+            store(0x55, 0x95, val);
+        };
+        command(0x80), store(0x00, 0xC0, 0), command(0x00);  // a broken erase
+        command(0xA0), store(0x00, 0xC0, uint8_t(rng() & 1)), store(0x34, 0x82, uint8_t(rng()));
+        command(0x90);  // from here the program runs the chip's ID bytes
+        std::copy(code.begin(), code.end(), image.begin() + long(fixedBank));
+        EXPECT_EQ(FirstDifference(Inserting(image), 30), "") << "round " << round;
     }
 }
 
