@@ -51,8 +51,4 @@ int WriteCount();
 inline constexpr uint32_t kCheckInterval = 500;
 inline constexpr uint32_t kLongestDelay = 3000;
 
-// Writes `size` bytes to `path` through "path.tmp": written, synced, renamed
-// over `path`, and the folder synced so that the rename itself is kept.
-bool WriteFileAtomically(const std::string& path, const void* data, size_t size);
-
 }  // namespace Battery

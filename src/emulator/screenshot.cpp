@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "core/cartridge.h"
-#include "emulator/battery.h"
+#include "emulator/file_io.h"
 #include "emulator/comforts.h"
 #include "emulator/emulator.h"
 #include "emulator/png.h"
@@ -35,7 +35,7 @@ std::string SaveScreenshot() {
     std::string path = base + ".png";
     for (int n = 2; Exists(path); n++) path = base + "-" + std::to_string(n) + ".png";
     const std::vector<uint8_t> png = Png::Encode(LastFrame(), 256, 240);
-    return Battery::WriteFileAtomically(path, png.data(), png.size()) ? path : std::string();
+    return Files::ReplaceFileAtomically(path, png.data(), png.size()) ? path : std::string();
 }
 
 void TakeScreenshot() { ShowMessage(SaveScreenshot().empty() ? "SCREENSHOT FAILED" : "SCREENSHOT SAVED"); }

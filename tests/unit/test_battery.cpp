@@ -14,6 +14,7 @@
 
 #include "core/battery.h"
 #include "emulator/battery.h"
+#include "emulator/file_io.h"
 #include "helpers.h"
 
 namespace {
@@ -260,7 +261,7 @@ TEST_F(BatteryFile, CrashAtAnyMomentLeavesACompleteFile) {
     // as fast as it can and is killed without warning; the file must then be
     // one whole version, and a leftover temporary file must not matter.
     std::vector<uint8_t> first(8192, 1);
-    ASSERT_TRUE(Battery::WriteFileAtomically(path, first.data(), first.size()));
+    ASSERT_TRUE(Files::ReplaceFileAtomically(path, first.data(), first.size()));
     for (int round = 0; round < 5; round++) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -268,7 +269,7 @@ TEST_F(BatteryFile, CrashAtAnyMomentLeavesACompleteFile) {
             std::vector<uint8_t> version(8192);
             for (uint8_t v = 2;; v = uint8_t(v == 255 ? 2 : v + 1)) {
                 std::fill(version.begin(), version.end(), v);
-                Battery::WriteFileAtomically(path, version.data(), version.size());
+                Files::ReplaceFileAtomically(path, version.data(), version.size());
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20 + 15 * round));
