@@ -75,23 +75,25 @@ void Mapper32::LoadSaveData(const MAPPER::SaveData& data) {
 // ---- 65: H3001 ----------------------------------------------------------------------
 
 Mapper65::Mapper65(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
-    horizontal = !headerVertical();
+    mirroring = headerVertical() ? 0 : 2;
     SetBanks();
 }
 
 void Mapper65::SetBanks() {
-    for (int i = 0; i < 3; i++) MapPRG(8, i, prgBank[i]);
+    MapPRG(8, prgSwap ? 2 : 0, prgBank[0]);
+    MapPRG(8, prgSwap ? 0 : 2, -2);
+    MapPRG(8, 1, prgBank[1]);
     MapPRG(8, 3, -1);
     for (int i = 0; i < 8; i++) MapCHR(1, i, chrBank[i]);
-    PPU::SetMirrorMode(horizontal ? PPU::HORIZONTAL : PPU::VERTICAL);
+    PPU::SetMirrorMode(mirroring == 0 ? PPU::VERTICAL : mirroring == 2 ? PPU::HORIZONTAL : PPU::SINGLE_LOWER);
 }
 
 uint8_t Mapper65::write8(uint16_t address, uint8_t val) {
     switch (address) {
         case 0x8000: prgBank[0] = val; break;
         case 0xA000: prgBank[1] = val; break;
-        case 0xC000: prgBank[2] = val; break;
-        case 0x9001: horizontal = val & 0x80; break;
+        case 0x9000: prgSwap = val & 0x80; break;
+        case 0x9001: mirroring = val >> 6; break;
         case 0x9003:
             CPU::Clear_IRQ();
             irqEnabled = val & 0x80;
@@ -119,8 +121,8 @@ namespace {
 constexpr MAPPER::Field<Mapper65> kFields65[] = {
     MAPPER::Reg<&Mapper65::prgBank, 0>(0, 0, 255, "a PRG bank"),
     MAPPER::Reg<&Mapper65::prgBank, 1>(1, 0, 255, "a PRG bank"),
-    MAPPER::Reg<&Mapper65::prgBank, 2>(2, 0, 255, "a PRG bank"),
-    MAPPER::Reg<&Mapper65::horizontal>(3, 0, 1, "the mirroring"),
+    MAPPER::Reg<&Mapper65::prgSwap>(2, 0, 1, "the PRG layout"),
+    MAPPER::Reg<&Mapper65::mirroring>(3, 0, 3, "the mirroring"),
     ChrField<Mapper65, 0>(4), ChrField<Mapper65, 1>(4), ChrField<Mapper65, 2>(4), ChrField<Mapper65, 3>(4),
     ChrField<Mapper65, 4>(4), ChrField<Mapper65, 5>(4), ChrField<Mapper65, 6>(4), ChrField<Mapper65, 7>(4),
     MAPPER::Reg<&Mapper65::irqEnabled>(12, 0, 1, "the IRQ enable"),

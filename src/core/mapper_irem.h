@@ -2,13 +2,18 @@
 //    32  G-101 (Image Fight, Kaiketsu Yanchamaru 2, Major League with its
 //        fixed one-screen wiring as submapper 1): two 8 KB PRG banks with a swap
 //        mode, eight 1 KB CHR banks, mirroring control
-//    65  H3001 (Daiku no Gen San 2, Spartan X 2): three 8 KB PRG banks, eight
-//        1 KB CHR banks, mirroring, and a 16-bit CPU-cycle down-counter
+//    65  H3001 (Daiku no Gen San 2, Spartan X 2): two switchable 8 KB PRG
+//        banks, the first at $8000 or $C000 ($9000 bit 7) with the
+//        second-to-last bank in the other place, eight 1 KB CHR banks,
+//        mirroring in $9001 bits 7-6 (vertical, horizontal or one-screen), and
+//        a 16-bit CPU-cycle down-counter. Registers as traced on the hardware:
+//        $C000 is no register.
 //
 // Save layouts. Board 32: `regs` 0-1 the PRG banks (0-$1F), 2 the PRG swap
-// mode, 3 horizontal mirroring, 4-11 the CHR banks. Board 65: `regs` 0-2
-// the PRG banks, 3 horizontal mirroring, 4-11 the CHR banks, 12 IRQ
-// enabled, 13-14 the reload value (uint16), 15-16 the counter (uint16).
+// mode, 3 horizontal mirroring, 4-11 the CHR banks. Board 65: `regs` 0-1
+// the PRG banks, 2 the PRG layout ($9000 bit 7), 3 the mirroring ($9001 bits
+// 7-6), 4-11 the CHR banks, 12 IRQ enabled, 13-14 the reload value (uint16),
+// 15-16 the counter (uint16).
 #pragma once
 
 #include "mapper.h"
@@ -44,8 +49,9 @@ public:
     void LoadSaveData(const MAPPER::SaveData& data) override;
     bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
 
-    uint8_t prgBank[3] = {0, 1, 0xFE};
-    bool horizontal = false;
+    uint8_t prgBank[2] = {0, 1};
+    bool prgSwap = false;
+    uint8_t mirroring = 0;  // 0 vertical, 2 horizontal, 1 and 3 one-screen
     uint8_t chrBank[8] = {};
     bool irqEnabled = false;
     uint16_t irqReload = 0;

@@ -204,8 +204,8 @@ TEST(BoardFixtures, IremBoards) {
     ASSERT_EQ(r.size(), 15u);
     EXPECT_EQ(r[0], 9) << "reload value 22: interrupt in the 22nd cycle";
     EXPECT_EQ(r[1], 0) << "the counter stops at zero";
-    const std::vector<uint8_t> banks = {0x12, 0x00, 0x3D};
-    EXPECT_EQ(std::vector<uint8_t>(r.begin() + 2, r.begin() + 5), banks);
+    const std::vector<uint8_t> banks = {0x12, 0x02, 0x3D, 0x12, 0x5A};
+    EXPECT_EQ(std::vector<uint8_t>(r.begin() + 2, r.begin() + 7), banks);
 }
 
 TEST(BoardFixtures, NamcoBoards) {
