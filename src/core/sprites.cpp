@@ -131,11 +131,15 @@ void GrabSpritePixels() {
     // sprite found) fetches what it fetched.
     Mapper* board = Cartridge::GetMapper();
     const bool plain = board->PlainChrReads();
+    // The last slot's pattern bytes, kept in locals: copying the slot back
+    // out of oam right after its bytes were stored stalls the load.
+    uint8_t lastLow = 0, lastHigh = 0;
     for (int i = 0; i < 16; i++) {
         Sprite& s = oam[i];
         s = secOAM[i];
         if (plain && i > 0 && std::memcmp(&secOAM[i], &secOAM[i - 1], sizeof(Sprite)) == 0) {
-            s = oam[i - 1];
+            s.dataLow = lastLow;
+            s.dataHigh = lastHigh;
             continue;
         }
         int base = height == 16 ? (s.tile & 1) * 0x1000 + (s.tile & 0xFE) * 16
@@ -154,6 +158,8 @@ void GrabSpritePixels() {
             s.dataLow = read8(address);
             s.dataHigh = read8(uint16_t(address + 8));
         }
+        lastLow = s.dataLow;
+        lastHigh = s.dataHigh;
     }
     RebuildSpriteLine();
 }
