@@ -145,7 +145,9 @@ void GrabSpritePixels() {
         int base = height == 16 ? (s.tile & 1) * 0x1000 + (s.tile & 0xFE) * 16
                                 : (ctrl & CTRL_SPRITE_TABLE ? 0x1000 : 0) + s.tile * 16;
         int reference = bDebugDisableSpriteOffsetY ? 0 : s.y;
-        int row = (scanline - reference) % height;
+        // The height is 8 or 16: with the divisor known the remainder needs no division.
+        const int fromTop = scanline - reference;
+        int row = height == 16 ? fromTop % 16 : fromTop % 8;
         if (s.attr & ATTR_FLIP_V) row ^= height - 1;
         uint16_t address = uint16_t(base + row + (row & 8));
         if (plain && address < 0x2000 - 8) {
