@@ -32,6 +32,9 @@ public:
     uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
     // Background tiles in one call: the same reads, from the background set.
     bool FetchesWholeTiles() const override { return true; }
+    // chr_read8 only looks the dot's set up (off with every hook called, so
+    // the tests of the declaration compare against the reads one by one).
+    bool RepeatedChrReadsAgree() const override { return Needs() == kNeeds; }
     void FetchBackgroundTile(uint16_t nameAddress, uint16_t attrAddress, uint16_t patternBase,
                              uint8_t (&bytes)[4]) override {
         bytes[0] = Mapper5::ReadExtraRAM(nameAddress);

@@ -131,13 +131,14 @@ void GrabSpritePixels() {
     // sprite found) fetches what it fetched.
     Mapper* board = Cartridge::GetMapper();
     const bool plain = board->PlainChrReads();
+    const bool repeats = board->RepeatedChrReadsAgree();
     // The last slot's pattern bytes, kept in locals: copying the slot back
     // out of oam right after its bytes were stored stalls the load.
     uint8_t lastLow = 0, lastHigh = 0;
     for (int i = 0; i < 16; i++) {
         Sprite& s = oam[i];
         s = secOAM[i];
-        if (plain && i > 0 && std::memcmp(&secOAM[i], &secOAM[i - 1], sizeof(Sprite)) == 0) {
+        if (repeats && i > 0 && std::memcmp(&secOAM[i], &secOAM[i - 1], sizeof(Sprite)) == 0) {
             s.dataLow = lastLow;
             s.dataHigh = lastHigh;
             continue;
