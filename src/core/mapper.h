@@ -99,6 +99,10 @@ public:
     // further, in that order, as the fetch dots of a line would read them
     // (never the sprite dots). The rest ask for one fetch at a time.
     virtual bool FetchesWholeTiles() const { return false; }
+    // Whether a pattern read at one dot always gives what the same read at
+    // that dot gave just before (chr_read8 has no side effects): the sprite
+    // fetch then reads an empty slot's pattern once for all empty slots.
+    virtual bool RepeatedChrReadsAgree() const { return PlainChrReads(); }
     virtual void FetchBackgroundTile(uint16_t nameAddress, uint16_t attrAddress, uint16_t patternBase,
                                      uint8_t (&bytes)[4]) {
         (void)nameAddress, (void)attrAddress, (void)patternBase, (void)bytes;

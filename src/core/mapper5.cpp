@@ -136,23 +136,6 @@ uint8_t Mapper5::read8(uint16_t address) {
     }
 }
 
-uint8_t Mapper5::ReadExtraRAM(uint16_t address) {
-    const unsigned n = (address >> 10) & 3;
-    const unsigned m = (nametableMapping >> (2 * n)) & 3;
-    const unsigned offset = address & 0x3FF;
-    const bool tile = offset < 0x3C0;
-    if (exRamMode == 1) {
-        if (!tile) return uint8_t((exAttribute >> 6) * 0x55);
-        exAttribute = exRam[offset];
-        exChrBank = uint8_t((exAttribute & 0x3F) | upperChrBits);
-        MapChrBG(4, 0, exChrBank);
-        MapChrBG(4, 1, exChrBank);
-    }
-    if (m == 3) return tile ? fillTile : fillAttribute;
-    const uint8_t* memory = NametableMemory(m);
-    return memory ? memory[offset] : 0;
-}
-
 uint8_t Mapper5::WriteExtraRAM(uint16_t address, uint8_t val) {
     const unsigned m = (nametableMapping >> (2 * ((address >> 10) & 3))) & 3;
     if (uint8_t* memory = NametableMemory(m)) memory[address & 0x3FF] = val;

@@ -32,6 +32,9 @@ public:
     uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
     // Background tiles in one call: the same reads, from the background set.
     bool FetchesWholeTiles() const override { return true; }
+    // chr_read8 only looks the dot's set up (off with every hook called, so
+    // the tests of the declaration compare against the reads one by one).
+    bool RepeatedChrReadsAgree() const override { return Needs() == kNeeds; }
     void FetchBackgroundTile(uint16_t nameAddress, uint16_t attrAddress, uint16_t patternBase,
                              uint8_t (&bytes)[4]) override {
         bytes[0] = Mapper5::ReadExtraRAM(nameAddress);
@@ -45,7 +48,23 @@ public:
     void SignalCPU() override {
         if (!PPU::IsRendering() || PPU::GetScanline() > PPU::Dots::kLastVisibleLine) inFrame = false;
     }
-    uint8_t ReadExtraRAM(uint16_t address) override;
+    // In the class, so the whole-tile fetch takes it inline.
+    uint8_t ReadExtraRAM(uint16_t address) override {
+        const unsigned n = (address >> 10) & 3;
+        const unsigned m = (nametableMapping >> (2 * n)) & 3;
+        const unsigned offset = address & 0x3FF;
+        const bool tile = offset < 0x3C0;
+        if (exRamMode == 1) {
+            if (!tile) return uint8_t((exAttribute >> 6) * 0x55);
+            exAttribute = exRam[offset];
+            exChrBank = uint8_t((exAttribute & 0x3F) | upperChrBits);
+            MapChrBG(4, 0, exChrBank);
+            MapChrBG(4, 1, exChrBank);
+        }
+        if (m == 3) return tile ? fillTile : fillAttribute;
+        const uint8_t* memory = NametableMemory(m);
+        return memory ? memory[offset] : 0;
+    }
     uint8_t WriteExtraRAM(uint16_t address, uint8_t val) override;
     MAPPER::SaveData GrabSaveData() override;
     std::span<uint8_t> BatteryRam() override { return workRam; }

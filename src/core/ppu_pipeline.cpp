@@ -264,8 +264,10 @@ void BuildBackgroundPairs() {
 
 // The eight pixels of a tile starting at pixel x0 from the pattern and
 // attribute bytes of the tile (pixel k at bit 7 - k).
+// With count below 8, only the first count pixels (all in one tile's columns)
+// are output and can raise the sprite 0 hit.
 [[gnu::always_inline]] inline void ComposeTile(uint32_t* out, unsigned x0, unsigned lo, unsigned hi, unsigned alo,
-                                                unsigned ahi) {
+                                                unsigned ahi, unsigned count = 8) {
     // Pixel k's palette index in nibble k: pattern bits, then attribute bits.
     uint32_t nibbles = 0;
     if (BackgroundShown(x0)) nibbles = kSpread[lo] | kSpread[hi] << 1 | kSpread[alo] << 2 | kSpread[ahi] << 3;
@@ -273,21 +275,24 @@ void BuildBackgroundPairs() {
     if (plain && !(spriteLine.tiles & (1u << (x0 >> 3)))) {
         // No sprite in these columns: the background alone decides.
         if (!EitherRendering()) {
-            for (int k = 0; k < 8; k++) out[k] = paletteCache[0];
+            for (unsigned k = 0; k < count; k++) out[k] = paletteCache[0];
             return;
         }
         if (backgroundPairsStale) BuildBackgroundPairs();
+        uint32_t part[8];
+        uint32_t* to = count == 8 ? out : part;
         for (int k = 0; k < 4; k++) {
             const uint64_t pair = backgroundPairs[(nibbles >> (8 * k)) & 0xFF];
-            std::memcpy(out + 2 * k, &pair, sizeof pair);
+            std::memcpy(to + 2 * k, &pair, sizeof pair);
         }
+        if (count != 8) std::memcpy(out, part, count * sizeof part[0]);
     } else if (plain && !bDebugHighlightSprites) {
         // PixelColor without the debug switches, the mask tests taken once.
         const bool sprites = (mask & MASK_SHOW_SPRITES) && ((mask & MASK_SPRITE_LEFT) || x0 >= 8);
         const bool hits = sprites && (mask & MASK_SHOW_BG);
         const bool rendering = EitherRendering();
-        for (int k = 0; k < 8; k++) {
-            const unsigned x = x0 + unsigned(k);
+        for (unsigned k = 0; k < count; k++) {
+            const unsigned x = x0 + k;
             const int v = int(nibbles >> (4 * k)) & 15;
             const int bg = v & 3 ? v : 0;
             int c = bg;
@@ -300,9 +305,9 @@ void BuildBackgroundPairs() {
             out[k] = paletteCache[rendering ? c : 0];
         }
     } else {
-        for (int k = 0; k < 8; k++) {
+        for (unsigned k = 0; k < count; k++) {
             const int v = int(nibbles >> (4 * k)) & 15;
-            out[k] = PixelColor(x0 + unsigned(k), v & 3 ? v : 0);
+            out[k] = PixelColor(x0 + k, v & 3 ? v : 0);
         }
     }
 }
@@ -440,6 +445,29 @@ void RunTile(int32_t d) {
     FetchStep(1);
 }
 
+// Dots d to stop - 1, all within one tile's eight: as in RunTile, the
+// shift registers only shift until the tile's last step reloads them, after
+// its pixel, so the pixels come first and then the fetch steps, each at its dot.
+void RunPartTile(int32_t d, int32_t stop) {
+    const unsigned count = unsigned(stop - d);
+    if (scanline >= 0 && d <= Dots::kLastFetchPixelDot) {
+        const unsigned x0 = unsigned(d - Dots::kFirstPixelDot);
+        const int s = 8 - fineX;
+        ComposeTile(&pixelBuffer[scanline * 256 + x0], x0, (bgShiftLow >> s) & 0xFF, (bgShiftHigh >> s) & 0xFF,
+                    ((unsigned(attrShiftLow) << 8 | (attrLatchLow ? 0xFF : 0)) >> s) & 0xFF,
+                    ((unsigned(attrShiftHigh) << 8 | (attrLatchHigh ? 0xFF : 0)) >> s) & 0xFF, count);
+    }
+    const unsigned fill = (1u << count) - 1;
+    bgShiftLow = uint16_t(bgShiftLow << count);
+    bgShiftHigh = uint16_t(bgShiftHigh << count);
+    attrShiftLow = uint8_t(unsigned(attrShiftLow) << count | (attrLatchLow ? fill : 0));
+    attrShiftHigh = uint8_t(unsigned(attrShiftHigh) << count | (attrLatchHigh ? fill : 0));
+    for (int32_t k = d; k < stop; k++) {
+        ppuCycle = k;
+        FetchStep(k & 7);
+    }
+}
+
 // The cycle-stepped pixel and fetch dots of a line (2-255 and 322-337).
 void RunFetchSpan(int32_t count) {
     int32_t d = ppuCycle;
@@ -460,10 +488,8 @@ void RunFetchSpan(int32_t count) {
             RunTile(d);
             d += 8;
         } else {
-            ppuCycle = d;
-            ComposePixel();
-            FetchStep(d & 7);
-            d++;
+            RunPartTile(d, std::min(end, d + 8 - ((d - Dots::kFirstPixelDot) & 7)));
+            d = std::min(end, d + 8 - ((d - Dots::kFirstPixelDot) & 7));
         }
     }
     ppuCycle = end;

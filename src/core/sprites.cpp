@@ -131,17 +131,24 @@ void GrabSpritePixels() {
     // sprite found) fetches what it fetched.
     Mapper* board = Cartridge::GetMapper();
     const bool plain = board->PlainChrReads();
+    const bool repeats = board->RepeatedChrReadsAgree();
+    // The last slot's pattern bytes, kept in locals: copying the slot back
+    // out of oam right after its bytes were stored stalls the load.
+    uint8_t lastLow = 0, lastHigh = 0;
     for (int i = 0; i < 16; i++) {
         Sprite& s = oam[i];
         s = secOAM[i];
-        if (plain && i > 0 && std::memcmp(&secOAM[i], &secOAM[i - 1], sizeof(Sprite)) == 0) {
-            s = oam[i - 1];
+        if (repeats && i > 0 && std::memcmp(&secOAM[i], &secOAM[i - 1], sizeof(Sprite)) == 0) {
+            s.dataLow = lastLow;
+            s.dataHigh = lastHigh;
             continue;
         }
         int base = height == 16 ? (s.tile & 1) * 0x1000 + (s.tile & 0xFE) * 16
                                 : (ctrl & CTRL_SPRITE_TABLE ? 0x1000 : 0) + s.tile * 16;
         int reference = bDebugDisableSpriteOffsetY ? 0 : s.y;
-        int row = (scanline - reference) % height;
+        // The height is 8 or 16: with the divisor known the remainder needs no division.
+        const int fromTop = scanline - reference;
+        int row = height == 16 ? fromTop % 16 : fromTop % 8;
         if (s.attr & ATTR_FLIP_V) row ^= height - 1;
         uint16_t address = uint16_t(base + row + (row & 8));
         if (plain && address < 0x2000 - 8) {
@@ -154,6 +161,8 @@ void GrabSpritePixels() {
             s.dataLow = read8(address);
             s.dataHigh = read8(uint16_t(address + 8));
         }
+        lastLow = s.dataLow;
+        lastHigh = s.dataHigh;
     }
     RebuildSpriteLine();
 }
