@@ -73,6 +73,20 @@ constexpr Rgb kStrip{100, 149, 237};
 // the sanitizers' checks apply.
 #define PROGRAM_LEAK_OPTIONS "detect_leaks=0"
 
+// The start of a window-driving script: in folder $1, program $2 with
+// argument $3, in the background; then up to ten seconds for its window,
+// whose id is left in $w (empty when none came) and the program's in $pid.
+constexpr char kStartProgramAndFindItsWindow[] =
+    "#!/bin/sh\n"
+    "cd \"$1\" || exit 9\n"
+    "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ASAN_OPTIONS=\"$ASAN_OPTIONS${ASAN_OPTIONS:+:}" PROGRAM_LEAK_OPTIONS "\" \"$2\" \"$3\" > program.log 2>&1 &\n"
+    "pid=$!\n"
+    "for i in $(seq 1 100); do\n"
+    "  w=$(xdotool search --name 'Quillmoth' 2>/dev/null | head -1)\n"
+    "  [ -n \"$w\" ] && break\n"
+    "  sleep 0.1\n"
+    "done\n";
+
 struct Picture {
     double meanRed = 0, meanGreen = 0, meanBlue = 0;
     size_t distinct = 0;
@@ -125,15 +139,7 @@ TEST(ProgramSmoke, WindowStripPicturePauseEjectAndExit) {
     const fs::path script = dir / "run.sh";
     {
         std::ofstream s(script);
-        s << "#!/bin/sh\n"
-             "cd \"$1\" || exit 9\n"
-             "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ASAN_OPTIONS=\"$ASAN_OPTIONS${ASAN_OPTIONS:+:}" PROGRAM_LEAK_OPTIONS "\" \"$2\" \"$3\" > program.log 2>&1 &\n"
-             "pid=$!\n"
-             "for i in $(seq 1 100); do\n"
-             "  w=$(xdotool search --name 'Quillmoth' 2>/dev/null | head -1)\n"
-             "  [ -n \"$w\" ] && break\n"
-             "  sleep 0.1\n"
-             "done\n"
+        s << kStartProgramAndFindItsWindow <<
              "[ -n \"$w\" ] || { kill $pid; echo none > title.txt; exit 0; }\n"
              "xdotool getwindowname \"$w\" > title.txt\n"
              "sleep 2\n"
@@ -296,15 +302,7 @@ TEST(ProgramSmoke, AStripClickActsAfterAViewerHadTheFocus) {
     const fs::path script = dir / "run.sh";
     {
         std::ofstream s(script);
-        s << "#!/bin/sh\n"
-             "cd \"$1\" || exit 9\n"
-             "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ASAN_OPTIONS=\"$ASAN_OPTIONS${ASAN_OPTIONS:+:}" PROGRAM_LEAK_OPTIONS "\" \"$2\" \"$3\" > program.log 2>&1 &\n"
-             "pid=$!\n"
-             "for i in $(seq 1 100); do\n"
-             "  w=$(xdotool search --name 'Quillmoth' 2>/dev/null | head -1)\n"
-             "  [ -n \"$w\" ] && break\n"
-             "  sleep 0.1\n"
-             "done\n"
+        s << kStartProgramAndFindItsWindow <<
              "[ -n \"$w\" ] || { kill $pid; exit 0; }\n"
              "sleep 1.5\n"
              "eval $(xdotool getwindowgeometry --shell \"$w\")\n"
