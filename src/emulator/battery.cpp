@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "core/battery.h"
-#include "core/cartridge.h"
+#include "core/cart/battery.h"
+#include "core/cart/cartridge.h"
 #include "emulator/file_io.h"
 
 namespace Battery {

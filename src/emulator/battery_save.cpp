@@ -3,7 +3,7 @@
 // the way out and soon after the game changes it.
 #include <SDL.h>
 
-#include "core/cartridge.h"
+#include "core/cart/cartridge.h"
 #include "emulator/battery.h"
 #include "emulator/comforts.h"
 #include "emulator/emulator.h"

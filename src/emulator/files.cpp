@@ -5,9 +5,10 @@
 #include <cstring>
 #include <memory>
 
-#include "core/cartridge.h"
-#include "core/cpu.h"
-#include "core/host.h"
+#include "core/cart/cartridge.h"
+#include "core/cpu/cpu.h"
+#include "core/machine/host.h"
+#include "core/machine/savestate.h"
 #include "emulator/file_io.h"
 
 namespace Files {

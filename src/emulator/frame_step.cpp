@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "core/cpu.h"
-#include "core/host.h"
+#include "core/cpu/cpu.h"
+#include "core/machine/host.h"
 #include "emulator/comforts.h"
 #include "emulator/emulator.h"
 

@@ -1,7 +1,7 @@
 // The emulator's hot keys: seven fixed keys, and rewind and palette cycling
 // through each player's maps; after them the keys players expect besides
 // (save-state slots, screenshot, fast-forward).
-#include "core/palette.h"
+#include "core/ppu/palette.h"
 #include "emulator/comforts.h"
 #include "emulator/emulator.h"
 #include "emulator/joypad_input.h"

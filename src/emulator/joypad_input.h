@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/joypad.h"
+#include "core/machine/joypad.h"
 
 namespace Joypad {
 

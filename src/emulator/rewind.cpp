@@ -2,7 +2,8 @@
 // pass, stepped back through one every other pass while the button is held.
 #include <algorithm>
 
-#include "core/cpu.h"
+#include "core/cpu/cpu.h"
+#include "core/machine/savestate.h"
 #include "emulator/emulator.h"
 
 namespace Emulator {

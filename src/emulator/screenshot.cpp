@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "core/cartridge.h"
+#include "core/cart/cartridge.h"
 #include "emulator/file_io.h"
 #include "emulator/comforts.h"
 #include "emulator/emulator.h"

@@ -2,7 +2,7 @@
 // slots 1-9 sit beside it as GAME.n.quilsav.
 #include <algorithm>
 
-#include "core/cartridge.h"
+#include "core/cart/cartridge.h"
 #include "emulator/comforts.h"
 #include "emulator/emulator.h"
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include "core/apu.h"
-#include "core/host.h"
+#include "core/apu/apu.h"
+#include "core/machine/host.h"
 
 Sound_Queue::~Sound_Queue() {
     if (device_) SDL_CloseAudioDevice(device_);

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "core/apu.h"
-#include "core/cpu.h"
-#include "core/palette.h"
-#include "core/ppu.h"
+#include "core/apu/apu.h"
+#include "core/cpu/cpu.h"
+#include "core/ppu/palette.h"
+#include "core/ppu/ppu.h"
 
 #include "emulator/dev.h"
 #include "emulator/emulator.h"

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "core/sound/blip_buffer.h"
-#include "core/sound/nes_apu.h"
+#include "core/apu/blip_buffer.h"
+#include "core/apu/nes_apu.h"
 
 namespace {
 

@@ -11,12 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "core/apu.h"
-#include "core/cartridge.h"
-#include "core/console.h"
-#include "core/cpu.h"
-#include "core/palette.h"
-#include "core/ppu.h"
+#include "core/apu/apu.h"
+#include "core/cart/cartridge.h"
+#include "core/machine/console.h"
+#include "core/cpu/cpu.h"
+#include "core/machine/savestate.h"
+#include "core/ppu/palette.h"
+#include "core/ppu/ppu.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/cpu.h"
+#include "core/cpu/cpu.h"
 #include "emulator/comforts.h"
 #include "emulator/dev.h"
 #include "emulator/emulator.h"

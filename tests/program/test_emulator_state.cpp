@@ -2,7 +2,7 @@
 // pass counter, the volume and the title.
 #include <filesystem>
 
-#include "core/apu.h"
+#include "core/apu/apu.h"
 #include "harness.h"
 
 namespace program {

@@ -1,6 +1,6 @@
 // Hot keys: Escape, the chain of fixed keys in its order, rewind while held,
 // palette cycling on a press edge.
-#include "core/palette.h"
+#include "core/ppu/palette.h"
 #include "harness.h"
 
 namespace program {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/palette.h"
+#include "core/ppu/palette.h"
 #include "emulator/files_config.h"
 #include "harness.h"
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "harness.h"
+#include "core/machine/savestate.h"
 
 namespace program {
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "core/palette.h"
+#include "core/ppu/palette.h"
 #include "harness.h"
 
 namespace program {

@@ -4,7 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "core/palette.h"
+#include "core/ppu/palette.h"
 #include "emulator/gamepad.h"
 #include "shell/fullscreen.h"
 #include "shell/keys.h"

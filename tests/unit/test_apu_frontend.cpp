@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/apu.h"
-#include "core/host.h"
+#include "core/apu/apu.h"
+#include "core/machine/host.h"
 
 namespace {
 

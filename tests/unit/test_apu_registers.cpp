@@ -7,7 +7,7 @@
 #include <ostream>
 #include <vector>
 
-#include "core/sound/nes_apu.h"
+#include "core/apu/nes_apu.h"
 
 namespace {
 

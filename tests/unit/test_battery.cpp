@@ -12,7 +12,7 @@
 #include <fstream>
 #include <thread>
 
-#include "core/battery.h"
+#include "core/cart/battery.h"
 #include "emulator/battery.h"
 #include "emulator/file_io.h"
 #include "helpers.h"

@@ -4,7 +4,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/mapper1.h"
+#include "core/boards/nintendo/mmc1.h"
+#include "core/machine/savestate.h"
 #include "unit/helpers.h"
 
 using namespace testing_rom;

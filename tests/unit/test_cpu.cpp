@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "core/cpu.h"
-#include "core/joypad.h"
+#include "core/cpu/cpu.h"
+#include "core/machine/joypad.h"
 #include "unit/helpers.h"
 
 using namespace testing_rom;

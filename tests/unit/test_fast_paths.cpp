@@ -15,7 +15,8 @@
 #include <iterator>
 #include <random>
 
-#include "core/joypad.h"
+#include "core/machine/joypad.h"
+#include "core/machine/savestate.h"
 #include "unit/helpers.h"
 #include "unit/random_program.h"
 

@@ -3,7 +3,8 @@
 
 #include <cstring>
 
-#include "core/joypad.h"
+#include "core/machine/joypad.h"
+#include "core/machine/savestate.h"
 #include "unit/helpers.h"
 
 using namespace testing_rom;

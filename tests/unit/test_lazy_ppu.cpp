@@ -9,8 +9,9 @@
 #include <functional>
 #include <iterator>
 
-#include "core/apu.h"
-#include "core/joypad.h"
+#include "core/apu/apu.h"
+#include "core/machine/joypad.h"
+#include "core/machine/savestate.h"
 #include "unit/random_program.h"
 
 namespace {

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "board_rom.h"
-#include "core/mapper25_69.h"
+#include "core/boards/konami/vrc4_25.h"
+#include "core/boards/sunsoft/fme7.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/cartridge.h"
-#include "core/ppu.h"
-#include "core/sst39_flash.h"
+#include "core/cart/cartridge.h"
+#include "core/ppu/ppu.h"
+#include "core/chips/sst39_flash.h"
 #include "helpers.h"
 
 namespace {

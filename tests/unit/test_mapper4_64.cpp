@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "board_rom.h"
-#include "core/mapper4_64.h"
+#include "core/boards/nintendo/mmc3.h"
+#include "core/boards/tengen/rambo1.h"
 
 namespace {
 

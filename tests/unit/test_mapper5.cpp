@@ -6,7 +6,7 @@
 #include <string>
 
 #include "board_rom.h"
-#include "core/mapper5.h"
+#include "core/boards/nintendo/mmc5.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "board_rom.h"
-#include "core/mapper9_10.h"
+#include "core/boards/nintendo/mmc2_mmc4.h"
 
 namespace {
 

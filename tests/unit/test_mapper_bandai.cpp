@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "board_rom.h"
-#include "core/battery.h"
-#include "core/mapper_bandai.h"
+#include "core/cart/battery.h"
+#include "core/boards/bandai/fcg.h"
 
 namespace {
 

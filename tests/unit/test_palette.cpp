@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/palette.h"
+#include "core/ppu/palette.h"
 
 TEST(Palette, DerivedTables) {
     Palette::GeneratePalette();

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "core/palette.h"
-#include "core/ppu.h"
-#include "core/ppu_dots.h"
+#include "core/ppu/palette.h"
+#include "core/ppu/ppu.h"
+#include "core/ppu/dots.h"
 #include "unit/helpers.h"
 
 using namespace testing_rom;

@@ -3,8 +3,9 @@
 // machine must come through 120 frames (and a snapshot round trip) intact.
 #include <gtest/gtest.h>
 
-#include "core/console.h"
-#include "core/joypad.h"
+#include "core/machine/console.h"
+#include "core/machine/joypad.h"
+#include "core/machine/savestate.h"
 #include "unit/random_program.h"
 
 TEST(RandomPrograms, EveryBoardSurvivesGarbage) {

@@ -2,8 +2,8 @@
 // NES 2.0 sizes, and the headers that are refused.
 #include <gtest/gtest.h>
 
-#include "core/cartridge.h"
-#include "core/rom_header.h"
+#include "core/cart/cartridge.h"
+#include "core/cart/rom_header.h"
 #include "unit/helpers.h"
 
 namespace {

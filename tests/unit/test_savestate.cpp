@@ -12,7 +12,8 @@
 #include <random>
 
 #include "board_rom.h"
-#include "core/mapper5.h"
+#include "core/boards/nintendo/mmc5.h"
+#include "core/machine/savestate.h"
 #include "emulator/files.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/host.h"
+#include "core/machine/host.h"
 #include "emulator/sound_queue.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <ostream>
 #include <vector>
 
-#include "core/sound/blip_buffer.h"
-#include "core/sound/nes_apu.h"
+#include "core/apu/blip_buffer.h"
+#include "core/apu/nes_apu.h"
 #include "unit/test_sound_spectrum.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "core/palette.h"
-#include "core/viewer.h"
+#include "core/ppu/palette.h"
+#include "core/ppu/viewer.h"
 #include "unit/helpers.h"
 
 using namespace testing_rom;

@@ -9,14 +9,14 @@
 #include <set>
 #include <sstream>
 
-#include "core/apu.h"
-#include "core/cartridge.h"
-#include "core/console.h"
-#include "core/cpu.h"
-#include "core/host.h"
-#include "core/joypad.h"
-#include "core/palette.h"
-#include "core/ppu.h"
+#include "core/apu/apu.h"
+#include "core/cart/cartridge.h"
+#include "core/machine/console.h"
+#include "core/cpu/cpu.h"
+#include "core/machine/host.h"
+#include "core/machine/joypad.h"
+#include "core/ppu/palette.h"
+#include "core/ppu/ppu.h"
 #include "emulator/battery.h"
 #include "emulator/files.h"
 #include "emulator/png.h"

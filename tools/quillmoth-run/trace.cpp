@@ -1,6 +1,6 @@
 #include "trace.h"
 
-#include "core/cpu.h"
+#include "core/cpu/cpu.h"
 
 namespace Trace {
 namespace {

@@ -1,0 +1,461 @@
+// The discrete and simple boards 13, 28, 30, 34, 38, 71, 78, 79/146, 87, 94,
+// 97, 140, 152, 180, 184, 185 and 232 (names in the header).
+#include "core/boards/discrete.h"
+
+#include <cstring>
+
+#include "core/cart/mirroring.h"
+
+namespace {
+
+bool InRom(uint16_t address) { return address >= 0x8000; }
+bool InWorkArea(uint16_t address) { return address >= 0x6000 && address < 0x8000; }
+void OneScreen(bool upper) { PPU::SetMirrorMode(upper ? PPU::SINGLE_UPPER : PPU::SINGLE_LOWER); }
+
+}  // namespace
+
+// ---- what they share -----------------------------------------------------------
+
+DiscreteBoard::DiscreteBoard(std::vector<uint8_t> image, const BoardNeeds& needs)
+    : Mapper(std::move(image), needs) {}
+
+void DiscreteBoard::AtLeastChrRam(uint32_t size) {
+    if (hasChrRam && !header.nes2 && chrSize < size) UseChrRam(size);
+}
+
+uint8_t DiscreteBoard::write8(uint16_t address, uint8_t val) {
+    if (hasPrgRam && InWorkArea(address)) prgRam[address - 0x6000] = val;
+    Latch(address, val);
+    Apply();
+    return val;
+}
+
+MAPPER::SaveData DiscreteBoard::GrabSaveData() {
+    MAPPER::SaveData data = Mapper::GrabSaveData();
+    MAPPER::GrabFields<DiscreteBoard>(*this, Fields(), data.regs);
+    if (hasChrRam && chrSize > 8192) {
+        if (!hasPrgRam) std::memcpy(data.prgRam, chr + 8192, std::min<uint32_t>(8192, chrSize - 8192));
+        if (chrSize > 16384) std::memcpy(data.extraRam, chr + 16384, std::min<uint32_t>(4096, chrSize - 16384));
+    }
+    return data;
+}
+
+bool DiscreteBoard::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
+    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<DiscreteBoard>(Fields(), data.regs, reason);
+}
+
+void DiscreteBoard::LoadSaveData(const MAPPER::SaveData& data) {
+    Mapper::LoadSaveData(data);
+    MAPPER::LoadFields<DiscreteBoard>(*this, Fields(), data.regs);
+    if (hasChrRam && chrSize > 8192) {
+        if (!hasPrgRam) std::memcpy(chr + 8192, data.prgRam, std::min<uint32_t>(8192, chrSize - 8192));
+        if (chrSize > 16384) std::memcpy(chr + 16384, data.extraRam, std::min<uint32_t>(4096, chrSize - 16384));
+    }
+    Apply();
+}
+
+// The boards' constructors: common construction, then their power-on banks.
+#define QUILLMOTH_DISCRETE_CONSTRUCTOR(Name, ...)                                   \
+    Name::Name(std::vector<uint8_t> image) : DiscreteBoard(std::move(image), kNeeds) { \
+        __VA_ARGS__;                                                                \
+        Apply();                                                                    \
+    }
+#define QUILLMOTH_DISCRETE_FIELDS(Name, ...)                                        \
+    std::span<const MAPPER::Field<DiscreteBoard>> Name::Fields() const {            \
+        static constexpr MAPPER::Field<DiscreteBoard> fields[] = {__VA_ARGS__};     \
+        return fields;                                                              \
+    }
+
+// ---- 13 CPROM --------------------------------------------------------------------
+
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper13, AtLeastChrRam(16384))
+QUILLMOTH_DISCRETE_FIELDS(Mapper13, LatchField<0>(3, "the CHR bank"))
+
+void Mapper13::Latch(uint16_t address, uint8_t val) {
+    if (InRom(address)) latch[0] = val & 3;
+}
+
+void Mapper13::Apply() {
+    MapPRG(32, 0, 0);
+    MapCHR(4, 0, 0);
+    MapCHR(4, 1, latch[0]);
+}
+
+// ---- 28 Action 53 ----------------------------------------------------------------
+
+// Power-on: the outer bank register all ones and a 32 KB mode, so the last
+// 32 KB (the menu) is at $8000.
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper28, AtLeastChrRam(32768); latch[4] = 0xFF)
+QUILLMOTH_DISCRETE_FIELDS(Mapper28, LatchField<0>(3, "the register select"), LatchField<1>(3, "the CHR bank"),
+                          LatchField<2>(15, "the inner PRG bank"), LatchField<3>(0x3F, "the mode"),
+                          LatchField<4>(255, "the outer PRG bank"))
+
+void Mapper28::Latch(uint16_t address, uint8_t val) {
+    if (address >= 0x5000 && address < 0x6000) {
+        latch[0] = uint8_t((val >> 6 & 2) | (val & 1));  // $00, $01, $80, $81
+        return;
+    }
+    if (!InRom(address)) return;
+    // In the one-screen modes bit 4 of a CHR or inner-bank write picks the page.
+    auto page = [&] {
+        if (!(latch[3] & 2)) latch[3] = uint8_t((latch[3] & ~1) | (val >> 4 & 1));
+    };
+    switch (latch[0]) {
+        case 0: latch[1] = val & 3; page(); break;
+        case 1: latch[2] = val & 0x0F; page(); break;
+        case 2: latch[3] = val & 0x3F; break;
+        case 3: latch[4] = val; break;
+    }
+}
+
+void Mapper28::Apply() {
+    const int mode = latch[3] >> 2 & 3;
+    const int mask = (2 << (latch[3] >> 4 & 3)) - 1;  // 16 KB banks of one game
+    const int outer = latch[4] << 1, inner = latch[2];
+    for (int half = 0; half < 2; half++) {
+        int bank;
+        if (mode < 2) {
+            bank = (outer & ~mask) | (((inner << 1) | half) & mask);
+        } else if ((mode == 2 && half == 0) || (mode == 3 && half == 1)) {
+            bank = outer | half;  // the fixed half: the outer 32 KB's first or last 16 KB
+        } else {
+            bank = (outer & ~mask) | (inner & mask);
+        }
+        MapPRG(16, half, bank);
+    }
+    MapCHR(8, 0, latch[1]);
+    static constexpr PPU::Mirroring kModes[4] = {PPU::SINGLE_LOWER, PPU::SINGLE_UPPER, PPU::VERTICAL,
+                                                 PPU::HORIZONTAL};
+    PPU::SetMirrorMode(kModes[latch[3] & 3]);
+}
+
+// ---- 30 UNROM 512 ---------------------------------------------------------------
+
+Mapper30::Mapper30(std::vector<uint8_t> image, const BoardNeeds& needs) : DiscreteBoard(std::move(image), needs) {
+    AtLeastChrRam(32768);
+    const bool bit0 = rom[6] & 1, bit3 = rom[6] & 8;
+    oneScreen = bit3 && !bit0;
+    fourScreen = bit3 && bit0;
+    PPU::DisableCIRAM(fourScreen);
+    Apply();
+}
+
+QUILLMOTH_DISCRETE_FIELDS(Mapper30, LatchField<0>(255, "the latch"))
+
+void Mapper30::Latch(uint16_t address, uint8_t val) {
+    if (InRom(address)) latch[0] = val;
+}
+
+void Mapper30::Apply() {
+    MapPRG(16, 0, latch[0] & 0x1F);
+    MapPRG(16, 1, -1);
+    MapCHR(8, 0, latch[0] >> 5 & 3);
+    if (oneScreen) OneScreen(latch[0] & 0x80);
+}
+
+Mapper30Flash::Mapper30Flash(std::vector<uint8_t> image) : Mapper30(std::move(image), kNeeds) {
+    flash.Attach(prg, prgSize);
+}
+
+std::span<const MAPPER::Field<DiscreteBoard>> Mapper30Flash::Fields() const {
+    using Board = DiscreteBoard;
+    static constexpr MAPPER::Field<Board> fields[] = {
+        LatchField<0>(255, "the latch"),
+        {1, 1, 0, Sst39Flash::STEPS - 1, "the flash command step",
+         [](const Board& b) -> int64_t { return static_cast<const Mapper30Flash&>(b).flash.step; },
+         [](Board& b, int64_t v) { static_cast<Mapper30Flash&>(b).flash.step = uint8_t(v); }},
+        {2, 1, 0, 1, "the flash ID mode",
+         [](const Board& b) -> int64_t { return static_cast<const Mapper30Flash&>(b).flash.idMode; },
+         [](Board& b, int64_t v) { static_cast<Mapper30Flash&>(b).flash.idMode = uint8_t(v); }},
+    };
+    return fields;
+}
+
+// $8000-$BFFF writes go to the chip, $C000-$FFFF writes to the latch.
+void Mapper30Flash::Latch(uint16_t address, uint8_t val) {
+    if (address >= 0xC000) latch[0] = val;
+    else if (InRom(address)) flash.Write(uint32_t(latch[0] & 0x1F) << 14 | (address & 0x3FFF), val);
+}
+
+uint8_t Mapper30Flash::read8(uint16_t address) {
+    if (address >= 0x8000 && flash.IdMode()) return flash.IdByte(address);
+    return Mapper30::read8(address);
+}
+
+std::unique_ptr<Mapper> MakeBoard30(std::vector<uint8_t> image) {
+    Cartridge::RomHeader header;
+    std::string unused;
+    Cartridge::ReadHeader(image, header, unused);
+    return header.battery ? MakeBoard<Mapper30Flash>(std::move(image)) : MakeBoard<Mapper30>(std::move(image));
+}
+
+// ---- 34 BNROM and NINA-001 --------------------------------------------------------
+
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper34Bnrom, )
+QUILLMOTH_DISCRETE_FIELDS(Mapper34Bnrom, LatchField<0>(255, "the PRG bank"))
+
+void Mapper34Bnrom::Latch(uint16_t address, uint8_t val) {
+    if (InRom(address)) latch[0] = val;
+}
+
+void Mapper34Bnrom::Apply() {
+    MapPRG(32, 0, latch[0]);
+    MapCHR(8, 0, 0);
+}
+
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper34Nina, hasPrgRam = true; latch[2] = 1)
+QUILLMOTH_DISCRETE_FIELDS(Mapper34Nina, LatchField<0>(1, "the PRG bank"), LatchField<1>(15, "the lower CHR bank"),
+                          LatchField<2>(15, "the upper CHR bank"))
+
+void Mapper34Nina::Latch(uint16_t address, uint8_t val) {
+    switch (address) {
+        case 0x7FFD: latch[0] = val & 1; break;
+        case 0x7FFE: latch[1] = val & 0x0F; break;
+        case 0x7FFF: latch[2] = val & 0x0F; break;
+    }
+}
+
+void Mapper34Nina::Apply() {
+    MapPRG(32, 0, latch[0]);
+    MapCHR(4, 0, latch[1]);
+    MapCHR(4, 1, latch[2]);
+}
+
+std::unique_ptr<Mapper> MakeBoard34(std::vector<uint8_t> image) {
+    Cartridge::RomHeader header;
+    std::string unused;
+    Cartridge::ReadHeader(image, header, unused);
+    const bool nina = header.submapper == 1 || (header.submapper != 2 && header.chrRomSize > 8192);
+    return nina ? MakeBoard<Mapper34Nina>(std::move(image)) : MakeBoard<Mapper34Bnrom>(std::move(image));
+}
+
+// ---- 38 Bit Corp -------------------------------------------------------------------
+
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper38, )
+QUILLMOTH_DISCRETE_FIELDS(Mapper38, LatchField<0>(0x0F, "the latch"))
+
+void Mapper38::Latch(uint16_t address, uint8_t val) {
+    if (address >= 0x7000 && address < 0x8000) latch[0] = val & 0x0F;
+}
+
+void Mapper38::Apply() {
+    MapPRG(32, 0, latch[0] & 3);
+    MapCHR(8, 0, latch[0] >> 2);
+}
+
+// ---- 71 Camerica -------------------------------------------------------------------
+
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper71, )
+QUILLMOTH_DISCRETE_FIELDS(Mapper71, LatchField<0>(15, "the PRG bank"), LatchField<1>(0x81, "the one-screen select"))
+
+// Fire Hawk's board (submapper 1) selects the page at $8000-$9FFF; an iNES
+// image gets it from its first write to $9000-$9FFF, where the game writes
+// it, as players expect; the other games never write there.
+void Mapper71::Latch(uint16_t address, uint8_t val) {
+    if (address >= 0xC000) {
+        latch[0] = val & 0x0F;
+    } else if (address >= (header.submapper == 1 ? 0x8000 : 0x9000) && address < 0xA000) {
+        latch[1] = uint8_t(0x80 | (val >> 4 & 1));
+    }
+}
+
+void Mapper71::Apply() {
+    MapPRG(16, 0, latch[0]);
+    MapPRG(16, 1, -1);
+    MapCHR(8, 0, 0);
+    if (latch[1] & 0x80) OneScreen(latch[1] & 1);
+}
+
+// ---- 78 Irem / Jaleco ------------------------------------------------------------------
+
+// Holy Diver's wiring: submapper 3, or for iNES images the four-screen bit
+// that its images carry as the mark (the board itself has no extra memory).
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper78, latch[1] = header.submapper == 3 || (header.submapper == 0 && header.fourScreen);
+                               PPU::DisableCIRAM(false))
+// regs 1 (the wiring) comes from the header and is not saved.
+QUILLMOTH_DISCRETE_FIELDS(Mapper78, LatchField<0>(255, "the latch"))
+
+void Mapper78::Latch(uint16_t address, uint8_t val) {
+    if (InRom(address)) latch[0] = val;
+}
+
+void Mapper78::Apply() {
+    MapPRG(16, 0, latch[0] & 7);
+    MapPRG(16, 1, -1);
+    MapCHR(8, 0, latch[0] >> 4);
+    const bool bit3 = latch[0] & 8;
+    if (latch[1]) {
+        PPU::SetMirrorMode(bit3 ? PPU::VERTICAL : PPU::HORIZONTAL);
+    } else {
+        OneScreen(bit3);
+    }
+}
+
+// ---- 79 / 146 NINA-03/06 ---------------------------------------------------------------
+
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper79, )
+QUILLMOTH_DISCRETE_FIELDS(Mapper79, LatchField<0>(0x0F, "the latch"))
+
+// The latch answers at $4100-$5FFF where address line 8 is high.
+void Mapper79::Latch(uint16_t address, uint8_t val) {
+    if ((address & 0xE100) == 0x4100) latch[0] = val & 0x0F;
+}
+
+void Mapper79::Apply() {
+    MapPRG(32, 0, latch[0] >> 3);
+    MapCHR(8, 0, latch[0] & 7);
+}
+
+// ---- 87 -------------------------------------------------------------------------------
+
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper87, )
+QUILLMOTH_DISCRETE_FIELDS(Mapper87, LatchField<0>(3, "the CHR bank"))
+
+void Mapper87::Latch(uint16_t address, uint8_t val) {
+    if (InWorkArea(address)) latch[0] = uint8_t((val & 1) << 1 | (val >> 1 & 1));
+}
+
+void Mapper87::Apply() {
+    MapPRG(32, 0, 0);
+    MapCHR(8, 0, latch[0]);
+}
+
+// ---- 94 UN1ROM --------------------------------------------------------------------------
+
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper94, )
+QUILLMOTH_DISCRETE_FIELDS(Mapper94, LatchField<0>(7, "the PRG bank"))
+
+void Mapper94::Latch(uint16_t address, uint8_t val) {
+    if (InRom(address)) latch[0] = val >> 2 & 7;
+}
+
+void Mapper94::Apply() {
+    MapPRG(16, 0, latch[0]);
+    MapPRG(16, 1, -1);
+    MapCHR(8, 0, 0);
+}
+
+// ---- 97 TAM-S1 ------------------------------------------------------------------------
+
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper97, )
+QUILLMOTH_DISCRETE_FIELDS(Mapper97, LatchField<0>(255, "the latch"))
+
+void Mapper97::Latch(uint16_t address, uint8_t val) {
+    if (address >= 0x8000 && address < 0xC000) latch[0] = val;
+}
+
+void Mapper97::Apply() {
+    MapPRG(16, 0, -1);
+    MapPRG(16, 1, latch[0] & 0x1F);
+    MapCHR(8, 0, 0);
+    static constexpr PPU::Mirroring kModes[4] = {PPU::SINGLE_LOWER, PPU::HORIZONTAL, PPU::VERTICAL,
+                                                 PPU::SINGLE_UPPER};
+    PPU::SetMirrorMode(kModes[latch[0] >> 6]);
+}
+
+// ---- 140 Jaleco JF-11/14 -----------------------------------------------------------------
+
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper140, )
+QUILLMOTH_DISCRETE_FIELDS(Mapper140, LatchField<0>(0x3F, "the latch"))
+
+void Mapper140::Latch(uint16_t address, uint8_t val) {
+    if (InWorkArea(address)) latch[0] = val & 0x3F;
+}
+
+void Mapper140::Apply() {
+    MapPRG(32, 0, latch[0] >> 4);
+    MapCHR(8, 0, latch[0] & 0x0F);
+}
+
+// ---- 152 --------------------------------------------------------------------------------
+
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper152, )
+QUILLMOTH_DISCRETE_FIELDS(Mapper152, LatchField<0>(255, "the latch"))
+
+void Mapper152::Latch(uint16_t address, uint8_t val) {
+    if (InRom(address)) latch[0] = val;
+}
+
+void Mapper152::Apply() {
+    MapPRG(16, 0, latch[0] >> 4 & 7);
+    MapPRG(16, 1, -1);
+    MapCHR(8, 0, latch[0] & 0x0F);
+    OneScreen(latch[0] & 0x80);
+}
+
+// ---- 180 UNROM with the AND gate ------------------------------------------------------------
+
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper180, )
+QUILLMOTH_DISCRETE_FIELDS(Mapper180, LatchField<0>(15, "the PRG bank"))
+
+void Mapper180::Latch(uint16_t address, uint8_t val) {
+    if (InRom(address)) latch[0] = val & 0x0F;
+}
+
+void Mapper180::Apply() {
+    MapPRG(16, 0, 0);
+    MapPRG(16, 1, latch[0]);
+    MapCHR(8, 0, 0);
+}
+
+// ---- 184 Sunsoft-1 ---------------------------------------------------------------------------
+
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper184, )
+QUILLMOTH_DISCRETE_FIELDS(Mapper184, LatchField<0>(0x77, "the latch"))
+
+void Mapper184::Latch(uint16_t address, uint8_t val) {
+    if (InWorkArea(address)) latch[0] = val & 0x77;
+}
+
+void Mapper184::Apply() {
+    MapPRG(32, 0, 0);
+    MapCHR(4, 0, latch[0] & 7);
+    MapCHR(4, 1, latch[0] >> 4);
+}
+
+// ---- 185 CNROM with CHR protection ------------------------------------------------------------
+
+Mapper185::Mapper185(std::vector<uint8_t> image) : DiscreteBoard(std::move(image), kNeeds) {
+    latch[1] = 1;  // the pattern tables read before the first write
+    Apply();
+}
+
+QUILLMOTH_DISCRETE_FIELDS(Mapper185, LatchField<0>(255, "the latch"), LatchField<1>(1, "the CHR enable"))
+
+// Submappers 4-7 enable CHR for the value 0-3 in the low two bits; an iNES
+// image gets the rule that fits every known game: enabled unless the low
+// nibble is 0 or the value is $13.
+void Mapper185::Latch(uint16_t address, uint8_t val) {
+    if (!InRom(address)) return;
+    latch[0] = val;
+    if (header.submapper >= 4) {
+        latch[1] = (val & 3) == header.submapper - 4;
+    } else {
+        latch[1] = (val & 0x0F) != 0 && val != 0x13;
+    }
+}
+
+void Mapper185::Apply() {
+    MapPRG(32, 0, 0);
+    MapCHR(8, 0, 0);
+}
+
+// ---- 232 Camerica Quattro ----------------------------------------------------------------------
+
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper232, )
+QUILLMOTH_DISCRETE_FIELDS(Mapper232, LatchField<0>(3, "the outer block"), LatchField<1>(3, "the inner bank"))
+
+// The Aladdin Deck Enhancer's wiring (submapper 1) has the two outer bits swapped.
+void Mapper232::Latch(uint16_t address, uint8_t val) {
+    if (address >= 0x8000 && address < 0xC000) {
+        latch[0] = header.submapper == 1 ? uint8_t((val >> 4 & 1) | (val >> 2 & 2)) : uint8_t(val >> 3 & 3);
+    } else if (address >= 0xC000) {
+        latch[1] = val & 3;
+    }
+}
+
+void Mapper232::Apply() {
+    MapPRG(16, 0, latch[0] * 4 + latch[1]);
+    MapPRG(16, 1, latch[0] * 4 + 3);
+    MapCHR(8, 0, 0);
+}

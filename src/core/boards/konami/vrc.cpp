@@ -1,0 +1,282 @@
+// Konami VRC boards 21, 22, 23 (VRC2 / VRC4), 73 (VRC3), 75 (VRC1) and the
+// VRC4 interrupt counter.
+#include "core/boards/konami/vrc.h"
+
+#include "core/cpu/signals.h"
+#include "core/cart/mirroring.h"
+
+// ---- the interrupt counter ----------------------------------------------------------
+
+void VrcIrqCounter::WriteControl(uint8_t val) {
+    CPU::Clear_IRQ();
+    enableAfterAck = val & 1;
+    enabled = val & 2;
+    cycleMode = val & 4;
+    if (enabled) Restart();
+}
+
+void VrcIrqCounter::Acknowledge() {
+    CPU::Clear_IRQ();
+    enabled = enableAfterAck;
+}
+
+void VrcIrqCounter::Count() {
+    counter = int16_t(uint16_t(counter) + 1u);
+    if (counter == fireAt) {
+        counter = latch;
+        CPU::Set_IRQ();
+    }
+}
+
+// ---- boards 21, 22, 23 ------------------------------------------------------------------
+
+KonamiVrc::KonamiVrc(std::vector<uint8_t> image, int board) : Mapper(std::move(image), kNeeds) {
+    constexpr uint16_t A0 = 1, A1 = 2, A2 = 4, A3 = 8, A6 = 0x40, A7 = 0x80;
+    const int sub = header.submapper;
+    switch (board) {
+        case 21:
+            lineA0 = sub == 1 ? A1 : sub == 2 ? A6 : A1 | A6;
+            lineA1 = sub == 1 ? A2 : sub == 2 ? A7 : A2 | A7;
+            break;
+        case 22:
+            vrc4 = false;
+            chrIn2K = true;
+            lineA0 = A1;
+            lineA1 = A0;
+            break;
+        default:  // 23
+            vrc4 = sub != 3;
+            lineA0 = sub == 1 || sub == 3 ? A0 : sub == 2 ? A2 : A0 | A2;
+            lineA1 = sub == 1 || sub == 3 ? A1 : sub == 2 ? A3 : A1 | A3;
+            break;
+    }
+    SetBanks();
+}
+
+void KonamiVrc::SetBanks() {
+    for (int i = 0; i < 8; i++) MapCHR(1, i, chrIn2K ? chrBank[i] >> 1 : chrBank[i]);
+    MapPRG(8, prgSwap ? 2 : 0, prgBank0);
+    MapPRG(8, prgSwap ? 0 : 2, -2);
+    MapPRG(8, 1, prgBank1);
+    MapPRG(8, 3, -1);
+    static constexpr PPU::Mirroring kModes[4] = {PPU::VERTICAL, PPU::HORIZONTAL, PPU::SINGLE_LOWER,
+                                                 PPU::SINGLE_UPPER};
+    PPU::SetMirrorMode(kModes[mirroring & 3]);
+}
+
+// Registers by the top four address lines and the chip's two register
+// lines: $x000-$x003 in the chip's own numbering.
+uint8_t KonamiVrc::write8(uint16_t address, uint8_t val) {
+    if (address < 0x8000) {
+        if (address >= 0x6000) prgRam[address - 0x6000] = val;
+        return val;
+    }
+    const int reg = ((address & lineA1) ? 2 : 0) | ((address & lineA0) ? 1 : 0);
+    switch (address & 0xF000) {
+        case 0x8000: prgBank0 = val & 0x1F; break;
+        case 0xA000: prgBank1 = val & 0x1F; break;
+        case 0x9000:
+            if (!vrc4) {
+                mirroring = val & 1;
+            } else if (reg == 0) {
+                mirroring = val & 3;
+            } else if (reg == 2) {
+                prgSwap = val & 2;
+            }
+            break;
+        case 0xB000: case 0xC000: case 0xD000: case 0xE000: {
+            uint16_t& bank = chrBank[((address >> 12) - 0xB) * 2 + (reg >> 1)];
+            if (reg & 1) {
+                bank = uint16_t((bank & 0x00F) | (val & (vrc4 ? 0x1F : 0x0F)) << 4);
+            } else {
+                bank = uint16_t((bank & 0x1F0) | (val & 0x0F));
+            }
+            break;
+        }
+        case 0xF000:
+            if (!vrc4) break;
+            switch (reg) {
+                case 0: irq.WriteLatchLow(val); break;
+                case 1: irq.WriteLatchHigh(val); break;
+                case 2: irq.WriteControl(val); break;
+                case 3: irq.Acknowledge(); break;
+            }
+            break;
+    }
+    SetBanks();
+    return val;
+}
+
+namespace {
+template <int I>
+constexpr MAPPER::Field<KonamiVrc> ChrVrc() {
+    return MAPPER::Reg<&KonamiVrc::chrBank, I>(uint8_t(12 + 2 * I), 0, 0x1FF, "a CHR bank");
+}
+constexpr MAPPER::Field<KonamiVrc> kFields[] = {
+    MAPPER::Reg<&KonamiVrc::prgBank0>(0, 0, 0x1F, "the first PRG bank"),
+    MAPPER::Reg<&KonamiVrc::prgBank1>(1, 0, 0x1F, "the second PRG bank"),
+    MAPPER::Reg<&KonamiVrc::prgSwap>(2, 0, 1, "the PRG swap flag"),
+    MAPPER::Reg<&KonamiVrc::mirroring>(3, 0, 3, "the mirroring mode"),
+    MAPPER::RegIn<&KonamiVrc::irq, &VrcIrqCounter::latch>(4, 0, 255, "the IRQ latch"),
+    MAPPER::RegIn<&KonamiVrc::irq, &VrcIrqCounter::enableAfterAck>(5, 0, 1, "the IRQ re-enable flag"),
+    MAPPER::RegIn<&KonamiVrc::irq, &VrcIrqCounter::enabled>(6, 0, 1, "the IRQ enable"),
+    MAPPER::RegIn<&KonamiVrc::irq, &VrcIrqCounter::cycleMode>(7, 0, 1, "the IRQ cycle mode"),
+    MAPPER::RegIn<&KonamiVrc::irq, &VrcIrqCounter::prescaler>(8, 1, 341, "the IRQ prescaler"),
+    MAPPER::RegIn<&KonamiVrc::irq, &VrcIrqCounter::counter>(10, 0, 255, "the IRQ counter"),
+    ChrVrc<0>(), ChrVrc<1>(), ChrVrc<2>(), ChrVrc<3>(), ChrVrc<4>(), ChrVrc<5>(), ChrVrc<6>(), ChrVrc<7>(),
+};
+}  // namespace
+
+MAPPER::SaveData KonamiVrc::GrabSaveData() {
+    MAPPER::SaveData data = Mapper::GrabSaveData();
+    MAPPER::GrabFields<KonamiVrc>(*this, kFields, data.regs);
+    return data;
+}
+
+bool KonamiVrc::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
+    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<KonamiVrc>(kFields, data.regs, reason);
+}
+
+void KonamiVrc::LoadSaveData(const MAPPER::SaveData& data) {
+    Mapper::LoadSaveData(data);
+    MAPPER::LoadFields<KonamiVrc>(*this, kFields, data.regs);
+    SetBanks();
+}
+
+// ---- 73: VRC3 --------------------------------------------------------------------------
+
+Mapper73::Mapper73(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) { SetBanks(); }
+
+void Mapper73::SetBanks() {
+    MapPRG(16, 0, prgBank);
+    MapPRG(16, 1, -1);
+    MapCHR(8, 0, 0);
+}
+
+uint8_t Mapper73::write8(uint16_t address, uint8_t val) {
+    if (address < 0x8000) {
+        if (address >= 0x6000) prgRam[address - 0x6000] = val;
+        return val;
+    }
+    const int nibble = (address >> 12) - 8;  // $8000-$BFFF: latch bits 0-3, 4-7, 8-11, 12-15
+    switch (address & 0xF000) {
+        case 0x8000: case 0x9000: case 0xA000: case 0xB000:
+            latch = uint16_t((latch & ~(0xF << (4 * nibble))) | (val & 0x0F) << (4 * nibble));
+            break;
+        case 0xC000:
+            CPU::Clear_IRQ();
+            enableAfterAck = val & 1;
+            enabled = val & 2;
+            eightBit = val & 4;
+            if (enabled) counter = latch;
+            break;
+        case 0xD000:
+            CPU::Clear_IRQ();
+            enabled = enableAfterAck;
+            break;
+        case 0xF000: prgBank = val & 7; break;
+    }
+    SetBanks();
+    return val;
+}
+
+// In 8-bit mode only the low byte counts and reloads; the high byte stays.
+void Mapper73::SignalCPU() {
+    if (!enabled) return;
+    if (eightBit) {
+        const uint8_t low = uint8_t(counter + 1);
+        counter = uint16_t((counter & 0xFF00) | low);
+        if (low == 0) {
+            counter = uint16_t((counter & 0xFF00) | (latch & 0xFF));
+            CPU::Set_IRQ();
+        }
+    } else if (++counter == 0) {
+        counter = latch;
+        CPU::Set_IRQ();
+    }
+}
+
+namespace {
+constexpr MAPPER::Field<Mapper73> kFields73[] = {
+    MAPPER::Reg<&Mapper73::prgBank>(0, 0, 7, "the PRG bank"),
+    MAPPER::Reg<&Mapper73::latch>(1, 0, 0xFFFF, "the IRQ latch"),
+    MAPPER::Reg<&Mapper73::counter>(3, 0, 0xFFFF, "the IRQ counter"),
+    MAPPER::Reg<&Mapper73::enableAfterAck>(5, 0, 1, "the IRQ re-enable flag"),
+    MAPPER::Reg<&Mapper73::enabled>(6, 0, 1, "the IRQ enable"),
+    MAPPER::Reg<&Mapper73::eightBit>(7, 0, 1, "the IRQ mode"),
+};
+constexpr MAPPER::Field<Mapper75> kFields75[] = {
+    MAPPER::Reg<&Mapper75::prgBank, 0>(0, 0, 15, "a PRG bank"),
+    MAPPER::Reg<&Mapper75::prgBank, 1>(1, 0, 15, "a PRG bank"),
+    MAPPER::Reg<&Mapper75::prgBank, 2>(2, 0, 15, "a PRG bank"),
+    MAPPER::Reg<&Mapper75::chrBank, 0>(3, 0, 31, "a CHR bank"),
+    MAPPER::Reg<&Mapper75::chrBank, 1>(4, 0, 31, "a CHR bank"),
+    MAPPER::Reg<&Mapper75::horizontal>(5, 0, 1, "the mirroring"),
+};
+}  // namespace
+
+MAPPER::SaveData Mapper73::GrabSaveData() {
+    MAPPER::SaveData data = Mapper::GrabSaveData();
+    MAPPER::GrabFields<Mapper73>(*this, kFields73, data.regs);
+    return data;
+}
+
+bool Mapper73::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
+    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper73>(kFields73, data.regs, reason);
+}
+
+void Mapper73::LoadSaveData(const MAPPER::SaveData& data) {
+    Mapper::LoadSaveData(data);
+    MAPPER::LoadFields<Mapper73>(*this, kFields73, data.regs);
+    SetBanks();
+}
+
+// ---- 75: VRC1 --------------------------------------------------------------------------
+
+Mapper75::Mapper75(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
+    horizontal = !headerVertical();
+    SetBanks();
+}
+
+void Mapper75::SetBanks() {
+    for (int i = 0; i < 3; i++) MapPRG(8, i, prgBank[i]);
+    MapPRG(8, 3, -1);
+    MapCHR(4, 0, chrBank[0]);
+    MapCHR(4, 1, chrBank[1]);
+    PPU::SetMirrorMode(horizontal ? PPU::HORIZONTAL : PPU::VERTICAL);
+}
+
+// $9000 carries the mirroring and the fifth bit of both CHR banks; $E000
+// and $F000 their low four bits.
+uint8_t Mapper75::write8(uint16_t address, uint8_t val) {
+    switch (address & 0xF000) {
+        case 0x8000: prgBank[0] = val & 0x0F; break;
+        case 0xA000: prgBank[1] = val & 0x0F; break;
+        case 0xC000: prgBank[2] = val & 0x0F; break;
+        case 0x9000:
+            horizontal = val & 1;
+            chrBank[0] = uint8_t((chrBank[0] & 0x0F) | (val & 2) << 3);
+            chrBank[1] = uint8_t((chrBank[1] & 0x0F) | (val & 4) << 2);
+            break;
+        case 0xE000: chrBank[0] = uint8_t((chrBank[0] & 0x10) | (val & 0x0F)); break;
+        case 0xF000: chrBank[1] = uint8_t((chrBank[1] & 0x10) | (val & 0x0F)); break;
+    }
+    SetBanks();
+    return val;
+}
+
+MAPPER::SaveData Mapper75::GrabSaveData() {
+    MAPPER::SaveData data = Mapper::GrabSaveData();
+    MAPPER::GrabFields<Mapper75>(*this, kFields75, data.regs);
+    return data;
+}
+
+bool Mapper75::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
+    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper75>(kFields75, data.regs, reason);
+}
+
+void Mapper75::LoadSaveData(const MAPPER::SaveData& data) {
+    Mapper::LoadSaveData(data);
+    MAPPER::LoadFields<Mapper75>(*this, kFields75, data.regs);
+    SetBanks();
+}

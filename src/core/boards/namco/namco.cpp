@@ -1,0 +1,163 @@
+// Namco's boards 206 (108 / DxROM), 76, 88, 95, 154 and 210 (175 / 340).
+#include "core/boards/namco/namco.h"
+
+#include "core/cart/mirroring.h"
+
+// ---- the 108 family ---------------------------------------------------------------
+
+Namco108Board::Namco108Board(std::vector<uint8_t> image, Variant v) : Mapper(std::move(image), kNeeds), variant(v) {
+    SetBanks();
+}
+
+void Namco108Board::SetBanks() {
+    const uint8_t* r = bankRegister;
+    MapPRG(8, 0, r[6] & 0x0F);
+    MapPRG(8, 1, r[7] & 0x0F);
+    MapPRG(8, 2, -2);
+    MapPRG(8, 3, -1);
+    if (variant == BOARD_76) {
+        for (int i = 0; i < 4; i++) MapCHR(2, i, r[2 + i] & 0x3F);
+        return;
+    }
+    // Boards 88 and 154 tie CHR bit 6 to the pattern table half: the lower
+    // half's banks come from the first 64 KB, the upper half's from the second.
+    const bool split = variant == BOARD_88 || variant == BOARD_154;
+    const int high = split ? 0x40 : 0;
+    MapCHR(2, 0, (r[0] & 0x3E) >> 1);
+    MapCHR(2, 1, (r[1] & 0x3E) >> 1);
+    for (int i = 0; i < 4; i++) MapCHR(1, 4 + i, (r[2 + i] & 0x3F) | high);
+    if (variant == BOARD_95) {
+        const bool top = r[0] & 0x20, bottom = r[1] & 0x20;
+        if (top == bottom) {
+            PPU::SetMirrorMode(top ? PPU::SINGLE_UPPER : PPU::SINGLE_LOWER);
+        } else {
+            PPU::SetMirrorMode(PPU::HORIZONTAL);
+        }
+    } else if (variant == BOARD_154) {
+        PPU::SetMirrorMode(page ? PPU::SINGLE_UPPER : PPU::SINGLE_LOWER);
+    }
+}
+
+uint8_t Namco108Board::write8(uint16_t address, uint8_t val) {
+    if (address < 0x8000) return val;
+    if (variant == BOARD_154) page = val >> 6 & 1;  // every write to $8000-$FFFF
+    if (address < 0xA000) {
+        if (address & 1) {
+            bankRegister[bankSelect] = val & 0x3F;
+        } else {
+            bankSelect = val & 7;
+        }
+    }
+    SetBanks();
+    return val;
+}
+
+namespace {
+template <int I>
+constexpr MAPPER::Field<Namco108Board> Bank108() {
+    return MAPPER::Reg<&Namco108Board::bankRegister, I>(uint8_t(1 + I), 0, 0x3F, "a bank register");
+}
+constexpr MAPPER::Field<Namco108Board> kFields108[] = {
+    MAPPER::Reg<&Namco108Board::bankSelect>(0, 0, 7, "the bank select"),
+    Bank108<0>(), Bank108<1>(), Bank108<2>(), Bank108<3>(), Bank108<4>(), Bank108<5>(), Bank108<6>(), Bank108<7>(),
+    MAPPER::Reg<&Namco108Board::page>(9, 0, 1, "the one-screen page"),
+};
+}  // namespace
+
+MAPPER::SaveData Namco108Board::GrabSaveData() {
+    MAPPER::SaveData data = Mapper::GrabSaveData();
+    MAPPER::GrabFields<Namco108Board>(*this, kFields108, data.regs);
+    return data;
+}
+
+bool Namco108Board::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
+    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Namco108Board>(kFields108, data.regs, reason);
+}
+
+void Namco108Board::LoadSaveData(const MAPPER::SaveData& data) {
+    Mapper::LoadSaveData(data);
+    MAPPER::LoadFields<Namco108Board>(*this, kFields108, data.regs);
+    SetBanks();
+}
+
+// ---- 210: Namco 175 and 340 -----------------------------------------------------------
+
+Mapper210::Mapper210(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
+    mirroringControl = header.submapper == 2;
+    SetBanks();
+}
+
+void Mapper210::SetBanks() {
+    for (int i = 0; i < 8; i++) MapCHR(1, i, chrBank[i]);
+    for (int i = 0; i < 3; i++) MapPRG(8, i, prgBank[i]);
+    MapPRG(8, 3, -1);
+    if (mirroringControl) {
+        static constexpr PPU::Mirroring kModes[4] = {PPU::SINGLE_LOWER, PPU::VERTICAL, PPU::SINGLE_UPPER,
+                                                     PPU::HORIZONTAL};
+        PPU::SetMirrorMode(kModes[mirroring & 3]);
+    }
+}
+
+// The 175's 2 KB of RAM appears four times in $6000-$7FFF while enabled.
+uint8_t Mapper210::read8(uint16_t address) {
+    if (address >= 0x8000) return ReadPrgRom(address);
+    if (address >= 0x6000 && ramEnabled && hasWorkRam) return prgRam[address & 0x07FF];
+    return 0;
+}
+
+uint8_t Mapper210::write8(uint16_t address, uint8_t val) {
+    if (address < 0x8000) {
+        if (address >= 0x6000 && ramEnabled) prgRam[address & 0x07FF] = val;
+        return val;
+    }
+    if (address < 0xC000) {
+        chrBank[(address - 0x8000) >> 11] = val;
+    } else if (address < 0xC800) {
+        ramEnabled = header.submapper != 2 && (val & 1);
+    } else if (address >= 0xE000 && address < 0xE800) {
+        prgBank[0] = val & 0x3F;
+        mirroring = val >> 6;
+        // An iNES image: the 340's mirroring bits in use are the sign of it.
+        if (header.submapper == 0 && (val & 0xC0)) mirroringControl = true;
+    } else if (address >= 0xE800 && address < 0xF000) {
+        prgBank[1] = val & 0x3F;
+    } else if (address >= 0xF000 && address < 0xF800) {
+        prgBank[2] = val & 0x3F;
+    }
+    SetBanks();
+    return val;
+}
+
+namespace {
+template <int I>
+constexpr MAPPER::Field<Mapper210> Chr210() {
+    return MAPPER::Reg<&Mapper210::chrBank, I>(uint8_t(I), 0, 255, "a CHR bank");
+}
+template <int I>
+constexpr MAPPER::Field<Mapper210> Prg210() {
+    return MAPPER::Reg<&Mapper210::prgBank, I>(uint8_t(8 + I), 0, 0x3F, "a PRG bank");
+}
+constexpr MAPPER::Field<Mapper210> kFields210[] = {
+    Chr210<0>(), Chr210<1>(), Chr210<2>(), Chr210<3>(), Chr210<4>(), Chr210<5>(), Chr210<6>(), Chr210<7>(),
+    Prg210<0>(), Prg210<1>(), Prg210<2>(),
+    MAPPER::Reg<&Mapper210::mirroring>(11, 0, 3, "the mirroring"),
+    MAPPER::Reg<&Mapper210::ramEnabled>(12, 0, 1, "the RAM enable"),
+    MAPPER::Reg<&Mapper210::mirroringControl>(13, 0, 1, "the mirroring control flag"),
+};
+}  // namespace
+
+MAPPER::SaveData Mapper210::GrabSaveData() {
+    MAPPER::SaveData data = Mapper::GrabSaveData();
+    MAPPER::GrabFields<Mapper210>(*this, kFields210, data.regs);
+    return data;
+}
+
+bool Mapper210::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
+    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper210>(kFields210, data.regs, reason);
+}
+
+void Mapper210::LoadSaveData(const MAPPER::SaveData& data) {
+    Mapper::LoadSaveData(data);
+    MAPPER::LoadFields<Mapper210>(*this, kFields210, data.regs);
+    SetBanks();
+}

@@ -1,0 +1,34 @@
+// Boards 118 (TxSROM) and 119 (TQROM), board 4's variants.
+#include "core/boards/nintendo/txsrom_tqrom.h"
+
+#include <cstring>
+
+#include "core/cart/mirroring.h"
+
+Mapper118::Mapper118(std::vector<uint8_t> image) : Mapper4(std::move(image)) { PPU::DisableCIRAM(true); }
+
+// CHR ROM and RAM side by side in one buffer, so the slot table reaches both.
+Mapper119::Mapper119(std::vector<uint8_t> image) : Mapper4(std::move(image)) {
+    romSize = chrSize;
+    if (!hasChrRam) {
+        chrRamBuffer.assign(chr, chr + romSize);
+        chrRamBuffer.resize(romSize + 8192, 0);
+        chr = chrRamBuffer.data();
+        chrSize = romSize + 8192;
+    } else {
+        romSize = 0;  // an image without CHR ROM: all of it is RAM
+    }
+    for (int i = 0; i < 8; i++) MapCHR(1, i, ChrPage(0));
+    SetBanks();
+}
+
+MAPPER::SaveData Mapper119::GrabSaveData() {
+    MAPPER::SaveData data = Mapper4::GrabSaveData();
+    std::memcpy(data.chrRam, chr + romSize, sizeof data.chrRam);
+    return data;
+}
+
+void Mapper119::LoadSaveData(const MAPPER::SaveData& data) {
+    Mapper4::LoadSaveData(data);
+    std::memcpy(chr + romSize, data.chrRam, sizeof data.chrRam);
+}

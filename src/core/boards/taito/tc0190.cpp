@@ -1,0 +1,101 @@
+// Taito boards 33 (TC0190) and 48 (TC0690).
+#include "core/boards/taito/tc0190.h"
+
+#include "core/cpu/signals.h"
+#include "core/cart/mirroring.h"
+
+TaitoBoard::TaitoBoard(std::vector<uint8_t> image, const BoardNeeds& needs, bool isTc0690)
+    : Mapper(std::move(image), needs), tc0690(isTc0690) {
+    horizontal = !headerVertical();
+    SetBanks();
+}
+
+void TaitoBoard::SetBanks() {
+    MapPRG(8, 0, prgBank[0]);
+    MapPRG(8, 1, prgBank[1]);
+    MapPRG(8, 2, -2);
+    MapPRG(8, 3, -1);
+    MapCHR(2, 0, chrBank[0]);
+    MapCHR(2, 1, chrBank[1]);
+    for (int i = 0; i < 4; i++) MapCHR(1, 4 + i, chrBank[2 + i]);
+    PPU::SetMirrorMode(horizontal ? PPU::HORIZONTAL : PPU::VERTICAL);
+}
+
+uint8_t TaitoBoard::write8(uint16_t address, uint8_t val) {
+    if (address < 0x8000) return val;
+    switch (address & 0xE003) {
+        case 0x8000:
+            prgBank[0] = val & 0x3F;
+            if (!tc0690) horizontal = val & 0x40;
+            break;
+        case 0x8001: prgBank[1] = val & 0x3F; break;
+        case 0x8002: chrBank[0] = val; break;
+        case 0x8003: chrBank[1] = val; break;
+        case 0xA000: case 0xA001: case 0xA002: case 0xA003: chrBank[2 + (address & 3)] = val; break;
+        case 0xC000:
+            if (tc0690) irqLatch = val ^ 0xFF;
+            break;
+        case 0xC001:
+            if (tc0690) irqReload = true;
+            break;
+        case 0xC002:
+            if (tc0690) irqEnabled = true;
+            break;
+        case 0xC003:
+            if (tc0690) {
+                irqEnabled = false;
+                CPU::Clear_IRQ();
+            }
+            break;
+        case 0xE000:
+            if (tc0690) horizontal = val & 0x40;
+            break;
+    }
+    SetBanks();
+    return val;
+}
+
+// Board 4's counter: reload on zero or on request, else count down; the
+// line rises when it reaches zero while enabled.
+void TaitoBoard::CountLine() {
+    if (irqCounter == 0 || irqReload) {
+        irqReload = false;
+        irqCounter = irqLatch;
+    } else {
+        irqCounter--;
+    }
+    if (irqEnabled && irqCounter == 0) CPU::Set_IRQ();
+}
+
+namespace {
+template <int I>
+constexpr MAPPER::Field<TaitoBoard> ChrTaito() {
+    return MAPPER::Reg<&TaitoBoard::chrBank, I>(uint8_t(2 + I), 0, 255, "a CHR bank");
+}
+constexpr MAPPER::Field<TaitoBoard> kFields[] = {
+    MAPPER::Reg<&TaitoBoard::prgBank, 0>(0, 0, 0x3F, "a PRG bank"),
+    MAPPER::Reg<&TaitoBoard::prgBank, 1>(1, 0, 0x3F, "a PRG bank"),
+    ChrTaito<0>(), ChrTaito<1>(), ChrTaito<2>(), ChrTaito<3>(), ChrTaito<4>(), ChrTaito<5>(),
+    MAPPER::Reg<&TaitoBoard::horizontal>(8, 0, 1, "the mirroring"),
+    MAPPER::Reg<&TaitoBoard::irqLatch>(9, 0, 255, "the IRQ reload value"),
+    MAPPER::Reg<&TaitoBoard::irqCounter>(10, 0, 255, "the IRQ counter"),
+    MAPPER::Reg<&TaitoBoard::irqEnabled>(11, 0, 1, "the IRQ enable"),
+    MAPPER::Reg<&TaitoBoard::irqReload>(12, 0, 1, "the IRQ reload request"),
+};
+}  // namespace
+
+MAPPER::SaveData TaitoBoard::GrabSaveData() {
+    MAPPER::SaveData data = Mapper::GrabSaveData();
+    MAPPER::GrabFields<TaitoBoard>(*this, kFields, data.regs);
+    return data;
+}
+
+bool TaitoBoard::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
+    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<TaitoBoard>(kFields, data.regs, reason);
+}
+
+void TaitoBoard::LoadSaveData(const MAPPER::SaveData& data) {
+    Mapper::LoadSaveData(data);
+    MAPPER::LoadFields<TaitoBoard>(*this, kFields, data.regs);
+    SetBanks();
+}

@@ -1,0 +1,58 @@
+// Taito's TC0190 and TC0690 boards:
+//    33  TC0190 (Akira, Don Doko Don, Insector X): two 8 KB PRG banks, 2 KB and
+//        1 KB CHR banks, mirroring in bit 6 of the first PRG register
+//    48  TC0690 (Bubble Bobble 2 J, Don Doko Don 2, The Jetsons J): the same
+//        banks, mirroring at $E000, and board 4's scanline counter with the
+//        reload value written inverted
+//
+// Registers answer by the address under the mask $E003. Unlike board 4,
+// the 2 KB CHR bank numbers count in 2 KB units.
+//
+// Deliberate: board 48's interrupt comes at the same dot as board 4's; the
+// hardware raises it a little later in the line (a few CPU cycles), which
+// games hide in the blanking part of the line.
+//
+// Save layout (both): `regs` 0-1 the PRG banks (0-$3F), 2-7 the CHR banks,
+// 8 horizontal mirroring, 9 the counter's reload value (as board 4 takes it,
+// already inverted), 10 the counter, 11 IRQ enabled, 12 the reload request.
+#pragma once
+
+#include "core/cart/board.h"
+
+class TaitoBoard : public Mapper {
+public:
+    uint8_t write8(uint16_t address, uint8_t val) override;
+    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
+    MAPPER::SaveData GrabSaveData() override;
+    void LoadSaveData(const MAPPER::SaveData& data) override;
+    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
+
+    uint8_t prgBank[2] = {0, 1};
+    uint8_t chrBank[6] = {0, 1, 4, 5, 6, 7};
+    bool horizontal = false;
+    uint8_t irqLatch = 0;
+    uint8_t irqCounter = 0;
+    bool irqEnabled = false;
+    bool irqReload = false;
+
+protected:
+    TaitoBoard(std::vector<uint8_t> image, const BoardNeeds& needs, bool tc0690);
+    void CountLine();
+
+private:
+    void SetBanks();
+    bool tc0690;
+};
+
+class Mapper33 : public TaitoBoard {
+public:
+    static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
+    explicit Mapper33(std::vector<uint8_t> image) : TaitoBoard(std::move(image), kNeeds, false) {}
+};
+
+class Mapper48 : public TaitoBoard {
+public:
+    static constexpr BoardNeeds kNeeds{BoardNeeds::NO_CYCLE_HOOK, true, true, true};
+    explicit Mapper48(std::vector<uint8_t> image) : TaitoBoard(std::move(image), kNeeds, true) {}
+    void SignalScanline() override { CountLine(); }
+};

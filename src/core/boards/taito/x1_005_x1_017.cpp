@@ -1,0 +1,162 @@
+// Taito's boards 80 (X1-005) and 82 (X1-017).
+#include "core/boards/taito/x1_005_x1_017.h"
+
+#include "core/cart/mirroring.h"
+
+namespace {
+
+template <class Board>
+MAPPER::SaveData Grab(Board& board, std::span<const MAPPER::Field<Board>> fields) {
+    MAPPER::SaveData data = board.Mapper::GrabSaveData();
+    MAPPER::GrabFields<Board>(board, fields, data.regs);
+    return data;
+}
+
+}  // namespace
+
+// ---- 80: X1-005 ----------------------------------------------------------------------
+
+Mapper80::Mapper80(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
+    SetBanks();
+}
+
+void Mapper80::SetBanks() {
+    MapCHR(2, 0, chrBank[0] >> 1);
+    MapCHR(2, 1, chrBank[1] >> 1);
+    for (int i = 0; i < 4; i++) MapCHR(1, 4 + i, chrBank[2 + i]);
+    for (int i = 0; i < 3; i++) MapPRG(8, i, prgBank[i]);
+    MapPRG(8, 3, -1);
+    PPU::SetMirrorMode(mirroring & 1 ? PPU::VERTICAL : PPU::HORIZONTAL);
+}
+
+uint8_t Mapper80::read8(uint16_t address) {
+    if (address >= 0x8000) return ReadPrgRom(address);
+    if (address >= 0x7F00 && RamEnabled()) return prgRam[address & 0x7F];
+    return 0;
+}
+
+uint8_t Mapper80::write8(uint16_t address, uint8_t val) {
+    if (address >= 0x7F00 && address < 0x8000) {
+        if (RamEnabled()) prgRam[address & 0x7F] = val;
+        return val;
+    }
+    if (address < 0x7EF0 || address > 0x7EFF) return val;
+    // $7EF6-$7EFF answer in pairs.
+    switch (address & 0x0F) {
+        case 0: case 1: case 2: case 3: case 4: case 5: chrBank[address & 0x0F] = val; break;
+        case 6: case 7: mirroring = val & 1; break;
+        case 8: case 9: ramKey = val; break;
+        case 0xA: case 0xB: prgBank[0] = val; break;
+        case 0xC: case 0xD: prgBank[1] = val; break;
+        case 0xE: case 0xF: prgBank[2] = val; break;
+    }
+    SetBanks();
+    return val;
+}
+
+namespace {
+template <int I>
+constexpr MAPPER::Field<Mapper80> Chr80() {
+    return MAPPER::Reg<&Mapper80::chrBank, I>(uint8_t(I), 0, 255, "a CHR register");
+}
+template <int I>
+constexpr MAPPER::Field<Mapper80> Prg80() {
+    return MAPPER::Reg<&Mapper80::prgBank, I>(uint8_t(8 + I), 0, 255, "a PRG register");
+}
+constexpr MAPPER::Field<Mapper80> kFields80[] = {
+    Chr80<0>(), Chr80<1>(), Chr80<2>(), Chr80<3>(), Chr80<4>(), Chr80<5>(),
+    MAPPER::Reg<&Mapper80::mirroring>(6, 0, 1, "the mirroring"),
+    MAPPER::Reg<&Mapper80::ramKey>(7, 0, 255, "the RAM key"),
+    Prg80<0>(), Prg80<1>(), Prg80<2>(),
+};
+}  // namespace
+
+MAPPER::SaveData Mapper80::GrabSaveData() { return Grab<Mapper80>(*this, kFields80); }
+
+bool Mapper80::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
+    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper80>(kFields80, data.regs, reason);
+}
+
+void Mapper80::LoadSaveData(const MAPPER::SaveData& data) {
+    Mapper::LoadSaveData(data);
+    MAPPER::LoadFields<Mapper80>(*this, kFields80, data.regs);
+    SetBanks();
+}
+
+// ---- 82: X1-017 ----------------------------------------------------------------------
+
+Mapper82::Mapper82(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
+    SetBanks();
+}
+
+void Mapper82::SetBanks() {
+    // Bit 1 of the mode swaps the 2 KB half and the 1 KB half of the pattern tables.
+    const int twoKb = mode & 2 ? 2 : 0, oneKb = mode & 2 ? 0 : 4;
+    MapCHR(2, twoKb, chrBank[0] >> 1);
+    MapCHR(2, twoKb + 1, chrBank[1] >> 1);
+    for (int i = 0; i < 4; i++) MapCHR(1, oneKb + i, chrBank[2 + i]);
+    for (int i = 0; i < 3; i++) MapPRG(8, i, prgBank[i] >> 2);
+    MapPRG(8, 3, -1);
+    PPU::SetMirrorMode(mode & 1 ? PPU::VERTICAL : PPU::HORIZONTAL);
+}
+
+bool Mapper82::RamEnabled(uint16_t offset) const {
+    if (offset < 0x0800) return ramKey[0] == 0xCA;
+    if (offset < 0x1000) return ramKey[1] == 0x69;
+    if (offset < 0x1400) return ramKey[2] == 0x84;
+    return false;
+}
+
+uint8_t Mapper82::read8(uint16_t address) {
+    if (address >= 0x8000) return ReadPrgRom(address);
+    if (address >= 0x6000 && RamEnabled(uint16_t(address - 0x6000))) return prgRam[address - 0x6000];
+    return 0;
+}
+
+uint8_t Mapper82::write8(uint16_t address, uint8_t val) {
+    if (address >= 0x6000 && address < 0x7400) {
+        if (RamEnabled(uint16_t(address - 0x6000))) prgRam[address - 0x6000] = val;
+        return val;
+    }
+    if (address < 0x7EF0 || address > 0x7EFC) return val;
+    const int reg = address & 0x0F;
+    if (reg < 6) chrBank[reg] = val;
+    else if (reg == 6) mode = val & 3;
+    else if (reg < 10) ramKey[reg - 7] = val;
+    else prgBank[reg - 10] = val;
+    SetBanks();
+    return val;
+}
+
+namespace {
+template <int I>
+constexpr MAPPER::Field<Mapper82> Chr82() {
+    return MAPPER::Reg<&Mapper82::chrBank, I>(uint8_t(I), 0, 255, "a CHR register");
+}
+template <int I>
+constexpr MAPPER::Field<Mapper82> Key82() {
+    return MAPPER::Reg<&Mapper82::ramKey, I>(uint8_t(7 + I), 0, 255, "a RAM key");
+}
+template <int I>
+constexpr MAPPER::Field<Mapper82> Prg82() {
+    return MAPPER::Reg<&Mapper82::prgBank, I>(uint8_t(10 + I), 0, 255, "a PRG register");
+}
+constexpr MAPPER::Field<Mapper82> kFields82[] = {
+    Chr82<0>(), Chr82<1>(), Chr82<2>(), Chr82<3>(), Chr82<4>(), Chr82<5>(),
+    MAPPER::Reg<&Mapper82::mode>(6, 0, 3, "the mode"),
+    Key82<0>(), Key82<1>(), Key82<2>(),
+    Prg82<0>(), Prg82<1>(), Prg82<2>(),
+};
+}  // namespace
+
+MAPPER::SaveData Mapper82::GrabSaveData() { return Grab<Mapper82>(*this, kFields82); }
+
+bool Mapper82::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
+    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper82>(kFields82, data.regs, reason);
+}
+
+void Mapper82::LoadSaveData(const MAPPER::SaveData& data) {
+    Mapper::LoadSaveData(data);
+    MAPPER::LoadFields<Mapper82>(*this, kFields82, data.regs);
+    SetBanks();
+}

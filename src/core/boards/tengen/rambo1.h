@@ -1,0 +1,55 @@
+// Board 64: Tengen RAMBO-1, the MMC3's scheme with a 1 KB CHR mode, a third
+// PRG register and a counter of rendered lines that a write can force to reload.
+//
+// Deliberate: the counter is clocked once per rendered line at dot 260, as
+// board 4's is (see mmc3.h), not by the rises of PPU address line A12.
+//
+#pragma once
+
+#include "core/cart/board.h"
+
+// Deliberate: a mirroring write ($A000) takes effect with the next bank data
+// write ($8001), not at once as on the hardware; the RAMBO-1's CPU-cycle
+// counting mode ($C001 bit 0) is stored but the counter always counts lines,
+// and the hardware's interrupt delay of a few cycles is not modelled. Games
+// set mirroring and banks together, so this shows only in programs that
+// write $A000 alone (our board_rambo.s fixture pins the behaviour).
+class Mapper64 : public Mapper {
+public:
+    static constexpr BoardNeeds kNeeds{BoardNeeds::NO_CYCLE_HOOK, true, true, true};
+    explicit Mapper64(std::vector<uint8_t> image);
+    uint8_t write8(uint16_t address, uint8_t val) override;
+    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
+    void SignalScanline() override;
+    MAPPER::SaveData GrabSaveData() override;
+    void LoadSaveData(const MAPPER::SaveData& data) override;
+    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
+
+    // Register bytes in the snapshot's `regs`. A record whose marker byte is
+    // 0 carries no registers (the board keeps its own and re-applies them).
+    enum Regs {
+        REG_BANK_SELECT = 0,
+        REG_BANK_DATA = 1,
+        REG_HORIZONTAL = 2,
+        REG_IRQ_LATCH = 3,
+        REG_IRQ_MODE = 4,
+        REG_IRQ_COUNTER = 5,
+        REG_IRQ_ENABLED = 6,
+        REG_IRQ_PENDING = 7,
+        REG_IRQ_RELOAD = 8,
+        REG_PRESENT = 9,
+    };
+
+    uint8_t bankSelect = 0;  // bits 0-3 register, bit 5 1 KB CHR, bit 6 PRG mode, bit 7 inversion
+    uint8_t bankData = 0;
+    bool horizontalMirroring = true;
+    uint8_t irqLatch = 0;
+    uint8_t irqMode = 0;
+    uint8_t irqCounter = 0;
+    bool irqEnabled = false;
+    bool irqPending = false;
+    bool irqReload = false;
+
+private:
+    void SetBanks();
+};

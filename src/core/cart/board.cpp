@@ -1,0 +1,303 @@
+// The board base and boards 0 NROM, 2 UxROM, 3 CNROM, 7 AxROM, 11 Color Dreams, 66 GxROM.
+#include "core/cart/board.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/cart/mirroring.h"
+
+namespace MAPPER {
+
+SaveData::SaveData() { std::memset(regs, 0, sizeof regs); }
+
+SaveData::SaveData(const uint8_t* prgRamSrc, const uint8_t* chrRamSrc, bool hasChrRam,
+                   const uint32_t* prgMapSrc, const uint32_t* chrMapSrc) {
+    std::memset(static_cast<void*>(this), 0, sizeof *this);
+    if (hasChrRam) std::memcpy(chrRam, chrRamSrc, sizeof chrRam);
+    std::memcpy(prgRam, prgRamSrc, sizeof prgRam);
+    std::memcpy(prgMap, prgMapSrc, sizeof prgMap);
+    std::memcpy(chrMap, chrMapSrc, sizeof chrMap);
+}
+
+}  // namespace MAPPER
+
+// ---- base ------------------------------------------------------------------
+
+const BoardNeeds BoardNeeds::kEverything{BoardNeeds::READS_PPU, true, false, false};
+
+Mapper::Mapper(std::vector<uint8_t> image, const BoardNeeds& boardNeeds) : rom(std::move(image)), needs(boardNeeds) {
+    std::string unused;
+    Cartridge::ReadHeader(rom, header, unused);  // checked before the board is made
+    prgSize = header.prgRomSize;
+    chrSize = header.chrRomSize;
+    // At least 8 KB, the part of PRG RAM a snapshot carries and what the
+    // boards without RAM banking see at $6000.
+    prgRamSize = std::max<uint32_t>(8192, header.WorkRamSize());
+    hasWorkRam = !header.nes2 || header.WorkRamSize() > 0;
+    PPU::SetMirrorMode(headerVertical() ? PPU::VERTICAL : PPU::HORIZONTAL);
+    prg = rom.data() + 16;
+    prgRam.assign(prgRamSize, 0);
+    if (chrSize > 0) {
+        chr = rom.data() + 16 + prgSize;
+    } else {
+        UseChrRam(header.chrRamSize + header.chrNvramSize);
+    }
+}
+
+void Mapper::UseChrRam(uint32_t size) {
+    hasChrRam = true;
+    // The snapshot's CHR RAM field is 8 KB: a smaller RAM still gets that much buffer.
+    chrRamBuffer.assign(std::max<uint32_t>(size, 8192), 0);
+    chrSize = size;
+    chr = chrRamBuffer.data();
+}
+
+uint8_t Mapper::read8(uint16_t address) {
+    if (address >= 0x8000) return ReadPrgRom(address);
+    if (address >= 0x6000 && hasWorkRam) return prgRam[address - 0x6000];
+    return 0;
+}
+
+uint8_t Mapper::write8(uint16_t, uint8_t val) { return val; }
+uint8_t Mapper::chr_write8(uint16_t, uint8_t val) { return val; }
+uint8_t Mapper::ReadExtraRAM(uint16_t) { return 0; }
+uint8_t Mapper::WriteExtraRAM(uint16_t, uint8_t) { return 0; }
+
+MAPPER::SaveData Mapper::GrabSaveData() {
+    return MAPPER::SaveData(prgRam.data(), chr, hasChrRam, prgMap, chrMap);
+}
+
+void Mapper::LoadSaveData(const MAPPER::SaveData& data) {
+    if (hasChrRam) std::memcpy(chr, data.chrRam, sizeof data.chrRam);
+    std::memcpy(prgRam.data(), data.prgRam, sizeof data.prgRam);
+    // Slot offsets from a snapshot are reduced into the memories they point
+    // at, so a damaged record can never send a read outside them.
+    for (int i = 0; i < 4; i++) prgMap[i] = (data.prgMap[i] % prgSize) & ~0x1FFFu;
+    for (int i = 0; i < 8; i++) chrMap[i] = (data.chrMap[i] % chrSize) & ~0x3FFu;
+}
+
+bool Mapper::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
+    for (uint32_t offset : data.prgMap) {
+        if (offset >= prgSize) return reason = "a PRG slot points past PRG ROM", false;
+    }
+    for (uint32_t offset : data.chrMap) {
+        if (offset >= chrSize) return reason = "a CHR slot points past CHR memory", false;
+    }
+    return true;
+}
+
+void Mapper::MapPRG(int32_t pageSize, int32_t slot, int32_t bank) {
+    if (bank < 0) bank += int32_t(prgSize / uint32_t(pageSize * 1024));
+    for (int i = 0; i < pageSize / 8; i++) {
+        int index = (pageSize / 8) * slot + i;
+        if (index < 0 || index > 3) continue;
+        prgMap[index] = (uint32_t(pageSize) * 1024u * uint32_t(bank) + uint32_t(i) * 8192u) % prgSize;
+    }
+}
+
+void Mapper::MapCHR(int32_t pageSize, int32_t slot, int32_t bank) {
+    if (bank < 0) bank += int32_t(chrSize / uint32_t(pageSize * 1024));
+    for (int i = 0; i < pageSize; i++) {
+        int index = pageSize * slot + i;
+        if (index < 0 || index > 7) continue;
+        chrMap[index] = (uint32_t(pageSize) * 1024u * uint32_t(bank) + uint32_t(i) * 1024u) % chrSize;
+    }
+}
+
+// ---- board 0 ---------------------------------------------------------------
+
+Mapper0::Mapper0(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
+    MapPRG(32, 0, 0);
+    MapCHR(8, 0, 0);
+}
+
+// ---- board 2: switchable 16 KB at $8000, last bank fixed at $C000 -----------
+
+Mapper2::Mapper2(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
+    verticalMirroring = headerVertical();
+    PPU::SetMirrorMode(verticalMirroring ? PPU::VERTICAL : PPU::HORIZONTAL);
+    SetBanks();
+}
+
+void Mapper2::SetBanks() {
+    MapPRG(16, 0, bank);
+    MapPRG(16, 1, -1);
+    MapCHR(8, 0, 0);
+}
+
+uint8_t Mapper2::write8(uint16_t address, uint8_t val) {
+    if (address >= 0x8000) {
+        // As many bits as the ROM has 16 KB banks: the number wraps by its size.
+        bank = uint8_t(val % (prgSize / 16384));
+        SetBanks();
+    }
+    return val;
+}
+
+namespace {
+constexpr MAPPER::Field<Mapper2> kMapper2Fields[] = {
+    MAPPER::Reg<&Mapper2::bank>(0, 0, 255, "the PRG bank"),
+    MAPPER::Reg<&Mapper2::verticalMirroring>(1, 0, 1, "the mirroring flag"),
+};
+}  // namespace
+
+MAPPER::SaveData Mapper2::GrabSaveData() {
+    MAPPER::SaveData data = Mapper::GrabSaveData();
+    MAPPER::GrabFields<Mapper2>(*this, kMapper2Fields, data.regs);
+    return data;
+}
+
+bool Mapper2::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
+    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper2>(kMapper2Fields, data.regs, reason);
+}
+
+void Mapper2::LoadSaveData(const MAPPER::SaveData& data) {
+    Mapper::LoadSaveData(data);
+    MAPPER::LoadFields<Mapper2>(*this, kMapper2Fields, data.regs);
+    SetBanks();
+}
+
+// ---- board 3: 8 KB CHR switching ---------------------------------------------
+
+Mapper3::Mapper3(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
+    verticalMirroring = headerVertical();
+    MapPRG(16, 0, 0);
+    MapPRG(16, 1, 1);
+    PPU::SetMirrorMode(verticalMirroring ? PPU::VERTICAL : PPU::HORIZONTAL);
+    SetBanks();
+}
+
+void Mapper3::SetBanks() { MapCHR(8, 0, chrBank); }
+
+uint8_t Mapper3::write8(uint16_t address, uint8_t val) {
+    if (address >= 0x8000) {
+        chrBank = val;
+        SetBanks();
+    }
+    return val;
+}
+
+namespace {
+constexpr MAPPER::Field<Mapper3> kMapper3Fields[] = {
+    MAPPER::Reg<&Mapper3::chrBank>(0, 0, 255, "the CHR bank"),
+    MAPPER::Reg<&Mapper3::verticalMirroring>(1, 0, 1, "the mirroring flag"),
+};
+}  // namespace
+
+MAPPER::SaveData Mapper3::GrabSaveData() {
+    MAPPER::SaveData data = Mapper::GrabSaveData();
+    MAPPER::GrabFields<Mapper3>(*this, kMapper3Fields, data.regs);
+    return data;
+}
+
+bool Mapper3::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
+    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper3>(kMapper3Fields, data.regs, reason);
+}
+
+void Mapper3::LoadSaveData(const MAPPER::SaveData& data) {
+    Mapper::LoadSaveData(data);
+    MAPPER::LoadFields<Mapper3>(*this, kMapper3Fields, data.regs);
+    SetBanks();
+}
+
+// ---- board 7: 32 KB PRG switching, single-screen nametables ----------------
+
+Mapper7::Mapper7(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
+    SetBanks();
+}
+
+void Mapper7::SetBanks() {
+    MapPRG(32, 0, reg & 7);
+    MapCHR(8, 0, 0);
+    PPU::SetMirrorMode(reg & 0x10 ? PPU::SINGLE_UPPER : PPU::SINGLE_LOWER);
+}
+
+uint8_t Mapper7::write8(uint16_t address, uint8_t val) {
+    if (address >= 0x8000) {
+        reg = val;
+        SetBanks();
+    }
+    return val;
+}
+
+// ---- board 11: 32 KB PRG and 8 KB CHR in one register ------------------------
+
+Mapper11::Mapper11(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
+    SetBanks();
+}
+
+void Mapper11::SetBanks() {
+    MapPRG(32, 0, reg & 3);
+    MapCHR(8, 0, reg >> 4);
+}
+
+uint8_t Mapper11::write8(uint16_t address, uint8_t val) {
+    if (address >= 0x8000) {
+        reg = val;
+        SetBanks();
+    }
+    return val;
+}
+
+namespace {
+constexpr MAPPER::Field<Mapper11> kMapper11Fields[] = {
+    MAPPER::Reg<&Mapper11::reg>(0, 0, 255, "the bank register"),
+};
+}  // namespace
+
+MAPPER::SaveData Mapper11::GrabSaveData() {
+    MAPPER::SaveData data = Mapper::GrabSaveData();
+    MAPPER::GrabFields<Mapper11>(*this, kMapper11Fields, data.regs);
+    return data;
+}
+
+bool Mapper11::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
+    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper11>(kMapper11Fields, data.regs, reason);
+}
+
+void Mapper11::LoadSaveData(const MAPPER::SaveData& data) {
+    Mapper::LoadSaveData(data);
+    MAPPER::LoadFields<Mapper11>(*this, kMapper11Fields, data.regs);
+    SetBanks();
+}
+
+// ---- board 66: 32 KB PRG in bits 4-5, 8 KB CHR in bits 0-1 -----------------
+
+Mapper66::Mapper66(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
+    SetBanks();
+}
+
+void Mapper66::SetBanks() {
+    MapPRG(32, 0, reg >> 4);
+    MapCHR(8, 0, reg & 3);
+}
+
+uint8_t Mapper66::write8(uint16_t address, uint8_t val) {
+    if (address >= 0x8000) {
+        reg = val & 0x33;
+        SetBanks();
+    }
+    return val;
+}
+
+namespace {
+constexpr MAPPER::Field<Mapper66> kMapper66Fields[] = {
+    MAPPER::Reg<&Mapper66::reg>(0, 0, 51, "the bank register"),
+};
+}  // namespace
+
+MAPPER::SaveData Mapper66::GrabSaveData() {
+    MAPPER::SaveData data = Mapper::GrabSaveData();
+    MAPPER::GrabFields<Mapper66>(*this, kMapper66Fields, data.regs);
+    return data;
+}
+
+bool Mapper66::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
+    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper66>(kMapper66Fields, data.regs, reason);
+}
+
+void Mapper66::LoadSaveData(const MAPPER::SaveData& data) {
+    Mapper::LoadSaveData(data);
+    MAPPER::LoadFields<Mapper66>(*this, kMapper66Fields, data.regs);
+    SetBanks();
+}

@@ -1,0 +1,270 @@
+// The cartridge board base class, its save block, and the boards without
+// interrupts or latches: 0 NROM, 2 UxROM (UNROM, UOROM), 3 CNROM, 7 AxROM
+// (ANROM, AOROM), 11 Color Dreams, 66 GxROM / MHROM.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "core/cart/board_fields.h"
+#include "core/cart/board_record.h"
+#include "core/cart/rom_header.h"
+
+// What a board's timing hooks and reads need from the frame loop. Each board
+// declares one as `kNeeds` and hands it to the base constructor; MakeBoard
+// checks it against the hooks the board overrides, and the lazy-against-
+// dot-by-dot test checks the rest (reads with side effects, what a hook
+// looks at).
+struct BoardNeeds {
+    enum CpuCycles : uint8_t {
+        NO_CYCLE_HOOK,      // SignalCPU does nothing and is never called
+        COUNTS_CYCLES,      // SignalCPU counts CPU cycles and reads no PPU state
+        WATCHES_FRAME_END,  // SignalCPU looks only at whether the PPU renders and has left
+                            // the visible lines: the PPU is brought up to date when it
+                            // reaches line 240 (mask changes are writes, which do anyway),
+                            // and the hook runs only in cycles that brought it up to date
+                            // (between them it would find what it found before)
+        READS_PPU,          // SignalCPU reads PPU state: the PPU is brought up to date first
+    };
+    CpuCycles cpuCycles;
+    // SignalScanline counts rendered lines: the lazily run PPU stops at every
+    // line's signal.
+    bool scanlines;
+    // Reads of $8000-$FFFF (plainPrgReads) or of the pattern tables
+    // (plainChrReads) are the plain slot-table lookups and have no side
+    // effects: the CPU and the PPU then look them up directly.
+    bool plainPrgReads;
+    bool plainChrReads;
+
+    // Every hook called, every read through the board's functions.
+    static const BoardNeeds kEverything;
+    bool operator==(const BoardNeeds&) const = default;
+};
+
+// The needs of a board with no hooks and plain reads (banks switched by writes only).
+inline constexpr BoardNeeds kDiscreteBoardNeeds{BoardNeeds::NO_CYCLE_HOOK, false, true, true};
+
+// The addresses of one background tile's nametable and attribute fetches.
+struct BackgroundFetch {
+    uint16_t name, attr;
+};
+
+// Where a board's background fetches look when they are plain lookups: the
+// four nametables' memories (1 KB each), the pattern memory and its 1 KB slots.
+struct BackgroundView {
+    const uint8_t* tables[4];
+    const uint8_t* chr;
+    const uint32_t* chrMap;
+};
+
+class Mapper {
+public:
+    // Takes the whole iNES image, header included. The image must already have
+    // been checked (Cartridge does): PRG ROM present and every declared byte
+    // inside the image.
+    virtual ~Mapper() = default;
+    Mapper(const Mapper&) = delete;
+    Mapper& operator=(const Mapper&) = delete;
+
+    virtual uint8_t read8(uint16_t address);
+    virtual uint8_t write8(uint16_t address, uint8_t val);
+    virtual uint8_t chr_read8(uint16_t address) { return ReadChrMemory(address); }
+    virtual uint8_t chr_write8(uint16_t address, uint8_t val);
+    virtual void SignalScanline() {}
+    virtual void SignalCPU() {}
+    virtual uint8_t ReadExtraRAM(uint16_t address);
+    virtual uint8_t WriteExtraRAM(uint16_t address, uint8_t val);
+    virtual MAPPER::SaveData GrabSaveData();
+    virtual void LoadSaveData(const MAPPER::SaveData& data);
+    // Whether LoadSaveData can take this record safely: false, with the
+    // reason, when a field holds what this board could never hold (a slot
+    // offset past its memory, an index past a buffer, a mode it does not
+    // have). Runs before anything is changed, so a refused record leaves the
+    // board as it was. Boards that override it call this one first.
+    virtual bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const;
+    // The memory a battery would keep: all of the PRG RAM the game can write.
+    // Empty on the boards whose PRG RAM no write reaches (the simple boards).
+    virtual std::span<uint8_t> BatteryRam() { return {}; }
+    // A board that watches its fetches may take background tiles whole: for
+    // each tile, in their order, the nametable byte at its name address, the
+    // attribute byte at its attribute address, then the pattern bytes at
+    // patternBase + 16 * tile and 8 further, as the fetch dots of a line
+    // would read them (never the sprite dots). The rest ask for one fetch at
+    // a time.
+    virtual bool FetchesWholeTiles() const { return false; }
+    // Whether a pattern read at one dot always gives what the same read at
+    // that dot gave just before (chr_read8 has no side effects): the sprite
+    // fetch then reads an empty slot's pattern once for all empty slots.
+    virtual bool RepeatedChrReadsAgree() const { return PlainChrReads(); }
+    virtual void FetchBackgroundTiles(const BackgroundFetch* tiles, int32_t count, uint16_t patternBase,
+                                      uint8_t (*bytes)[4]) {
+        (void)tiles, (void)count, (void)patternBase, (void)bytes;
+    }
+    // Whether, as the board stands, its background fetches are plain lookups
+    // that change nothing (view says where), so that a run of them may be
+    // read directly until the CPU next reaches the board.
+    virtual bool PlainBackground(BackgroundView& view) {
+        (void)view;
+        return false;
+    }
+
+    // What the frame loop may skip for this board (see BoardNeeds).
+    const BoardNeeds& Needs() const { return needs; }
+    bool UsesCpuSignal() const { return needs.cpuCycles != BoardNeeds::NO_CYCLE_HOOK; }
+    bool CpuSignalReadsPpu() const { return needs.cpuCycles == BoardNeeds::READS_PPU; }
+    bool CpuSignalWatchesFrameEnd() const { return needs.cpuCycles == BoardNeeds::WATCHES_FRAME_END; }
+    bool UsesScanlineSignal() const { return needs.scanlines; }
+    bool PlainPrgReads() const { return needs.plainPrgReads; }
+    bool PlainChrReads() const { return needs.plainChrReads; }
+    // For the tests that check a board's declaration: from now on every hook
+    // is called and every read goes through the board's own functions, as
+    // if the board needed all of it.
+    void UseEveryHook() { needs = BoardNeeds::kEverything; }
+
+    void MapPRG(int32_t pageSize, int32_t slot, int32_t bank);
+    void MapCHR(int32_t pageSize, int32_t slot, int32_t bank);
+
+    uint32_t prgMap[4] = {};
+    uint32_t chrMap[8] = {};
+    std::vector<uint8_t> rom;
+    uint8_t* prg = nullptr;
+    uint8_t* chr = nullptr;
+    std::vector<uint8_t> prgRam;
+    std::vector<uint8_t> chrRamBuffer;
+    uint32_t prgSize = 0;
+    uint32_t chrSize = 0;
+    uint32_t prgRamSize = 0;
+    bool largePrgRom = false;
+    bool hasChrRam = false;
+    // False when a NES 2.0 header declares no PRG RAM: $6000-$7FFF then
+    // answers nothing (a game that probes for RAM finds none).
+    bool hasWorkRam = true;
+    Cartridge::RomHeader header;
+
+protected:
+    // The only constructor: every board says what its hooks need.
+    Mapper(std::vector<uint8_t> image, const BoardNeeds& boardNeeds);
+    // Gives the board `size` bytes of CHR RAM in place of what it has.
+    void UseChrRam(uint32_t size);
+    // CHR writes of every board: CHR ROM ignores them; CHR RAM takes them
+    // through the same slot table as reads, so a byte written at a PPU
+    // address reads back there whatever the banking.
+    uint8_t CommonChrWrite(uint16_t address, uint8_t val) {
+        if (hasChrRam) chr[chrMap[(address >> 10) & 7] + (address & 0x3FF)] = val;
+        return val;
+    }
+public:
+    uint8_t ReadPrgRom(uint16_t address) const {
+        return prg[prgMap[(address - 0x8000) >> 13] + (address & 0x1FFF)];
+    }
+    uint8_t ReadChrMemory(uint16_t address) const { return chr[chrMap[(address >> 10) & 7] + (address & 0x3FF)]; }
+
+protected:
+    bool headerVertical() const { return rom[6] & 1; }
+
+private:
+    BoardNeeds needs;
+};
+
+// Creates a board, checking at compile time that its declared needs match
+// the hooks it overrides: a cycle or scanline hook that is overridden but not
+// declared would never be called, one declared but not overridden would cost
+// time for nothing, and overridden pattern reads cannot be plain.
+template <class Board>
+std::unique_ptr<Mapper> MakeBoard(std::vector<uint8_t> image) {
+    constexpr BoardNeeds needs = Board::kNeeds;
+    constexpr bool cycleHook = !std::is_same_v<decltype(&Board::SignalCPU), void (Mapper::*)()>;
+    constexpr bool scanlineHook = !std::is_same_v<decltype(&Board::SignalScanline), void (Mapper::*)()>;
+    constexpr bool chrReadHook = !std::is_same_v<decltype(&Board::chr_read8), uint8_t (Mapper::*)(uint16_t)>;
+    static_assert(cycleHook == (needs.cpuCycles != BoardNeeds::NO_CYCLE_HOOK),
+                  "a board overrides SignalCPU exactly when it declares a CPU-cycle need");
+    static_assert(scanlineHook == needs.scanlines,
+                  "a board overrides SignalScanline exactly when it declares the scanline need");
+    static_assert(!(chrReadHook && needs.plainChrReads), "a board with its own chr_read8 has no plain pattern reads");
+    return std::make_unique<Board>(std::move(image));
+}
+
+class Mapper0 : public Mapper {
+public:
+    static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
+    explicit Mapper0(std::vector<uint8_t> image);
+    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
+};
+
+class Mapper2 : public Mapper {
+public:
+    static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
+    explicit Mapper2(std::vector<uint8_t> image);
+    uint8_t write8(uint16_t address, uint8_t val) override;
+    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
+    MAPPER::SaveData GrabSaveData() override;
+    void LoadSaveData(const MAPPER::SaveData& data) override;
+    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
+    uint8_t bank = 0;
+    bool verticalMirroring = false;
+
+private:
+    void SetBanks();
+};
+
+class Mapper3 : public Mapper {
+public:
+    static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
+    explicit Mapper3(std::vector<uint8_t> image);
+    uint8_t write8(uint16_t address, uint8_t val) override;
+    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
+    MAPPER::SaveData GrabSaveData() override;
+    void LoadSaveData(const MAPPER::SaveData& data) override;
+    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
+    uint8_t chrBank = 0;
+    bool verticalMirroring = false;
+
+private:
+    void SetBanks();
+};
+
+class Mapper7 : public Mapper {
+public:
+    static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
+    explicit Mapper7(std::vector<uint8_t> image);
+    uint8_t write8(uint16_t address, uint8_t val) override;
+    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
+    uint8_t reg = 0;
+
+private:
+    void SetBanks();
+};
+
+class Mapper11 : public Mapper {
+public:
+    static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
+    explicit Mapper11(std::vector<uint8_t> image);
+    uint8_t write8(uint16_t address, uint8_t val) override;
+    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
+    MAPPER::SaveData GrabSaveData() override;
+    void LoadSaveData(const MAPPER::SaveData& data) override;
+    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
+    uint8_t reg = 0;
+
+private:
+    void SetBanks();
+};
+
+class Mapper66 : public Mapper {
+public:
+    static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
+    explicit Mapper66(std::vector<uint8_t> image);
+    uint8_t write8(uint16_t address, uint8_t val) override;
+    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
+    MAPPER::SaveData GrabSaveData() override;
+    void LoadSaveData(const MAPPER::SaveData& data) override;
+    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
+    uint8_t reg = 0;
+
+private:
+    void SetBanks();
+};

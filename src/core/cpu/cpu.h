@@ -1,0 +1,194 @@
+// The 6502-family processor: registers, memory map, stack, interrupt lines,
+// cycle accounting, the frame driver and the machine snapshot.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/cart/board.h"
+#include "core/cpu/signals.h"
+
+namespace CPU {
+
+enum Flags { C = 0, Z = 1, I = 2, D = 3, V = 4, N = 5 };
+
+// The status register as six one-byte flags (each 0 or 1). Bit 4 exists only
+// on the stack; bit 5 always reads as 1.
+struct ProcessorFlag {
+    bool flag[6] = {};
+
+    bool& operator[](int i) { return flag[i]; }
+    bool operator[](int i) const { return flag[i]; }
+    uint8_t get() const {
+        return uint8_t(flag[C] | flag[Z] << 1 | flag[I] << 2 | flag[D] << 3 | 0x20 | flag[V] << 6 |
+                       flag[N] << 7);
+    }
+    void set(uint8_t p) {
+        flag[C] = p & 0x01;
+        flag[Z] = p & 0x02;
+        flag[I] = p & 0x04;
+        flag[D] = p & 0x08;
+        flag[V] = p & 0x40;
+        flag[N] = p & 0x80;
+    }
+};
+
+enum CPU_MEMMAP { MEM_NONE = 0, MEM_RAM = 1, MEM_PPU = 2, MEM_APU_IO = 3, MEM_CARTRIDGE = 4 };
+enum InteruptType { NMI = 0, RESET = 1, IRQ = 2, BRK = 3 };
+
+inline constexpr uint16_t interuptVector[4] = {0xFFFA, 0xFFFC, 0xFFFE, 0xFFFE};
+inline constexpr double kFrameCycles = 29781.0;
+
+extern uint8_t A, X, Y, SP;
+extern uint16_t PC;
+extern ProcessorFlag PF;
+extern uint8_t ram[2048];
+extern double timingCycle;
+extern double emulatorSpeed;
+
+// Cost of one counted cycle in frame budget units (1 / emulatorSpeed).
+extern double cycleCost;
+
+// The frame budget is settled (SettleBudget) at the end of every
+// instruction and interrupt entry and wherever it is read inside one, so
+// outside an instruction timingCycle holds what one subtraction of cycleCost
+// per counted cycle would have left. settledWaits is the value of waitCycles
+// up to which it is settled: the counted cycles since are still owed. Code
+// that sets waitCycles other than by Tick sets settledWaits with it.
+extern int32_t settledWaits;
+// Whether the budget is a whole number of cycles at speed 1: then taking n
+// cycles off at once gives what n subtractions of 1.0 give (every value on
+// the way is a small integer, exact in a double). Else each cycle is taken
+// off on its own, as rounding at other costs depends on the order.
+extern bool wholeBudget;
+void CheckWholeBudget();
+inline void SettleBudget() {
+    const int32_t owed = waitCycles - settledWaits;
+    if (wholeBudget) {
+        timingCycle -= double(owed);
+    } else {
+        for (int32_t i = 0; i < owed; i++) timingCycle -= cycleCost;
+    }
+    settledWaits = waitCycles;
+}
+
+// Counted bus access: one cycle each.
+inline void Tick() { waitCycles += 1; }
+
+// Idle loops. A pass of a loop that writes nothing, reads only RAM and plain
+// program ROM and takes no interrupt leaves the machine as it found it, apart
+// from the time: when a backward jump or branch finds the registers and flags
+// as its last pass left them, the passes that follow would all be the same,
+// and they are charged at once as time (cycles, budget, owed PPU dots),
+// stopping a pass short of the next PPU event and of the frame's end.
+// A status read the PPU answers with its dots still owed counts as such a
+// read while the status stays settled over the passes skipped (statusPolled).
+// busTouched records any access that is not such a read since the last
+// backward jump; idleSkipActive says whether the frame allows skipping
+// (speed 1, no trace, no board cycle hook, fast paths on).
+extern bool busTouched;
+extern bool statusPolled;  // a $2002 read answered with the PPU's dots still owed
+extern bool idleSkipActive;
+void SkipIdlePasses(uint16_t at);
+inline void BackwardJump(uint16_t at) {
+    if (idleSkipActive) SkipIdlePasses(at);
+}
+// A BRK whose vector leads back to it pushes the same three bytes each time
+// with SP three lower: after 256 of them SP is back and every stack cell has
+// been written with each byte once, in an order that repeats, so each 256
+// more leave the machine as they found it, apart from the time. Once a run
+// is that long, whole such periods pass at once as time, as idle passes do.
+void SkipBrkLoop(uint16_t at);
+
+// While a frame runs on a board whose program ROM reads are plain lookups,
+// that board (else null): RAM and ROM reads then stay inline, and
+// everything else goes the long way.
+extern Mapper* plainPrgBoard;
+uint8_t ReadMemorySlow(uint16_t addr);
+uint8_t WriteMemorySlow(uint16_t addr, uint8_t val);
+[[gnu::always_inline]] inline uint8_t ReadMemory(uint16_t addr) {
+    if (addr < 0x2000) return ram[addr & 0x7FF];
+    if (addr >= 0x8000 && plainPrgBoard) return plainPrgBoard->ReadPrgRom(addr);
+    return ReadMemorySlow(addr);
+}
+[[gnu::always_inline]] inline uint8_t WriteMemory(uint16_t addr, uint8_t val) {
+    if (addr < 0x2000) {
+        // Storing what a RAM cell holds already changes nothing (an idle
+        // pass may push the same return address every time).
+        uint8_t& cell = ram[addr & 0x7FF];
+        if (cell != val) busTouched = true;
+        return cell = val;
+    }
+    return WriteMemorySlow(addr, val);
+}
+[[gnu::always_inline]] inline uint8_t read8(uint16_t addr) {
+    Tick();
+    return ReadMemory(addr);
+}
+[[gnu::always_inline]] inline uint8_t write8(uint16_t addr, uint8_t val) {
+    Tick();
+    return WriteMemory(addr, val);
+}
+inline uint8_t dummyRead8(uint16_t addr) { return ReadMemory(addr); }
+[[gnu::always_inline]] inline uint16_t read16(uint16_t addr) {
+    uint8_t lo = read8(addr);
+    return uint16_t(lo | read8(uint16_t(addr + 1)) << 8);
+}
+inline uint16_t directRead16(uint16_t addrLo, uint16_t addrHi) {
+    uint8_t lo = read8(addrLo);
+    return uint16_t(lo | read8(addrHi) << 8);
+}
+
+CPU_MEMMAP GetMapLoc(uint16_t addr);
+uint8_t ReadAPU_IO(uint16_t addr);
+uint8_t WriteAPU_IO(uint16_t addr, uint8_t val);
+void DMA_OAM(uint16_t base);
+
+[[gnu::always_inline]] inline uint8_t Push(uint8_t val) {
+    uint8_t r = write8(uint16_t(0x100 + SP), val);
+    SP = uint8_t(SP - 1);
+    return r;
+}
+[[gnu::always_inline]] inline uint8_t Pop() {
+    SP = uint8_t(SP + 1);
+    return read8(uint16_t(0x100 + SP));
+}
+
+inline void Update_NZ(uint8_t val) {
+    PF[N] = val & 0x80;
+    PF[Z] = val == 0;
+}
+
+void Interupt(InteruptType kind);
+
+// One CPU cycle: the next whole instruction, or one cycle of waiting.
+void Execute();
+// Runs the instruction whose opcode has just been fetched (instructions.cpp).
+void Decode(uint8_t opcode);
+
+// Speed-scaled cycles spent so far in the current frame: the APU time stamp.
+inline int32_t elapsed() {
+    SettleBudget();
+    return int32_t(kFrameCycles - timingCycle);
+}
+
+void PowerOn();
+void RunFrame();
+// With fastPaths off the frame loop runs the clock exactly as it is described:
+// three PPU dots before every CPU cycle, the board's cycle hook every cycle,
+// nothing predicted and nothing skipped. Nothing a program, a snapshot or a
+// player can observe may differ between the two; the tests run programs both
+// ways and compare every frame.
+extern bool fastPaths;
+// Idle loops of the program (a backward branch that finds everything as the
+// last pass left it) pass in one step; on unless measuring without it.
+extern bool skipIdleLoops;
+void AdjustSpeed(double newSpeed);
+// The message AdjustSpeed shows, e.g. "SPEED: x1.50".
+void SpeedMessage(double speed, char* out, size_t size);
+
+// Called before every instruction while set (the runner's trace).
+using TraceHook = void (*)();
+extern TraceHook traceHook;
+
+}  // namespace CPU

@@ -1,0 +1,138 @@
+// The machine snapshot: CPU registers and RAM, the board's block and the
+// PPU's block in one flat record. The record is a file format, so its layout
+// is pinned here by the compiler.
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "core/machine/savestate.h"
+
+#include "core/cart/cartridge.h"
+#include "core/cpu/cpu.h"
+#include "core/ppu/dots.h"
+#include "core/ppu/ppu.h"
+
+namespace CPU {
+
+static_assert(std::endian::native == std::endian::little, "snapshots are stored little-endian");
+
+static_assert(sizeof(MAPPER::SaveData) == 20592);
+static_assert(offsetof(MAPPER::SaveData, regs) == 0);
+static_assert(offsetof(MAPPER::SaveData, prgRam) == 64);
+static_assert(offsetof(MAPPER::SaveData, chrRam) == 8256);
+static_assert(offsetof(MAPPER::SaveData, prgMap) == 16448);
+static_assert(offsetof(MAPPER::SaveData, chrMap) == 16464);
+static_assert(offsetof(MAPPER::SaveData, extraRam) == 16496);
+
+static_assert(sizeof(PPU::SaveData) == 2608);
+static_assert(offsetof(PPU::SaveData, ciRAM) == 4);
+static_assert(offsetof(PPU::SaveData, cgRAM) == 2052);
+static_assert(offsetof(PPU::SaveData, oamMem) == 2084);
+static_assert(offsetof(PPU::SaveData, oam) == 2340);
+static_assert(offsetof(PPU::SaveData, secOAM) == 2452);
+static_assert(offsetof(PPU::SaveData, ctrl) == 2564);
+static_assert(offsetof(PPU::SaveData, scanline) == 2568);
+static_assert(offsetof(PPU::SaveData, ppuCycle) == 2572);
+static_assert(offsetof(PPU::SaveData, isEvenFrame) == 2576);
+static_assert(offsetof(PPU::SaveData, vRamAddr) == 2580);
+static_assert(offsetof(PPU::SaveData, tempAddr) == 2584);
+static_assert(offsetof(PPU::SaveData, fineX) == 2588);
+static_assert(offsetof(PPU::SaveData, attrShiftHigh) == 2595);
+static_assert(offsetof(PPU::SaveData, bgShiftLow) == 2596);
+static_assert(offsetof(PPU::SaveData, bgShiftHigh) == 2598);
+static_assert(offsetof(PPU::SaveData, attrLatchLow) == 2600);
+static_assert(offsetof(PPU::SaveData, renderAddress) == 2602);
+static_assert(offsetof(PPU::SaveData, memRes) == 2604);
+static_assert(offsetof(PPU::SaveData, memLatch) == 2606);
+
+static_assert(sizeof(SaveData) == 25288);
+static_assert(offsetof(SaveData, A) == 2048);
+static_assert(offsetof(SaveData, SP) == 2051);
+static_assert(offsetof(SaveData, PC) == 2052);
+static_assert(offsetof(SaveData, PF) == 2054);
+static_assert(offsetof(SaveData, cpuCycle) == 2060);
+static_assert(offsetof(SaveData, waitCycles) == 2064);
+static_assert(offsetof(SaveData, timingCycle) == 2072);
+static_assert(offsetof(SaveData, nmiFlag) == 2080);
+static_assert(offsetof(SaveData, irqCycled) == 2083);
+static_assert(offsetof(SaveData, mapperData) == 2084);
+static_assert(offsetof(SaveData, ppuData) == 22676);
+
+// Bytes without meaning (gaps, unused board memory) are written as zero, so
+// the same machine always gives the same file.
+SaveData::SaveData() { std::memset(static_cast<void*>(this), 0, sizeof *this); }
+
+SaveData::SaveData(const uint8_t* nRam, uint8_t nA, uint8_t nX, uint8_t nY, uint8_t nSP, uint16_t nPC,
+                   const ProcessorFlag& nPF)
+    : SaveData() {
+    std::memcpy(ram, nRam, sizeof ram);
+    A = nA;
+    X = nX;
+    Y = nY;
+    SP = nSP;
+    PC = nPC;
+    for (int i = 0; i < 6; i++) PF[i] = nPF[i];
+}
+
+void SaveData::SetCPUData(int32_t nCycle, int32_t nWaitCycles, double nTimingCycle, bool nNmiFlag,
+                          bool nIrqFlag, bool nNmiCycled, bool nIrqCycled) {
+    cpuCycle = nCycle;
+    waitCycles = nWaitCycles;
+    timingCycle = nTimingCycle;
+    nmiFlag = nNmiFlag;
+    irqFlag = nIrqFlag;
+    nmiCycled = nNmiCycled;
+    irqCycled = nIrqCycled;
+}
+
+SaveData GrabSaveData() {
+    SaveData s(ram, A, X, Y, SP, PC, PF);
+    s.SetCPUData(cpuCycle, waitCycles, timingCycle, nmiFlag, irqFlag, nmiCycled, irqCycled);
+    s.SetPPUData(PPU::GrabSaveData());
+    s.SetMapperData(Cartridge::GetMapper()->GrabSaveData());
+    return s;
+}
+
+// A snapshot is taken between frames, so the frame budget is at most one
+// instruction's overshoot past zero; and no instruction owes more cycles than
+// an OAM transfer plus an interrupt entry.
+bool CheckSaveData(const SaveData& s, std::string& reason) {
+    if (!std::isfinite(s.timingCycle) || std::fabs(s.timingCycle) > kFrameCycles) {
+        return reason = "the frame budget is not a usable number", false;
+    }
+    if (s.waitCycles < 0 || s.waitCycles > 1024) return reason = "the CPU owes an impossible number of cycles", false;
+    const PPU::SaveData& p = s.ppuData;
+    if (p.mirrorMode < PPU::SINGLE_LOWER || p.mirrorMode > PPU::HORIZONTAL) {
+        return reason = "the nametable arrangement is not 0-3", false;
+    }
+    if (p.scanline < PPU::Dots::kPreRenderLine || p.scanline > PPU::Dots::kLastLine)
+        return reason = "the PPU line is outside -1 to 260", false;
+    if (p.ppuCycle < 0 || p.ppuCycle > PPU::Dots::kLastDot) return reason = "the PPU dot is outside 0-340", false;
+    Mapper* board = Cartridge::GetMapper();
+    if (!board) return reason = "no game is loaded", false;
+    return board->CheckSaveData(s.mapperData, reason);
+}
+
+void LoadSaveData(const SaveData& s) {
+    A = s.A;
+    X = s.X;
+    Y = s.Y;
+    SP = s.SP;
+    PC = s.PC;
+    for (int i = 0; i < 6; i++) PF[i] = s.PF[i] != 0;
+    cpuCycle = s.cpuCycle;
+    waitCycles = s.waitCycles;
+    timingCycle = s.timingCycle;
+    settledWaits = waitCycles;
+    CheckWholeBudget();
+    std::memcpy(ram, s.ram, sizeof ram);
+    nmiFlag = s.nmiFlag != 0;
+    irqFlag = s.irqFlag != 0;
+    nmiCycled = s.nmiCycled != 0;
+    irqCycled = s.irqCycled != 0;
+    Cartridge::GetMapper()->LoadSaveData(s.mapperData);
+    PPU::LoadSaveData(s.ppuData);
+}
+
+}  // namespace CPU

@@ -1,0 +1,308 @@
+// PPU registers as the CPU sees them, the 14-bit video bus, and the PPU's
+// snapshot block.
+#include "core/ppu/ppu.h"
+
+#include <cstring>
+
+#include "core/cart/cartridge.h"
+#include "core/cpu/signals.h"
+#include "core/machine/host.h"
+#include "core/ppu/palette.h"
+#include "core/ppu/dots.h"
+#include "core/ppu/pixel.h"
+
+namespace PPU {
+
+uint8_t ctrl, mask, status, oamAddress;
+uint8_t oamMem[256];
+PPU_ADDRESS vRamAddr, tempAddr;
+uint8_t fineX;
+uint8_t ciRAM[2048];
+uint8_t cgRAM[32];
+int32_t mirrorMode;
+bool ciRAMDisabled;
+bool statusReadPredicted;
+
+namespace {
+bool memLatch;
+uint8_t memBuffer;
+uint8_t memRes;
+}  // namespace
+
+// ---- CPU side ----------------------------------------------------------------
+
+namespace {
+
+void WriteCtrl(uint8_t val) {
+    if (!(ctrl & CTRL_NMI) && (val & CTRL_NMI) && (status & STATUS_VBLANK)) CPU::Set_NMI();
+    ctrl = val;
+    tempAddr.setNameTableSelect(val & 3);
+}
+
+void WriteScroll(uint8_t val) {
+    if (!memLatch) {
+        fineX = val & 7;
+        tempAddr.setCoarseX(val >> 3);
+    } else {
+        tempAddr.setFineY(val & 7);
+        tempAddr.setCoarseY(val >> 3);
+    }
+    memLatch = !memLatch;
+}
+
+void WriteAddr(uint8_t val) {
+    if (!memLatch) {
+        tempAddr.setHigh(val & 0x3F);
+    } else {
+        tempAddr.setLow(val);
+        vRamAddr.addr = tempAddr.addr;
+    }
+    memLatch = !memLatch;
+}
+
+void IncrementVRam() {
+    uint32_t step = ctrl & CTRL_INCREMENT ? 32 : 1;
+    vRamAddr.addr = (vRamAddr.addr & 0x4000) | ((vRamAddr.addr + step) & 0x3FFF);
+}
+
+void ReadStatus() {
+    memRes = uint8_t((memRes & 0x1F) | status);
+    // Read as vertical blank begins (its line, dots 0-1), the flag reads clear.
+    if (scanline == Dots::kVBlankLine && (ppuCycle == 0 || ppuCycle == Dots::kVBlankDot)) memRes &= 0x7F;
+    status &= uint8_t(~STATUS_VBLANK);
+    memLatch = false;
+}
+
+void ReadData() {
+    uint16_t a = uint16_t(vRamAddr.addr & 0x3FFF);
+    if (a <= 0x3EFF) {
+        memRes = memBuffer;
+        memBuffer = read8(a);
+    } else {
+        memRes = memBuffer = read8(a);
+    }
+    IncrementVRam();
+}
+
+}  // namespace
+
+namespace {
+
+// Whether a dot among the owed ones copies t into v (the horizontal copy at
+// dot 257 of a rendered line, the vertical copies of the pre-render line).
+// Looked at only for owed dots within the current line; more may copy.
+bool OwedDotsMayCopyTemp() {
+    if (!EitherRendering()) return false;
+    const int32_t first = ppuCycle, end = ppuCycle + pendingDots;  // dots first..end-1
+    if (end > Dots::kLineDots) return true;
+    if (scanline < Dots::kPreRenderLine || scanline > Dots::kLastVisibleLine) return false;
+    if (first <= Dots::kSpriteEvalDot && Dots::kSpriteEvalDot < end) return true;
+    return scanline == Dots::kPreRenderLine && first <= Dots::kLastVertCopyDot && Dots::kFirstVertCopyDot < end;
+}
+
+// Whether a write changes nothing the owed dots look at, so that they may
+// stay owed and run after it as they would have run before it:
+// - a mask write that changes only the colour emphasis bits, which nothing
+//   here draws (with the colour set unchanged, so no colours are redone);
+// - the first $2006 and the second $2005 write, which set only the write
+//   toggle and t, while no owed dot copies t into v.
+// Not on a board whose cycle hook runs when the PPU is brought up to date.
+bool WriteLeavesOwedDots(uint16_t address, uint8_t val) {
+    if (pendingDots <= 0 || (Cartridge::mapper && Cartridge::mapper->CpuSignalWatchesFrameEnd())) return false;
+    switch (address & 7) {
+        case 1: return ((mask ^ val) & 0x1F) == 0 && paletteCacheSet == Palette::palette;
+        case 5: return memLatch && !OwedDotsMayCopyTemp();
+        case 6: return !memLatch && !OwedDotsMayCopyTemp();
+        default: return false;
+    }
+}
+
+}  // namespace
+
+uint8_t WriteMemory(uint16_t address, uint8_t val) {
+    if (WriteLeavesOwedDots(address, val)) {
+        memRes = val;
+        switch (address & 7) {
+            case 1: mask = val; break;
+            case 5: WriteScroll(val); break;
+            case 6: WriteAddr(val); break;
+        }
+        return memRes;
+    }
+    RunOwedDots();  // the schedule follows the write
+    memRes = val;
+    switch (address & 7) {
+        case 0: WriteCtrl(val); break;
+        case 1: {
+            // Of the mask bits only greyscale changes the colours (a colour
+            // set chosen since the last refresh is taken up here as before).
+            const bool greyscaleChanged = (mask ^ val) & MASK_GREYSCALE;
+            mask = val;
+            if (greyscaleChanged || paletteCacheSet != Palette::palette) RefreshPaletteCache();
+            break;
+        }
+        case 2: break;
+        case 3: oamAddress = val; break;
+        case 4:
+            // The attribute byte of a sprite has no bits 2-4: they read back as 0.
+            oamMem[oamAddress] = (oamAddress & 3) == 2 ? uint8_t(val & 0xE3) : val;
+            oamAddress++;
+            break;
+        case 5: WriteScroll(val); break;
+        case 6: WriteAddr(val); break;
+        case 7:
+            write8(uint16_t(vRamAddr.addr & 0x3FFF), val);
+            IncrementVRam();
+            break;
+    }
+    ScheduleEvents();
+    return memRes;
+}
+
+uint8_t ReadMemory(uint16_t address) {
+    statusReadPredicted = (address & 7) == 2 && pendingDots > 0 && StatusSettledOverPendingDots();
+    if (statusReadPredicted) {
+        ReadStatus();
+        return memRes;
+    }
+    CatchUp();
+    switch (address & 7) {
+        case 2: ReadStatus(); break;
+        case 4: memRes = oamMem[oamAddress]; break;
+        case 7: ReadData(); break;
+        default: break;
+    }
+    return memRes;
+}
+
+// ---- video bus -------------------------------------------------------------
+
+PPU_MEMMAP GetMapLoc(uint16_t address) {
+    if (address < 0x2000) return PATTERN_TABLE;
+    if (address < 0x3F00) return NAME_TABLE;
+    if (address < 0x4000) return PALETTE_RAM;
+    return UNMAPPED;
+}
+
+uint16_t InvalidMirrorMode() {
+    Host::ShowMessage("Invalid Mirror Mode");
+    return 0;
+}
+
+uint8_t ReadBoardNameTable(uint16_t address) { return Cartridge::ReadExtraRAM(address); }
+
+namespace {
+// The four sprite backdrop cells are the background ones.
+inline uint8_t PaletteIndex(uint16_t address) {
+    uint8_t i = address & 0x1F;
+    if ((i & 0x13) == 0x10) i &= 0x0F;
+    return i;
+}
+}  // namespace
+
+uint8_t GetPalette(uint16_t address) {
+    uint8_t v = cgRAM[PaletteIndex(address)];
+    return mask & MASK_GREYSCALE ? uint8_t(v & 0x30) : v;
+}
+
+uint8_t read8(uint16_t address) {
+    if (address < 0x2000) return Cartridge::ReadCHR(address);
+    if (address < 0x3F00) return ReadNameTable(address);
+    if (address < 0x4000) return GetPalette(address);
+    return 0;
+}
+
+void write8(uint16_t address, uint8_t val) {
+    if (address < 0x2000) {
+        Cartridge::WriteCHR(address, val);
+    } else if (address < 0x3F00) {
+        if (ciRAMDisabled) Cartridge::WriteExtraRAM(address, val);
+        ciRAM[GetNameTable(address)] = val;
+    } else if (address < 0x4000) {
+        const uint8_t cell = PaletteIndex(address);
+        cgRAM[cell] = val;
+        RefreshPaletteCell(cell);
+    }
+}
+
+uint8_t DebugReadMemory(uint16_t address) { return address == 0x2000 ? ctrl : read8(address); }
+
+void SetMirrorMode(int32_t newMode) { mirrorMode = newMode; }
+void DisableCIRAM(bool toDisable) { ciRAMDisabled = toDisable; }
+
+// ---- snapshot block --------------------------------------------------------
+
+SaveData GrabSaveData() {
+    SaveData s{};
+    s.mirrorMode = mirrorMode;
+    std::memcpy(s.ciRAM, ciRAM, sizeof ciRAM);
+    std::memcpy(s.cgRAM, cgRAM, sizeof cgRAM);
+    std::memcpy(s.oamMem, oamMem, sizeof oamMem);
+    std::memcpy(s.oam, oam, sizeof oam);
+    std::memcpy(s.secOAM, secOAM, sizeof secOAM);
+    s.ctrl = ctrl;
+    s.mask = mask;
+    s.status = status;
+    s.scanline = scanline;
+    s.ppuCycle = ppuCycle;
+    s.isEvenFrame = isEvenFrame;
+    s.vRamAddr = vRamAddr.addr;
+    s.tempAddr = tempAddr.addr;
+    s.fineX = fineX;
+    s.oamAddress = oamAddress;
+    s.nameTable = nameTable;
+    s.attrTable = attrTable;
+    s.bgLow = bgLow;
+    s.bgHigh = bgHigh;
+    s.attrShiftLow = attrShiftLow;
+    s.attrShiftHigh = attrShiftHigh;
+    s.bgShiftLow = bgShiftLow;
+    s.bgShiftHigh = bgShiftHigh;
+    s.attrLatchLow = attrLatchLow;
+    s.attrLatchHigh = attrLatchHigh;
+    s.renderAddress = renderAddress;
+    s.memRes = memRes;
+    s.memBuffer = memBuffer;
+    s.memLatch = memLatch;
+    return s;
+}
+
+void LoadSaveData(const SaveData& s) {
+    mirrorMode = s.mirrorMode;
+    std::memcpy(ciRAM, s.ciRAM, sizeof ciRAM);
+    std::memcpy(cgRAM, s.cgRAM, sizeof cgRAM);
+    std::memcpy(oamMem, s.oamMem, sizeof oamMem);
+    std::memcpy(oam, s.oam, sizeof oam);
+    std::memcpy(secOAM, s.secOAM, sizeof secOAM);
+    ctrl = s.ctrl;
+    mask = s.mask;
+    status = s.status;
+    scanline = s.scanline;
+    ppuCycle = s.ppuCycle;
+    isEvenFrame = s.isEvenFrame != 0;
+    // The word keeps only its 15 meaningful bits, whatever the file holds.
+    vRamAddr.addr = s.vRamAddr & 0x7FFF;
+    tempAddr.addr = s.tempAddr & 0x7FFF;
+    fineX = s.fineX & 7;
+    oamAddress = s.oamAddress;
+    nameTable = s.nameTable;
+    attrTable = s.attrTable;
+    bgLow = s.bgLow;
+    bgHigh = s.bgHigh;
+    attrShiftLow = s.attrShiftLow;
+    attrShiftHigh = s.attrShiftHigh;
+    bgShiftLow = s.bgShiftLow;
+    bgShiftHigh = s.bgShiftHigh;
+    attrLatchLow = s.attrLatchLow != 0;
+    attrLatchHigh = s.attrLatchHigh != 0;
+    renderAddress = s.renderAddress;
+    memRes = s.memRes;
+    memBuffer = s.memBuffer;
+    memLatch = s.memLatch != 0;
+    RebuildSpriteLine();
+    RefreshPaletteCache();
+    pendingDots = 0;
+    ScheduleEvents();
+}
+
+}  // namespace PPU

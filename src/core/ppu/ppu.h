@@ -1,0 +1,165 @@
+// The picture processor: registers, video memory, the dot pipeline, sprites
+// and pixel output, and its block of the machine snapshot.
+#pragma once
+
+#include <cstdint>
+
+#include "core/cart/mirroring.h"
+#include "core/ppu/position.h"
+#include "core/ppu/record.h"
+
+namespace PPU {
+
+enum PPU_MEMMAP { UNMAPPED = 0, PATTERN_TABLE = 1, NAME_TABLE = 2, PALETTE_RAM = 3 };
+enum PPU_CTRL : uint8_t {
+    CTRL_NAMETABLE = 0x03,
+    CTRL_INCREMENT = 0x04,
+    CTRL_SPRITE_TABLE = 0x08,
+    CTRL_BG_TABLE = 0x10,
+    CTRL_SPRITE_SIZE = 0x20,
+    CTRL_NMI = 0x80,
+};
+enum PPU_MASK : uint8_t {
+    MASK_GREYSCALE = 0x01,
+    MASK_BG_LEFT = 0x02,
+    MASK_SPRITE_LEFT = 0x04,
+    MASK_SHOW_BG = 0x08,
+    MASK_SHOW_SPRITES = 0x10,
+};
+static_assert(kRenderingEnables == (MASK_SHOW_BG | MASK_SHOW_SPRITES));
+enum PPU_STATUS : uint8_t { STATUS_OVERFLOW = 0x20, STATUS_SPRITE0 = 0x40, STATUS_VBLANK = 0x80 };
+enum SPR_ATTR : uint8_t { ATTR_PALETTE = 0x03, ATTR_BEHIND = 0x20, ATTR_FLIP_H = 0x40, ATTR_FLIP_V = 0x80 };
+enum Scanline { SCAN_NONE = 0, SCAN_VISIBLE = 1, SCAN_POST_RENDER = 2, SCAN_VBLANK = 3, SCAN_PRE_RENDER = 4 };
+
+// The VRAM address / scroll word ("v" and "t"): 15 meaningful bits.
+//   bits 0-4 coarse X, 5-9 coarse Y, 10-11 nametable, 12-14 fine Y.
+struct PPU_ADDRESS {
+    uint32_t addr = 0;
+
+    uint32_t coarseX() const { return addr & 0x1F; }
+    uint32_t coarseY() const { return (addr >> 5) & 0x1F; }
+    uint32_t nameTableSelect() const { return (addr >> 10) & 3; }
+    uint32_t fineY() const { return (addr >> 12) & 7; }
+    void setCoarseX(uint32_t v) { addr = (addr & ~0x001Fu) | (v & 0x1F); }
+    void setCoarseY(uint32_t v) { addr = (addr & ~0x03E0u) | (v & 0x1F) << 5; }
+    void setNameTableSelect(uint32_t v) { addr = (addr & ~0x0C00u) | (v & 3) << 10; }
+    void setFineY(uint32_t v) { addr = (addr & ~0x7000u) | (v & 7) << 12; }
+    void setLow(uint32_t v) { addr = (addr & 0x7F00) | (v & 0xFF); }
+    void setHigh(uint32_t v) { addr = (addr & 0x00FF) | (v & 0x7F) << 8; }
+};
+
+// Registers and memory.
+extern uint8_t ctrl, mask, status, oamAddress;
+extern uint8_t oamMem[256];
+extern PPU_ADDRESS vRamAddr, tempAddr;
+extern uint8_t fineX;
+extern uint8_t ciRAM[2048];
+extern uint8_t cgRAM[32];
+extern int32_t mirrorMode;
+extern bool ciRAMDisabled;
+
+// Pipeline.
+extern int32_t scanline, ppuCycle;
+extern bool isEvenFrame;
+extern uint8_t nameTable, attrTable, bgLow, bgHigh;
+extern uint16_t bgShiftLow, bgShiftHigh;
+extern uint8_t attrShiftLow, attrShiftHigh;
+extern bool attrLatchLow, attrLatchHigh;
+extern uint16_t renderAddress;  // the pipeline's fetch address (saved with the PPU)
+extern uint32_t pixelBuffer[256 * 240];
+
+// Sprites.
+extern Sprite secOAM[16];
+extern Sprite oam[16];
+
+// Debug switches (not saved).
+extern bool bDebugHighlightSprites, bDebugDisableBackground, bDebugDisableSpriteOffsetX,
+    bDebugDisableSpriteOffsetY, bDebugFillSprites, bDebugRandomizeColor;
+extern bool bDebugNametableViewer, bDebugPatternTableViewer;
+extern int32_t debugCounter;
+
+// CPU side.
+uint8_t WriteMemory(uint16_t address, uint8_t val);
+uint8_t ReadMemory(uint16_t address);
+
+// The 14-bit video bus.
+uint8_t read8(uint16_t address);
+void write8(uint16_t address, uint8_t val);
+PPU_MEMMAP GetMapLoc(uint16_t address);
+// Reports a mirror mode outside 0-3 (only a damaged snapshot can hold one).
+uint16_t InvalidMirrorMode();
+inline uint16_t GetNameTable(uint16_t address) {
+    switch (mirrorMode) {
+        case SINGLE_LOWER: return address % 0x400;
+        case SINGLE_UPPER: return uint16_t(address % 0x400 + 0x400);
+        case VERTICAL: return address % 0x800;
+        case HORIZONTAL: return uint16_t(((address / 2) & 0x400) + address % 0x400);
+        default: return InvalidMirrorMode();
+    }
+}
+uint8_t ReadBoardNameTable(uint16_t address);
+inline uint8_t ReadNameTable(uint16_t address) {
+    if (ciRAMDisabled) return ReadBoardNameTable(address);
+    return ciRAM[GetNameTable(address)];
+}
+uint8_t GetPalette(uint16_t address);
+uint8_t DebugReadMemory(uint16_t address);
+
+// Pipeline.
+void Execute();
+
+// The frame loop runs the PPU lazily: each CPU cycle adds three dots to
+// pendingDots, and the dots are run before anything can observe the PPU (a
+// register access, a cartridge access, the end of the frame) and before the
+// cycle in which the PPU itself does something the CPU sees (the NMI at
+// vertical blank, the board's scanline signal). The result is the same as
+// running three dots before every CPU cycle.
+extern int32_t pendingDots;
+// A lower bound of the dots until the next such event (run once pendingDots reaches it).
+extern int32_t dotsToEvent;
+void CatchUp();
+// CatchUp without the new schedule, for a caller that schedules itself
+// before the CPU runs on.
+void RunOwedDots();
+// Set by every CatchUp; a board hook that depends only on the PPU's position
+// and rendering clears it when it runs.
+extern bool caughtUp;
+void ScheduleEvents();
+// True when running the owed dots could not change the status register nor
+// the way a $2002 read answers: no vertical blank edge, no sprite overflow
+// and no possible sprite 0 hit among them. The read can then be answered
+// with the dots still owed.
+bool StatusSettledOver(int32_t dots);
+inline bool StatusSettledOverPendingDots() { return StatusSettledOver(pendingDots); }
+// Whether the last $2002 read was answered that way.
+extern bool statusReadPredicted;
+// Runs n dots, taking the quiet stretches of a line in one go.
+void RunDots(int32_t n);
+void Reset();
+Scanline GetScanlineType();
+SaveData GrabSaveData();
+void LoadSaveData(const SaveData& loadedData);
+
+// Sprites and pixels (sprites.cpp).
+void ClearOAM();
+void EvaluateSprites();
+// Bit i set when sprite i of OAM covers `line` (0 <= line - Y < height).
+uint64_t SpritesOnLine(int line, int height);
+void GrabSpritePixels();
+void ProcessPixel();
+inline int32_t SpriteHeight() { return ctrl & CTRL_SPRITE_SIZE ? 16 : 8; }
+// Rebuilds the current line's sprite pixels from oam (after a snapshot load).
+void RebuildSpriteLine();
+
+bool ToggleHighlightSprites();
+bool ToggleDisableBackground();
+bool ToggleDisableSpriteOffset();
+bool ToggleFillSprites();
+bool ToggleRandomizeColor();
+
+// Viewers.
+void ToggleNametableViewer(bool toView);
+void TogglePatternTableViewer(bool toView);
+void DrawDebugFrame();
+
+}  // namespace PPU

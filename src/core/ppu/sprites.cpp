@@ -1,0 +1,194 @@
+// Sprite evaluation and fetches, and the composition of every picture pixel.
+//
+// The sprites drawn on a line are fixed once their pattern bytes are fetched
+// (dot 321 of the line before), so their pixels are worked out once per line
+// into `spriteLine`; each picture pixel then needs one lookup instead of a walk over
+// the sixteen slots. The mask register is still applied per pixel.
+#include <bit>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "core/cart/cartridge.h"
+#include "core/machine/host.h"
+#include "core/ppu/palette.h"
+#include "core/ppu/ppu.h"
+#include "core/ppu/pixel.h"
+
+namespace PPU {
+
+Sprite secOAM[16];
+Sprite oam[16];
+
+bool bDebugHighlightSprites, bDebugDisableBackground, bDebugDisableSpriteOffsetX,
+    bDebugDisableSpriteOffsetY, bDebugFillSprites, bDebugRandomizeColor;
+
+namespace {
+
+// The two-bit pattern values of a sprite's eight columns, one byte each.
+uint64_t SpritePattern(const Sprite& s) {
+    const bool flip = s.attr & ATTR_FLIP_H;
+    if (!bDebugDisableSpriteOffsetX) {
+        const auto& spread = flip ? kSpreadBytesFlipped : kSpreadBytes;
+        return spread[s.dataLow] | spread[s.dataHigh] << 1;
+    }
+    // The debug switch takes the pattern bit from the screen column instead.
+    uint64_t p = 0;
+    for (unsigned c = 0; c < 8; c++) {
+        const unsigned x = s.x + c;
+        const int b = flip ? int(x % 8) : int((255 - x) % 8);
+        p |= uint64_t(((s.dataHigh >> b) & 1) << 1 | ((s.dataLow >> b) & 1)) << (8 * c);
+    }
+    return p;
+}
+
+// Empties the sprite line: only the tiles the last line's sprites touched hold anything.
+void ClearSpriteLine() {
+    for (uint32_t tiles = spriteLine.tiles; tiles; tiles &= tiles - 1)
+        StoreColumns(&spriteLine.pixel[8 * __builtin_ctz(tiles)], 0);
+    spriteLine.tiles = 0;
+    spriteLine.zeroFirst = 256;
+    spriteLine.zeroLast = -1;
+}
+
+// Adds a slot's sprite to the line, the slots taken lowest first: where they
+// overlap, the first opaque pixel decides colour and priority; the flags
+// gather over all of them.
+void AddToSpriteLine(const Sprite& s) {
+    if (s.index == 64) return;
+    const unsigned x = s.x;
+    // Columns past 255 are not drawn.
+    const uint64_t cover = x <= 248 ? ~uint64_t(0) : ~uint64_t(0) >> (8 * (x - 248));
+    const uint64_t p = SpritePattern(s);
+    const uint64_t opaque = ByteMask((p | p >> 1) & kEachByte) & cover;
+    uint64_t columns = LoadColumns(&spriteLine.pixel[x]);
+    const uint64_t taken = opaque & ~ByteMask((columns >> 4) & kEachByte);
+    const unsigned fixed = LINE_OPAQUE | (s.attr & ATTR_PALETTE) << 2 | (s.attr & ATTR_BEHIND ? LINE_BEHIND : 0);
+    columns = (columns & ~taken) | ((fixed * kEachByte | p) & taken);
+    columns |= ~opaque & cover & (LINE_TRANSPARENT * kEachByte);
+    if (s.index == 0 && opaque) {
+        columns |= opaque & (LINE_ZERO * kEachByte);
+        const int first = int(x) + std::countr_zero(opaque) / 8, last = int(x) + (63 - std::countl_zero(opaque)) / 8;
+        if (first < spriteLine.zeroFirst) spriteLine.zeroFirst = int16_t(first);
+        if (last > spriteLine.zeroLast) spriteLine.zeroLast = int16_t(last);
+    }
+    StoreColumns(&spriteLine.pixel[x], columns);
+    spriteLine.tiles |= 1u << (x >> 3);
+    if (x + 7 <= 255) spriteLine.tiles |= 1u << ((x + 7) >> 3);
+}
+
+}  // namespace
+
+void RebuildSpriteLine() {
+    ClearSpriteLine();
+    for (const Sprite& s : oam) AddToSpriteLine(s);
+}
+
+void ClearOAM() {
+    for (Sprite& s : secOAM) s = Sprite{0xFF, 0xFF, 0xFF, 64, 0xFF, 0, 0};
+}
+
+uint64_t SpritesOnLine(int line, int height) {
+#if defined(__SSE2__)
+    // Eight sprites at a time: their Y bytes as 16-bit lanes, both bounds compared at once.
+    const __m128i lowByte = _mm_set1_epi32(0xFF);
+    const __m128i lines = _mm_set1_epi16(int16_t(line));
+    const __m128i heights = _mm_set1_epi16(int16_t(height));
+    const __m128i minusOne = _mm_set1_epi16(-1);
+    uint64_t found = 0;
+    for (int block = 0; block < 8; block++) {
+        const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&oamMem[32 * block])), lowByte);
+        const __m128i b =
+            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&oamMem[32 * block + 16])), lowByte);
+        const __m128i row = _mm_sub_epi16(lines, _mm_packs_epi32(a, b));
+        const __m128i in = _mm_and_si128(_mm_cmpgt_epi16(row, minusOne), _mm_cmplt_epi16(row, heights));
+        const int bits = _mm_movemask_epi8(_mm_packs_epi16(in, _mm_setzero_si128()));
+        found |= uint64_t(bits & 0xFF) << (8 * block);
+    }
+    return found;
+#else
+    uint64_t found = 0;
+    for (int i = 0; i < 64; i++) found |= uint64_t(unsigned(line - oamMem[4 * i]) < unsigned(height)) << i;
+    return found;
+#endif
+}
+
+void EvaluateSprites() {
+    // The sprites that cover the line, stored in OAM order.
+    uint64_t found = SpritesOnLine(scanline, SpriteHeight());
+    int count = 0;
+    for (; found; found &= found - 1) {
+        const int i = __builtin_ctzll(found);
+        Sprite& s = secOAM[count];
+        s.y = oamMem[4 * i];
+        s.tile = oamMem[4 * i + 1];
+        s.attr = oamMem[4 * i + 2];
+        s.x = oamMem[4 * i + 3];
+        s.index = uint8_t(i);
+        if (++count == 16) {
+            status |= STATUS_OVERFLOW;
+            break;
+        }
+    }
+}
+
+void GrabSpritePixels() {
+    const int height = SpriteHeight();
+    // On a board that does not watch pattern reads they are plain lookups,
+    // and a slot like the one before it (the empty slots after the last
+    // sprite found) fetches what it fetched.
+    Mapper* board = Cartridge::GetMapper();
+    const bool plain = board->PlainChrReads();
+    const bool repeats = board->RepeatedChrReadsAgree();
+    // The last slot's pattern bytes, kept in locals: copying the slot back
+    // out of oam right after its bytes were stored stalls the load.
+    uint8_t lastLow = 0, lastHigh = 0;
+    // Each slot joins the line as soon as its pattern is in.
+    ClearSpriteLine();
+    for (int i = 0; i < 16; i++) {
+        Sprite& s = oam[i];
+        s = secOAM[i];
+        if (repeats && i > 0 && std::memcmp(&secOAM[i], &secOAM[i - 1], sizeof(Sprite)) == 0) {
+            s.dataLow = lastLow;
+            s.dataHigh = lastHigh;
+            AddToSpriteLine(s);
+            continue;
+        }
+        int base = height == 16 ? (s.tile & 1) * 0x1000 + (s.tile & 0xFE) * 16
+                                : (ctrl & CTRL_SPRITE_TABLE ? 0x1000 : 0) + s.tile * 16;
+        int reference = bDebugDisableSpriteOffsetY ? 0 : s.y;
+        // The height is 8 or 16: with the divisor known the remainder needs no division.
+        const int fromTop = scanline - reference;
+        int row = height == 16 ? fromTop % 16 : fromTop % 8;
+        if (s.attr & ATTR_FLIP_V) row ^= height - 1;
+        uint16_t address = uint16_t(base + row + (row & 8));
+        if (plain && address < 0x2000 - 8) {
+            s.dataLow = board->ReadChrMemory(address);
+            s.dataHigh = board->ReadChrMemory(uint16_t(address + 8));
+        } else if (address < 0x2000 - 8) {
+            s.dataLow = board->chr_read8(address);  // what read8 reaches for a pattern address
+            s.dataHigh = board->chr_read8(uint16_t(address + 8));
+        } else {
+            s.dataLow = read8(address);
+            s.dataHigh = read8(uint16_t(address + 8));
+        }
+        lastLow = s.dataLow;
+        lastHigh = s.dataHigh;
+        AddToSpriteLine(s);
+    }
+}
+
+void ProcessPixel() { ComposePixel(); }
+
+bool ToggleHighlightSprites() { return bDebugHighlightSprites = !bDebugHighlightSprites; }
+bool ToggleDisableBackground() { return bDebugDisableBackground = !bDebugDisableBackground; }
+bool ToggleFillSprites() { return bDebugFillSprites = !bDebugFillSprites; }
+bool ToggleRandomizeColor() { return bDebugRandomizeColor = !bDebugRandomizeColor; }
+bool ToggleDisableSpriteOffset() {
+    bool on = !bDebugDisableSpriteOffsetX;
+    bDebugDisableSpriteOffsetX = bDebugDisableSpriteOffsetY = on;
+    return on;
+}
+
+}  // namespace PPU
