@@ -1,32 +1,8 @@
-// Konami VRC boards 21, 22, 23 (VRC2 / VRC4), 73 (VRC3), 75 (VRC1) and the
-// VRC4 interrupt counter.
+// Konami VRC boards 21, 22, 23 (VRC2 / VRC4), 73 (VRC3), 75 (VRC1).
 #include "core/boards/konami/vrc.h"
 
 #include "core/cpu/signals.h"
 #include "core/cart/mirroring.h"
-
-// ---- the interrupt counter ----------------------------------------------------------
-
-void VrcIrqCounter::WriteControl(uint8_t val) {
-    CPU::Clear_IRQ();
-    enableAfterAck = val & 1;
-    enabled = val & 2;
-    cycleMode = val & 4;
-    if (enabled) Restart();
-}
-
-void VrcIrqCounter::Acknowledge() {
-    CPU::Clear_IRQ();
-    enabled = enableAfterAck;
-}
-
-void VrcIrqCounter::Count() {
-    counter = int16_t(uint16_t(counter) + 1u);
-    if (counter == fireAt) {
-        counter = latch;
-        CPU::Set_IRQ();
-    }
-}
 
 // ---- boards 21, 22, 23 ------------------------------------------------------------------
 
@@ -64,6 +40,10 @@ void KonamiVrc::SetBanks() {
     PPU::SetMirrorMode(kModes[mirroring & 3]);
 }
 
+void KonamiVrc::ClockedIRQ() {
+    if (irq.Count()) CPU::Set_IRQ();
+}
+
 // Registers by the top four address lines and the chip's two register
 // lines: $x000-$x003 in the chip's own numbering.
 uint8_t KonamiVrc::write8(uint16_t address, uint8_t val) {
@@ -98,8 +78,14 @@ uint8_t KonamiVrc::write8(uint16_t address, uint8_t val) {
             switch (reg) {
                 case 0: irq.WriteLatchLow(val); break;
                 case 1: irq.WriteLatchHigh(val); break;
-                case 2: irq.WriteControl(val); break;
-                case 3: irq.Acknowledge(); break;
+                case 2:
+                    CPU::Clear_IRQ();
+                    irq.WriteControl(val);
+                    break;
+                case 3:
+                    CPU::Clear_IRQ();
+                    irq.Acknowledge();
+                    break;
             }
             break;
     }

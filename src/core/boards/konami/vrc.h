@@ -6,7 +6,6 @@
 //       (A0, A1; submapper 3): Contra (J), Getsu Fuuma Den, Tiny Toon Adventures (J)
 //   73  VRC3 (Salamander): 16 KB PRG, a 16-bit (or 8-bit) CPU-cycle counter
 //   75  VRC1 (King Kong 2, Ganbare Goemon): three 8 KB PRG banks, two 4 KB CHR banks
-// and the interrupt counter every VRC4 shares, board 25's included.
 //
 // An iNES image (submapper 0) of board 21 or 23 decodes both of its wirings
 // at once (A1|A6 and A2|A7, or A0|A2 and A1|A3), so a game finds its
@@ -30,43 +29,7 @@
 #pragma once
 
 #include "core/cart/board.h"
-
-// Up-counter clocked once per CPU cycle (cycle mode) or once per 341 PPU
-// dots through a prescaler (scanline mode). It fires when it counts up to
-// `fireAt` and then restarts from the latch: at 256, the hardware's 8-bit
-// overflow, on boards 21-23; at 222 on board 25 (see there).
-struct VrcIrqCounter {
-    explicit VrcIrqCounter(int16_t fire) : fireAt(fire) {}
-    void WriteLatchLow(uint8_t val) { latch = uint8_t((latch & 0xF0) | (val & 0x0F)); }
-    void WriteLatchHigh(uint8_t val) { latch = uint8_t((latch & 0x0F) | val << 4); }
-    // Acknowledges; an enabling write restarts the counter from the latch.
-    void WriteControl(uint8_t val);
-    void Acknowledge();
-    void Restart() {
-        prescaler = 341;
-        counter = latch;
-    }
-    void Clock() {
-        if (!enabled) return;
-        if (cycleMode) {
-            Count();
-        } else if ((prescaler -= 3) <= 0) {
-            prescaler += 341;
-            Count();
-        }
-    }
-
-    uint8_t latch = 0;
-    bool enableAfterAck = false;
-    bool enabled = false;
-    bool cycleMode = false;
-    int16_t prescaler = 341;
-    int16_t counter = 0;
-    int16_t fireAt;
-
-private:
-    void Count();
-};
+#include "core/chips/vrc_irq_counter.h"
 
 class KonamiVrc : public Mapper {
 public:
@@ -74,7 +37,7 @@ public:
     uint8_t write8(uint16_t address, uint8_t val) override;
     uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
     void SignalCPU() override {
-        if (vrc4) irq.Clock();
+        if (vrc4 && irq.Step()) ClockedIRQ();
     }
     MAPPER::SaveData GrabSaveData() override;
     void LoadSaveData(const MAPPER::SaveData& data) override;
@@ -93,6 +56,7 @@ protected:
 
 private:
     void SetBanks();
+    void ClockedIRQ();
     bool vrc4 = true;
     // The CPU address lines (a mask: both wirings' for an iNES image) on the
     // chip's register lines A0 and A1.

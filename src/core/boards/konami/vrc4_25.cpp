@@ -21,6 +21,10 @@ void Mapper25::UpdateCHRSelect(uint8_t val, bool writeToHigh, uint8_t slot) {
     }
 }
 
+void Mapper25::ClockedIRQ() {
+    if (irq.Count()) CPU::Set_IRQ();
+}
+
 void Mapper25::SetBanks() {
     for (int i = 0; i < 8; i++) MapCHR(1, i, chrBank[i]);
     if (prgSwap) {
@@ -56,10 +60,11 @@ uint8_t Mapper25::write8(uint16_t address, uint8_t val) {
         case 0xF000: CPU::Clear_IRQ(); irq.WriteLatchLow(val); break;
         case 0xF001: CPU::Clear_IRQ(); irq.WriteLatchHigh(val); break;
         case 0xF002:
+            CPU::Clear_IRQ();
             irq.WriteControl(val);
             irq.Restart();
             break;
-        case 0xF003: irq.Acknowledge(); break;
+        case 0xF003: CPU::Clear_IRQ(); irq.Acknowledge(); break;
     }
     SetBanks();
     return val;

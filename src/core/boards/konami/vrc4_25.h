@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/cart/board.h"
-#include "core/boards/konami/vrc.h"
+#include "core/chips/vrc_irq_counter.h"
 
 // Board 25: CHR bank numbers written in 4-bit halves, two PRG banks with a
 // swap mode, four mirroring modes, PRG RAM, and an up-counter that runs once
@@ -21,7 +21,9 @@ public:
     explicit Mapper25(std::vector<uint8_t> image);
     uint8_t write8(uint16_t address, uint8_t val) override;
     uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
-    void SignalCPU() override { irq.Clock(); }
+    void SignalCPU() override {
+        if (irq.Step()) ClockedIRQ();
+    }
     MAPPER::SaveData GrabSaveData() override;
     std::span<uint8_t> BatteryRam() override { return prgRam; }
     void LoadSaveData(const MAPPER::SaveData& data) override;
@@ -49,6 +51,8 @@ public:
     VrcIrqCounter irq{222};
 
     void UpdateCHRSelect(uint8_t val, bool writeToHigh, uint8_t slot);
+    // One count of the interrupt counter; raises the line when it fires.
+    void ClockedIRQ();
 
 private:
     void SetBanks();
