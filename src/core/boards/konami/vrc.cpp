@@ -52,8 +52,48 @@ int KonamiVrc::RegisterNumber(Wiring w, uint16_t address) {
     return ((address & lines.a1) ? 2 : 0) | ((address & lines.a0) ? 1 : 0);
 }
 
+namespace {
+using Field = MAPPER::Field<KonamiVrc>;
+
+template <int I>
+constexpr Field ChrField() {
+    return MAPPER::Reg<&KonamiVrc::chrBank, I>(uint8_t(KonamiVrc::REG_CHR_BANKS + 2 * I), 0, 0x1FF, "a CHR bank");
+}
+
+// The register fields; the counter holds 0-255 where it fires at the 8-bit
+// overflow, and runs through the 16-bit range where it fires below.
+template <int64_t CounterMin, int64_t CounterMax>
+constexpr std::array<Field, 18> VrcFields() {
+    return {
+        MAPPER::Reg<&KonamiVrc::prgBank0>(KonamiVrc::REG_PRG_BANK0, 0, 0x1F, "the first PRG bank"),
+        MAPPER::Reg<&KonamiVrc::prgBank1>(KonamiVrc::REG_PRG_BANK1, 0, 0x1F, "the second PRG bank"),
+        MAPPER::Reg<&KonamiVrc::prgSwap>(KonamiVrc::REG_PRG_SWAP, 0, 1, "the PRG swap flag"),
+        MAPPER::Reg<&KonamiVrc::mirroring>(KonamiVrc::REG_MIRRORING, 0, 3, "the mirroring mode"),
+        MAPPER::RegIn<&KonamiVrc::irq, &VrcIrqCounter::latch>(KonamiVrc::REG_IRQ_LATCH, 0, 255, "the IRQ latch"),
+        MAPPER::RegIn<&KonamiVrc::irq, &VrcIrqCounter::enableAfterAck>(KonamiVrc::REG_IRQ_ENABLE_AFTER_ACK, 0, 1,
+                                                                       "the IRQ re-enable flag"),
+        MAPPER::RegIn<&KonamiVrc::irq, &VrcIrqCounter::enabled>(KonamiVrc::REG_IRQ_ENABLED, 0, 1, "the IRQ enable"),
+        MAPPER::RegIn<&KonamiVrc::irq, &VrcIrqCounter::cycleMode>(KonamiVrc::REG_IRQ_CYCLE_MODE, 0, 1,
+                                                                  "the IRQ cycle mode"),
+        MAPPER::RegIn<&KonamiVrc::irq, &VrcIrqCounter::prescaler>(KonamiVrc::REG_IRQ_PRESCALER, 1, 341,
+                                                                  "the IRQ prescaler"),
+        MAPPER::RegIn<&KonamiVrc::irq, &VrcIrqCounter::counter>(KonamiVrc::REG_IRQ_COUNTER, CounterMin, CounterMax,
+                                                                "the IRQ counter"),
+        ChrField<0>(), ChrField<1>(), ChrField<2>(), ChrField<3>(),
+        ChrField<4>(), ChrField<5>(), ChrField<6>(), ChrField<7>(),
+    };
+}
+constexpr auto kFields = VrcFields<0, 255>();
+constexpr auto kFieldsWideCounter = VrcFields<INT16_MIN, INT16_MAX>();
+
+std::span<const Field> FieldsFor(int16_t fireAt) {
+    if (fireAt == 256) return kFields;
+    return kFieldsWideCounter;
+}
+}  // namespace
+
 KonamiVrc::KonamiVrc(std::vector<uint8_t> image, int board, const Departures& boardDepartures)
-    : Mapper(std::move(image), kNeeds),
+    : Mapper(std::move(image), kNeeds, FieldsFor(boardDepartures.fireAt)),
       irq(boardDepartures.fireAt),
       wiring(WiringOf(board, header.submapper)),
       departures(boardDepartures),
@@ -139,65 +179,20 @@ uint8_t KonamiVrc::write8(uint16_t address, uint8_t val) {
     return val;
 }
 
-namespace {
-using Field = MAPPER::Field<KonamiVrc>;
-
-template <int I>
-constexpr Field ChrField() {
-    return MAPPER::Reg<&KonamiVrc::chrBank, I>(uint8_t(KonamiVrc::REG_CHR_BANKS + 2 * I), 0, 0x1FF, "a CHR bank");
-}
-
-// The register fields; the counter holds 0-255 where it fires at the 8-bit
-// overflow, and runs through the 16-bit range where it fires below.
-template <int64_t CounterMin, int64_t CounterMax>
-constexpr std::array<Field, 18> VrcFields() {
-    return {
-        MAPPER::Reg<&KonamiVrc::prgBank0>(KonamiVrc::REG_PRG_BANK0, 0, 0x1F, "the first PRG bank"),
-        MAPPER::Reg<&KonamiVrc::prgBank1>(KonamiVrc::REG_PRG_BANK1, 0, 0x1F, "the second PRG bank"),
-        MAPPER::Reg<&KonamiVrc::prgSwap>(KonamiVrc::REG_PRG_SWAP, 0, 1, "the PRG swap flag"),
-        MAPPER::Reg<&KonamiVrc::mirroring>(KonamiVrc::REG_MIRRORING, 0, 3, "the mirroring mode"),
-        MAPPER::RegIn<&KonamiVrc::irq, &VrcIrqCounter::latch>(KonamiVrc::REG_IRQ_LATCH, 0, 255, "the IRQ latch"),
-        MAPPER::RegIn<&KonamiVrc::irq, &VrcIrqCounter::enableAfterAck>(KonamiVrc::REG_IRQ_ENABLE_AFTER_ACK, 0, 1,
-                                                                       "the IRQ re-enable flag"),
-        MAPPER::RegIn<&KonamiVrc::irq, &VrcIrqCounter::enabled>(KonamiVrc::REG_IRQ_ENABLED, 0, 1, "the IRQ enable"),
-        MAPPER::RegIn<&KonamiVrc::irq, &VrcIrqCounter::cycleMode>(KonamiVrc::REG_IRQ_CYCLE_MODE, 0, 1,
-                                                                  "the IRQ cycle mode"),
-        MAPPER::RegIn<&KonamiVrc::irq, &VrcIrqCounter::prescaler>(KonamiVrc::REG_IRQ_PRESCALER, 1, 341,
-                                                                  "the IRQ prescaler"),
-        MAPPER::RegIn<&KonamiVrc::irq, &VrcIrqCounter::counter>(KonamiVrc::REG_IRQ_COUNTER, CounterMin, CounterMax,
-                                                                "the IRQ counter"),
-        ChrField<0>(), ChrField<1>(), ChrField<2>(), ChrField<3>(),
-        ChrField<4>(), ChrField<5>(), ChrField<6>(), ChrField<7>(),
-    };
-}
-constexpr auto kFields = VrcFields<0, 255>();
-constexpr auto kFieldsWideCounter = VrcFields<INT16_MIN, INT16_MAX>();
-
-std::span<const Field> FieldsOf(const KonamiVrc& board) {
-    if (board.irq.fireAt == 256) return kFields;
-    return kFieldsWideCounter;
-}
-}  // namespace
-
-MAPPER::SaveData KonamiVrc::GrabSaveData() {
-    MAPPER::SaveData data = Mapper::GrabSaveData();
-    MAPPER::GrabFields<KonamiVrc>(*this, FieldsOf(*this), data.regs);
-    return data;
-}
-
-bool KonamiVrc::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<KonamiVrc>(FieldsOf(*this), data.regs, reason);
-}
-
-void KonamiVrc::LoadSaveData(const MAPPER::SaveData& data) {
-    Mapper::LoadSaveData(data);
-    MAPPER::LoadFields<KonamiVrc>(*this, FieldsOf(*this), data.regs);
-    SetBanks();
-}
-
 // ---- 73: VRC3 --------------------------------------------------------------------------
 
-Mapper73::Mapper73(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) { SetBanks(); }
+namespace {
+constexpr MAPPER::Field<Mapper73> kFields73[] = {
+    MAPPER::Reg<&Mapper73::prgBank>(0, 0, 7, "the PRG bank"),
+    MAPPER::Reg<&Mapper73::latch>(1, 0, 0xFFFF, "the IRQ latch"),
+    MAPPER::Reg<&Mapper73::counter>(3, 0, 0xFFFF, "the IRQ counter"),
+    MAPPER::Reg<&Mapper73::enableAfterAck>(5, 0, 1, "the IRQ re-enable flag"),
+    MAPPER::Reg<&Mapper73::enabled>(6, 0, 1, "the IRQ enable"),
+    MAPPER::Reg<&Mapper73::eightBit>(7, 0, 1, "the IRQ mode"),
+};
+}  // namespace
+
+Mapper73::Mapper73(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds, kFields73) { SetBanks(); }
 
 void Mapper73::SetBanks() {
     MapPRG(16, 0, prgBank);
@@ -248,15 +243,9 @@ void Mapper73::SignalCPU() {
     }
 }
 
+// ---- 75: VRC1 --------------------------------------------------------------------------
+
 namespace {
-constexpr MAPPER::Field<Mapper73> kFields73[] = {
-    MAPPER::Reg<&Mapper73::prgBank>(0, 0, 7, "the PRG bank"),
-    MAPPER::Reg<&Mapper73::latch>(1, 0, 0xFFFF, "the IRQ latch"),
-    MAPPER::Reg<&Mapper73::counter>(3, 0, 0xFFFF, "the IRQ counter"),
-    MAPPER::Reg<&Mapper73::enableAfterAck>(5, 0, 1, "the IRQ re-enable flag"),
-    MAPPER::Reg<&Mapper73::enabled>(6, 0, 1, "the IRQ enable"),
-    MAPPER::Reg<&Mapper73::eightBit>(7, 0, 1, "the IRQ mode"),
-};
 constexpr MAPPER::Field<Mapper75> kFields75[] = {
     MAPPER::Reg<&Mapper75::prgBank, 0>(0, 0, 15, "a PRG bank"),
     MAPPER::Reg<&Mapper75::prgBank, 1>(1, 0, 15, "a PRG bank"),
@@ -267,25 +256,7 @@ constexpr MAPPER::Field<Mapper75> kFields75[] = {
 };
 }  // namespace
 
-MAPPER::SaveData Mapper73::GrabSaveData() {
-    MAPPER::SaveData data = Mapper::GrabSaveData();
-    MAPPER::GrabFields<Mapper73>(*this, kFields73, data.regs);
-    return data;
-}
-
-bool Mapper73::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper73>(kFields73, data.regs, reason);
-}
-
-void Mapper73::LoadSaveData(const MAPPER::SaveData& data) {
-    Mapper::LoadSaveData(data);
-    MAPPER::LoadFields<Mapper73>(*this, kFields73, data.regs);
-    SetBanks();
-}
-
-// ---- 75: VRC1 --------------------------------------------------------------------------
-
-Mapper75::Mapper75(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
+Mapper75::Mapper75(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds, kFields75) {
     horizontal = !headerVertical();
     SetBanks();
 }
@@ -315,20 +286,4 @@ uint8_t Mapper75::write8(uint16_t address, uint8_t val) {
     }
     SetBanks();
     return val;
-}
-
-MAPPER::SaveData Mapper75::GrabSaveData() {
-    MAPPER::SaveData data = Mapper::GrabSaveData();
-    MAPPER::GrabFields<Mapper75>(*this, kFields75, data.regs);
-    return data;
-}
-
-bool Mapper75::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper75>(kFields75, data.regs, reason);
-}
-
-void Mapper75::LoadSaveData(const MAPPER::SaveData& data) {
-    Mapper::LoadSaveData(data);
-    MAPPER::LoadFields<Mapper75>(*this, kFields75, data.regs);
-    SetBanks();
 }

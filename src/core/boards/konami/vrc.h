@@ -79,13 +79,9 @@ public:
     };
 
     uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
     void SignalCPU() override {
         if (vrc4 && irq.Step()) ClockedIRQ();
     }
-    MAPPER::SaveData GrabSaveData() override;
-    void LoadSaveData(const MAPPER::SaveData& data) override;
-    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
     std::span<uint8_t> BatteryRam() override { return prgRam; }
 
     // One half of a CHR bank number: the low four bits, or the high five.
@@ -105,6 +101,7 @@ protected:
     void SetBanks();
 
 private:
+    void AfterLoad(const MAPPER::SaveData&) override { SetBanks(); }
     const Wiring wiring;
     const Departures departures;
     const bool vrc4;     // false on the VRC2 wirings: no swap mode, no counter
@@ -125,11 +122,7 @@ public:
     static constexpr BoardNeeds kNeeds{BoardNeeds::COUNTS_CYCLES, false, true, true};
     explicit Mapper73(std::vector<uint8_t> image);
     uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
     void SignalCPU() override;
-    MAPPER::SaveData GrabSaveData() override;
-    void LoadSaveData(const MAPPER::SaveData& data) override;
-    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
     std::span<uint8_t> BatteryRam() override { return prgRam; }
 
     uint8_t prgBank = 0;
@@ -140,6 +133,7 @@ public:
     bool eightBit = false;
 
 private:
+    void AfterLoad(const MAPPER::SaveData&) override { SetBanks(); }
     void SetBanks();
 };
 
@@ -148,15 +142,12 @@ public:
     static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
     explicit Mapper75(std::vector<uint8_t> image);
     uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
-    MAPPER::SaveData GrabSaveData() override;
-    void LoadSaveData(const MAPPER::SaveData& data) override;
-    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
 
     uint8_t prgBank[3] = {};
     uint8_t chrBank[2] = {};
     bool horizontal = false;
 
 private:
+    void AfterLoad(const MAPPER::SaveData&) override { SetBanks(); }
     void SetBanks();
 };
