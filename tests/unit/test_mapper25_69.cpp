@@ -1,8 +1,10 @@
 // Boards 25 and 69: CHR halves and slots, PRG swap, the $6000 window, the
-// CPU-clocked counters and the snapshot bytes.
+// CPU-clocked counters and the snapshot bytes; the wirings of the VRC2/VRC4
+// boards 21, 22, 23 and 25.
 #include <gtest/gtest.h>
 
 #include "board_rom.h"
+#include "core/boards/konami/vrc.h"
 #include "core/boards/konami/vrc4_25.h"
 #include "core/boards/sunsoft/fme7.h"
 
@@ -49,15 +51,108 @@ TEST(Mapper25, EveryRegisterAddressReachesItsSlot) {
     struct Case {
         uint16_t address;
         int slot;
+        bool high;
     };
-    const Case cases[] = {{0xB000, 0}, {0xB002, 1}, {0xC000, 2}, {0xC002, 3}, {0xD000, 4}, {0xD002, 5},
-                          {0xE000, 6}, {0xE002, 7}, {0xB004, 0}, {0xB800, 1}, {0xCFFE, 3}, {0xE003, 7}};
+    // An iNES image decodes A0 and A3 as the chip's A0 (the high half), A1
+    // and A2 as its A1 (the second bank of the pair); no other line counts.
+    const Case cases[] = {{0xB000, 0, false}, {0xB002, 1, false}, {0xC000, 2, false}, {0xC002, 3, false},
+                          {0xD000, 4, false}, {0xD002, 5, false}, {0xE000, 6, false}, {0xE002, 7, false},
+                          {0xE003, 7, true},  {0xB008, 0, true},  {0xB004, 1, false}, {0xD00C, 5, true},
+                          {0xB800, 0, false}, {0xC0F2, 3, false}, {0xEFF1, 6, true}};
     for (const Case& c : cases) {
         Mapper25* m = Board25();
         m->write8(c.address, 0x09);
-        const int page = (c.address & 1) ? 0x90 : 0x09;
+        const int page = c.high ? 0x90 : 0x09;
         EXPECT_EQ(m->chrBank[c.slot], page) << std::hex << c.address;
         EXPECT_EQ(Cartridge::ReadCHR(uint16_t(c.slot * 0x400)), page);
+    }
+}
+
+// Every wiring of the one VRC2/VRC4 class, by board and NES 2.0 submapper
+// (-1: an iNES image, which decodes both wirings of its board): the
+// addresses that reach the chip's registers 1 and 2 (register 3 is both
+// lines, register 0 neither) in each group take the CHR halves, the swap
+// mode and the counter's registers.
+struct VrcWiringCase {
+    const char* name;
+    int mapper, submapper;
+    uint16_t reg1, reg2;
+    bool vrc2;
+};
+
+Mapper* VrcBoard(const VrcWiringCase& c) {
+    std::vector<uint8_t> image = BoardRom::Make(c.mapper, 16, 32, 0x01);
+    if (c.submapper >= 0) {
+        image[7] |= 0x08;  // NES 2.0
+        image[8] = uint8_t(c.submapper << 4);
+        image[10] = 0x07;  // 8 KB PRG RAM
+    }
+    return BoardRom::Insert(std::move(image));
+}
+
+TEST(KonamiVrc, EveryWiringReachesTheChipsRegisters) {
+    const VrcWiringCase cases[] = {
+        {"21/1 VRC4a", 21, 1, 0x02, 0x04, false},         {"21/2 VRC4c", 21, 2, 0x40, 0x80, false},
+        {"21 iNES as VRC4a", 21, -1, 0x02, 0x04, false},  {"21 iNES as VRC4c", 21, -1, 0x40, 0x80, false},
+        {"22 VRC2a", 22, -1, 0x02, 0x01, true},           {"23/1 VRC4f", 23, 1, 0x01, 0x02, false},
+        {"23/2 VRC4e", 23, 2, 0x04, 0x08, false},         {"23/3 VRC2b", 23, 3, 0x01, 0x02, true},
+        {"23 iNES as VRC4f", 23, -1, 0x01, 0x02, false},  {"23 iNES as VRC4e", 23, -1, 0x04, 0x08, false},
+        {"25/1 VRC4b", 25, 1, 0x02, 0x01, false},         {"25/2 VRC4d", 25, 2, 0x08, 0x04, false},
+        {"25/3 VRC2c", 25, 3, 0x02, 0x01, true},          {"25 iNES, its A0 and A1", 25, -1, 0x01, 0x02, false},
+        {"25 iNES as VRC4d", 25, -1, 0x08, 0x04, false},
+    };
+    for (const VrcWiringCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mapper* m = VrcBoard(c);
+        ASSERT_NE(m, nullptr);
+        KonamiVrc* vrc = dynamic_cast<KonamiVrc*>(m);
+        ASSERT_NE(vrc, nullptr);
+        const uint16_t reg3 = c.reg1 | c.reg2;
+        const bool twoK = c.mapper == 22;  // VRC2a drops bit 0 of the bank number
+
+        // CHR: the low half at register 0, the high half (five bits on the
+        // VRC4, four on the VRC2) at 1; the pair's second bank at 2 and 3.
+        m->write8(0xB000, 0x06);
+        m->write8(0xB000 | c.reg1, 0x13);
+        m->write8(0xB000 | c.reg2, 0x08);
+        m->write8(0xB000 | reg3, 0x12);
+        m->write8(0xE000 | reg3, 0x01);
+        const int high0 = c.vrc2 ? 0x3 : 0x13, high1 = c.vrc2 ? 0x2 : 0x12;
+        EXPECT_EQ(vrc->chrBank[0], high0 << 4 | 0x06);
+        EXPECT_EQ(vrc->chrBank[1], high1 << 4 | 0x08);
+        EXPECT_EQ(vrc->chrBank[7], 0x010);
+        for (int slot : {0, 1, 7}) {
+            const int page = (twoK ? vrc->chrBank[slot] >> 1 : vrc->chrBank[slot]) & 0xFF;
+            EXPECT_EQ(Cartridge::ReadCHR(uint16_t(slot * 0x400)), page) << "slot " << slot;
+        }
+
+        // PRG: the swap mode at $9000's register 2 (the VRC2 has none: one
+        // mirroring bit there); the mirroring at register 0.
+        m->write8(0x8000, 3);
+        m->write8(0x9000 | c.reg2, 0x02);
+        EXPECT_EQ(m->read8(0x8000), c.vrc2 ? 3 : 30);
+        EXPECT_EQ(m->read8(0xC000), c.vrc2 ? 30 : 3);
+        m->write8(0x9000, 0x01);
+        EXPECT_EQ(PPU::mirrorMode, PPU::HORIZONTAL);
+
+        // The counter: latch 200 in halves at registers 0 and 1, the control
+        // at 2, the acknowledge at 3. It fires 256 - 200 clocks on, on board
+        // 25 222 - 200; the VRC2 has no counter.
+        m->write8(0xF000, 200 & 0x0F);
+        m->write8(0xF000 | c.reg1, 200 >> 4);
+        m->write8(0xF000 | c.reg2, 0x07);  // re-enable on acknowledge, enabled, cycle mode
+        if (c.vrc2) {
+            EXPECT_EQ(ClocksToIrq(m, 1000), -1);
+            continue;
+        }
+        EXPECT_EQ(vrc->irq.latch, 200);
+        const int period = c.mapper == 25 ? 22 : 56;
+        EXPECT_EQ(ClocksToIrq(m, 1000), period);
+        m->write8(0xF000, 200 & 0x0F);
+        EXPECT_EQ(CPU::irqFlag, c.mapper != 25) << "only board 25's latch writes acknowledge";
+        m->write8(0xF000 | reg3, 0);
+        EXPECT_FALSE(CPU::irqFlag);
+        EXPECT_EQ(ClocksToIrq(m, 1000), period) << "re-enabled by the acknowledge";
     }
 }
 

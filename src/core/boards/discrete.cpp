@@ -16,8 +16,9 @@ void OneScreen(bool upper) { PPU::SetMirrorMode(upper ? PPU::SINGLE_UPPER : PPU:
 
 // ---- what they share -----------------------------------------------------------
 
-DiscreteBoard::DiscreteBoard(std::vector<uint8_t> image, const BoardNeeds& needs)
-    : Mapper(std::move(image), needs) {}
+DiscreteBoard::DiscreteBoard(std::vector<uint8_t> image, const BoardNeeds& needs,
+                             std::span<const MAPPER::RegField> fields)
+    : Mapper(std::move(image), needs, fields) {}
 
 void DiscreteBoard::AtLeastChrRam(uint32_t size) {
     if (hasChrRam && !header.nes2 && chrSize < size) UseChrRam(size);
@@ -30,23 +31,14 @@ uint8_t DiscreteBoard::write8(uint16_t address, uint8_t val) {
     return val;
 }
 
-MAPPER::SaveData DiscreteBoard::GrabSaveData() {
-    MAPPER::SaveData data = Mapper::GrabSaveData();
-    MAPPER::GrabFields<DiscreteBoard>(*this, Fields(), data.regs);
+void DiscreteBoard::AfterGrab(MAPPER::SaveData& data) const {
     if (hasChrRam && chrSize > 8192) {
         if (!hasPrgRam) std::memcpy(data.prgRam, chr + 8192, std::min<uint32_t>(8192, chrSize - 8192));
         if (chrSize > 16384) std::memcpy(data.extraRam, chr + 16384, std::min<uint32_t>(4096, chrSize - 16384));
     }
-    return data;
 }
 
-bool DiscreteBoard::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<DiscreteBoard>(Fields(), data.regs, reason);
-}
-
-void DiscreteBoard::LoadSaveData(const MAPPER::SaveData& data) {
-    Mapper::LoadSaveData(data);
-    MAPPER::LoadFields<DiscreteBoard>(*this, Fields(), data.regs);
+void DiscreteBoard::AfterLoad(const MAPPER::SaveData& data) {
     if (hasChrRam && chrSize > 8192) {
         if (!hasPrgRam) std::memcpy(chr + 8192, data.prgRam, std::min<uint32_t>(8192, chrSize - 8192));
         if (chrSize > 16384) std::memcpy(chr + 16384, data.extraRam, std::min<uint32_t>(4096, chrSize - 16384));
@@ -54,22 +46,22 @@ void DiscreteBoard::LoadSaveData(const MAPPER::SaveData& data) {
     Apply();
 }
 
-// The boards' constructors: common construction, then their power-on banks.
-#define QUILLMOTH_DISCRETE_CONSTRUCTOR(Name, ...)                                   \
-    Name::Name(std::vector<uint8_t> image) : DiscreteBoard(std::move(image), kNeeds) { \
-        __VA_ARGS__;                                                                \
-        Apply();                                                                    \
+// A board's fields (its latches in the record), then its constructor: common
+// construction with those fields, then its power-on banks.
+#define QUILLMOTH_DISCRETE_FIELDS(Name, ...) \
+    namespace {                              \
+    constexpr MAPPER::Field<Name> k##Name##Fields[] = {__VA_ARGS__}; \
     }
-#define QUILLMOTH_DISCRETE_FIELDS(Name, ...)                                        \
-    std::span<const MAPPER::Field<DiscreteBoard>> Name::Fields() const {            \
-        static constexpr MAPPER::Field<DiscreteBoard> fields[] = {__VA_ARGS__};     \
-        return fields;                                                              \
+#define QUILLMOTH_DISCRETE_CONSTRUCTOR(Name, ...)                                                    \
+    Name::Name(std::vector<uint8_t> image) : DiscreteBoard(std::move(image), kNeeds, k##Name##Fields) { \
+        __VA_ARGS__;                                                                                 \
+        Apply();                                                                                     \
     }
 
 // ---- 13 CPROM --------------------------------------------------------------------
 
-QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper13, AtLeastChrRam(16384))
 QUILLMOTH_DISCRETE_FIELDS(Mapper13, LatchField<0>(3, "the CHR bank"))
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper13, AtLeastChrRam(16384))
 
 void Mapper13::Latch(uint16_t address, uint8_t val) {
     if (InRom(address)) latch[0] = val & 3;
@@ -85,10 +77,10 @@ void Mapper13::Apply() {
 
 // Power-on: the outer bank register all ones and a 32 KB mode, so the last
 // 32 KB (the menu) is at $8000.
-QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper28, AtLeastChrRam(32768); latch[4] = 0xFF)
 QUILLMOTH_DISCRETE_FIELDS(Mapper28, LatchField<0>(3, "the register select"), LatchField<1>(3, "the CHR bank"),
                           LatchField<2>(15, "the inner PRG bank"), LatchField<3>(0x3F, "the mode"),
                           LatchField<4>(255, "the outer PRG bank"))
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper28, AtLeastChrRam(32768); latch[4] = 0xFF)
 
 void Mapper28::Latch(uint16_t address, uint8_t val) {
     if (address >= 0x5000 && address < 0x6000) {
@@ -131,7 +123,12 @@ void Mapper28::Apply() {
 
 // ---- 30 UNROM 512 ---------------------------------------------------------------
 
-Mapper30::Mapper30(std::vector<uint8_t> image, const BoardNeeds& needs) : DiscreteBoard(std::move(image), needs) {
+QUILLMOTH_DISCRETE_FIELDS(Mapper30, LatchField<0>(255, "the latch"))
+
+Mapper30::Mapper30(std::vector<uint8_t> image) : Mapper30(std::move(image), kNeeds, kMapper30Fields) {}
+
+Mapper30::Mapper30(std::vector<uint8_t> image, const BoardNeeds& needs, std::span<const MAPPER::RegField> fields)
+    : DiscreteBoard(std::move(image), needs, fields) {
     AtLeastChrRam(32768);
     const bool bit0 = rom[6] & 1, bit3 = rom[6] & 8;
     oneScreen = bit3 && !bit0;
@@ -139,8 +136,6 @@ Mapper30::Mapper30(std::vector<uint8_t> image, const BoardNeeds& needs) : Discre
     PPU::DisableCIRAM(fourScreen);
     Apply();
 }
-
-QUILLMOTH_DISCRETE_FIELDS(Mapper30, LatchField<0>(255, "the latch"))
 
 void Mapper30::Latch(uint16_t address, uint8_t val) {
     if (InRom(address)) latch[0] = val;
@@ -153,22 +148,13 @@ void Mapper30::Apply() {
     if (oneScreen) OneScreen(latch[0] & 0x80);
 }
 
-Mapper30Flash::Mapper30Flash(std::vector<uint8_t> image) : Mapper30(std::move(image), kNeeds) {
-    flash.Attach(prg, prgSize);
-}
+QUILLMOTH_DISCRETE_FIELDS(Mapper30Flash, LatchField<0>(255, "the latch"),
+                          MAPPER::RegIn<&Mapper30Flash::flash, &Sst39Flash::step>(1, 0, Sst39Flash::STEPS - 1,
+                                                                                "the flash command step"),
+                          MAPPER::RegIn<&Mapper30Flash::flash, &Sst39Flash::idMode>(2, 0, 1, "the flash ID mode"))
 
-std::span<const MAPPER::Field<DiscreteBoard>> Mapper30Flash::Fields() const {
-    using Board = DiscreteBoard;
-    static constexpr MAPPER::Field<Board> fields[] = {
-        LatchField<0>(255, "the latch"),
-        {1, 1, 0, Sst39Flash::STEPS - 1, "the flash command step",
-         [](const Board& b) -> int64_t { return static_cast<const Mapper30Flash&>(b).flash.step; },
-         [](Board& b, int64_t v) { static_cast<Mapper30Flash&>(b).flash.step = uint8_t(v); }},
-        {2, 1, 0, 1, "the flash ID mode",
-         [](const Board& b) -> int64_t { return static_cast<const Mapper30Flash&>(b).flash.idMode; },
-         [](Board& b, int64_t v) { static_cast<Mapper30Flash&>(b).flash.idMode = uint8_t(v); }},
-    };
-    return fields;
+Mapper30Flash::Mapper30Flash(std::vector<uint8_t> image) : Mapper30(std::move(image), kNeeds, kMapper30FlashFields) {
+    flash.Attach(prg, prgSize);
 }
 
 // $8000-$BFFF writes go to the chip, $C000-$FFFF writes to the latch.
@@ -191,8 +177,8 @@ std::unique_ptr<Mapper> MakeBoard30(std::vector<uint8_t> image) {
 
 // ---- 34 BNROM and NINA-001 --------------------------------------------------------
 
-QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper34Bnrom, )
 QUILLMOTH_DISCRETE_FIELDS(Mapper34Bnrom, LatchField<0>(255, "the PRG bank"))
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper34Bnrom, )
 
 void Mapper34Bnrom::Latch(uint16_t address, uint8_t val) {
     if (InRom(address)) latch[0] = val;
@@ -203,9 +189,9 @@ void Mapper34Bnrom::Apply() {
     MapCHR(8, 0, 0);
 }
 
-QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper34Nina, hasPrgRam = true; latch[2] = 1)
 QUILLMOTH_DISCRETE_FIELDS(Mapper34Nina, LatchField<0>(1, "the PRG bank"), LatchField<1>(15, "the lower CHR bank"),
                           LatchField<2>(15, "the upper CHR bank"))
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper34Nina, hasPrgRam = true; latch[2] = 1)
 
 void Mapper34Nina::Latch(uint16_t address, uint8_t val) {
     switch (address) {
@@ -231,8 +217,8 @@ std::unique_ptr<Mapper> MakeBoard34(std::vector<uint8_t> image) {
 
 // ---- 38 Bit Corp -------------------------------------------------------------------
 
-QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper38, )
 QUILLMOTH_DISCRETE_FIELDS(Mapper38, LatchField<0>(0x0F, "the latch"))
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper38, )
 
 void Mapper38::Latch(uint16_t address, uint8_t val) {
     if (address >= 0x7000 && address < 0x8000) latch[0] = val & 0x0F;
@@ -245,8 +231,8 @@ void Mapper38::Apply() {
 
 // ---- 71 Camerica -------------------------------------------------------------------
 
-QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper71, )
 QUILLMOTH_DISCRETE_FIELDS(Mapper71, LatchField<0>(15, "the PRG bank"), LatchField<1>(0x81, "the one-screen select"))
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper71, )
 
 // Fire Hawk's board (submapper 1) selects the page at $8000-$9FFF; an iNES
 // image gets it from its first write to $9000-$9FFF, where the game writes
@@ -270,10 +256,10 @@ void Mapper71::Apply() {
 
 // Holy Diver's wiring: submapper 3, or for iNES images the four-screen bit
 // that its images carry as the mark (the board itself has no extra memory).
+QUILLMOTH_DISCRETE_FIELDS(Mapper78, LatchField<0>(255, "the latch"))
 QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper78, latch[1] = header.submapper == 3 || (header.submapper == 0 && header.fourScreen);
                                PPU::DisableCIRAM(false))
 // regs 1 (the wiring) comes from the header and is not saved.
-QUILLMOTH_DISCRETE_FIELDS(Mapper78, LatchField<0>(255, "the latch"))
 
 void Mapper78::Latch(uint16_t address, uint8_t val) {
     if (InRom(address)) latch[0] = val;
@@ -293,8 +279,8 @@ void Mapper78::Apply() {
 
 // ---- 79 / 146 NINA-03/06 ---------------------------------------------------------------
 
-QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper79, )
 QUILLMOTH_DISCRETE_FIELDS(Mapper79, LatchField<0>(0x0F, "the latch"))
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper79, )
 
 // The latch answers at $4100-$5FFF where address line 8 is high.
 void Mapper79::Latch(uint16_t address, uint8_t val) {
@@ -308,8 +294,8 @@ void Mapper79::Apply() {
 
 // ---- 87 -------------------------------------------------------------------------------
 
-QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper87, )
 QUILLMOTH_DISCRETE_FIELDS(Mapper87, LatchField<0>(3, "the CHR bank"))
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper87, )
 
 void Mapper87::Latch(uint16_t address, uint8_t val) {
     if (InWorkArea(address)) latch[0] = uint8_t((val & 1) << 1 | (val >> 1 & 1));
@@ -322,8 +308,8 @@ void Mapper87::Apply() {
 
 // ---- 94 UN1ROM --------------------------------------------------------------------------
 
-QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper94, )
 QUILLMOTH_DISCRETE_FIELDS(Mapper94, LatchField<0>(7, "the PRG bank"))
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper94, )
 
 void Mapper94::Latch(uint16_t address, uint8_t val) {
     if (InRom(address)) latch[0] = val >> 2 & 7;
@@ -337,8 +323,8 @@ void Mapper94::Apply() {
 
 // ---- 97 TAM-S1 ------------------------------------------------------------------------
 
-QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper97, )
 QUILLMOTH_DISCRETE_FIELDS(Mapper97, LatchField<0>(255, "the latch"))
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper97, )
 
 void Mapper97::Latch(uint16_t address, uint8_t val) {
     if (address >= 0x8000 && address < 0xC000) latch[0] = val;
@@ -355,8 +341,8 @@ void Mapper97::Apply() {
 
 // ---- 140 Jaleco JF-11/14 -----------------------------------------------------------------
 
-QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper140, )
 QUILLMOTH_DISCRETE_FIELDS(Mapper140, LatchField<0>(0x3F, "the latch"))
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper140, )
 
 void Mapper140::Latch(uint16_t address, uint8_t val) {
     if (InWorkArea(address)) latch[0] = val & 0x3F;
@@ -369,8 +355,8 @@ void Mapper140::Apply() {
 
 // ---- 152 --------------------------------------------------------------------------------
 
-QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper152, )
 QUILLMOTH_DISCRETE_FIELDS(Mapper152, LatchField<0>(255, "the latch"))
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper152, )
 
 void Mapper152::Latch(uint16_t address, uint8_t val) {
     if (InRom(address)) latch[0] = val;
@@ -385,8 +371,8 @@ void Mapper152::Apply() {
 
 // ---- 180 UNROM with the AND gate ------------------------------------------------------------
 
-QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper180, )
 QUILLMOTH_DISCRETE_FIELDS(Mapper180, LatchField<0>(15, "the PRG bank"))
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper180, )
 
 void Mapper180::Latch(uint16_t address, uint8_t val) {
     if (InRom(address)) latch[0] = val & 0x0F;
@@ -400,8 +386,8 @@ void Mapper180::Apply() {
 
 // ---- 184 Sunsoft-1 ---------------------------------------------------------------------------
 
-QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper184, )
 QUILLMOTH_DISCRETE_FIELDS(Mapper184, LatchField<0>(0x77, "the latch"))
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper184, )
 
 void Mapper184::Latch(uint16_t address, uint8_t val) {
     if (InWorkArea(address)) latch[0] = val & 0x77;
@@ -415,12 +401,12 @@ void Mapper184::Apply() {
 
 // ---- 185 CNROM with CHR protection ------------------------------------------------------------
 
-Mapper185::Mapper185(std::vector<uint8_t> image) : DiscreteBoard(std::move(image), kNeeds) {
+QUILLMOTH_DISCRETE_FIELDS(Mapper185, LatchField<0>(255, "the latch"), LatchField<1>(1, "the CHR enable"))
+
+Mapper185::Mapper185(std::vector<uint8_t> image) : DiscreteBoard(std::move(image), kNeeds, kMapper185Fields) {
     latch[1] = 1;  // the pattern tables read before the first write
     Apply();
 }
-
-QUILLMOTH_DISCRETE_FIELDS(Mapper185, LatchField<0>(255, "the latch"), LatchField<1>(1, "the CHR enable"))
 
 // Submappers 4-7 enable CHR for the value 0-3 in the low two bits; an iNES
 // image gets the rule that fits every known game: enabled unless the low
@@ -442,8 +428,8 @@ void Mapper185::Apply() {
 
 // ---- 232 Camerica Quattro ----------------------------------------------------------------------
 
-QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper232, )
 QUILLMOTH_DISCRETE_FIELDS(Mapper232, LatchField<0>(3, "the outer block"), LatchField<1>(3, "the inner bank"))
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper232, )
 
 // The Aladdin Deck Enhancer's wiring (submapper 1) has the two outer bits swapped.
 void Mapper232::Latch(uint16_t address, uint8_t val) {

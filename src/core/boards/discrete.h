@@ -38,20 +38,18 @@
 class DiscreteBoard : public Mapper {
 public:
     uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
-    MAPPER::SaveData GrabSaveData() override;
-    void LoadSaveData(const MAPPER::SaveData& data) override;
-    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
     std::span<uint8_t> BatteryRam() override { return hasPrgRam ? std::span<uint8_t>(prgRam) : std::span<uint8_t>(); }
 
     uint8_t latch[8] = {};
 
 protected:
-    DiscreteBoard(std::vector<uint8_t> image, const BoardNeeds& needs);
+    DiscreteBoard(std::vector<uint8_t> image, const BoardNeeds& needs, std::span<const MAPPER::RegField> fields);
     // Takes a CPU write of $4020-$FFFF into the latches; the banks are then re-applied.
     virtual void Latch(uint16_t address, uint8_t val) = 0;
     virtual void Apply() = 0;
-    virtual std::span<const MAPPER::Field<DiscreteBoard>> Fields() const = 0;
+    // CHR RAM past the record's 8 KB field goes in the record's other fields.
+    void AfterGrab(MAPPER::SaveData& data) const override;
+    void AfterLoad(const MAPPER::SaveData& data) override;
     // At least `size` bytes of CHR RAM when the header gives the board none
     // or less (an iNES header says only "8 KB").
     void AtLeastChrRam(uint32_t size);
@@ -73,7 +71,6 @@ constexpr MAPPER::Field<DiscreteBoard> LatchField(int64_t max, const char* what)
     protected:                                                                             \
         void Latch(uint16_t address, uint8_t val) override;                                \
         void Apply() override;                                                             \
-        std::span<const MAPPER::Field<DiscreteBoard>> Fields() const override;             \
     }
 
 // Board 13: regs 0 the CHR bank at $1000 (0-3).
@@ -89,15 +86,14 @@ QUILLMOTH_DISCRETE_BOARD(Mapper28);
 class Mapper30 : public DiscreteBoard {
 public:
     static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
-    explicit Mapper30(std::vector<uint8_t> image) : Mapper30(std::move(image), kNeeds) {}
+    explicit Mapper30(std::vector<uint8_t> image);
     uint8_t ReadExtraRAM(uint16_t address) override { return chr[FourScreenOffset(address)]; }
     uint8_t WriteExtraRAM(uint16_t address, uint8_t val) override { return chr[FourScreenOffset(address)] = val; }
 
 protected:
-    Mapper30(std::vector<uint8_t> image, const BoardNeeds& needs);
+    Mapper30(std::vector<uint8_t> image, const BoardNeeds& needs, std::span<const MAPPER::RegField> fields);
     void Latch(uint16_t address, uint8_t val) override;
     void Apply() override;
-    std::span<const MAPPER::Field<DiscreteBoard>> Fields() const override;
 
 private:
     uint32_t FourScreenOffset(uint16_t address) const { return (chrSize - 8192 + (address & 0x1FFF)) % chrSize; }
@@ -126,7 +122,6 @@ public:
 
 protected:
     void Latch(uint16_t address, uint8_t val) override;
-    std::span<const MAPPER::Field<DiscreteBoard>> Fields() const override;
 };
 
 // Board 30 as its header's battery bit wires it.
@@ -174,7 +169,6 @@ public:
 protected:
     void Latch(uint16_t address, uint8_t val) override;
     void Apply() override;
-    std::span<const MAPPER::Field<DiscreteBoard>> Fields() const override;
 };
 
 // Board 34 by its submapper (1 NINA-001, 2 BNROM) or, for iNES images, by

@@ -25,7 +25,8 @@ SaveData::SaveData(const uint8_t* prgRamSrc, const uint8_t* chrRamSrc, bool hasC
 
 const BoardNeeds BoardNeeds::kEverything{BoardNeeds::READS_PPU, true, false, false};
 
-Mapper::Mapper(std::vector<uint8_t> image, const BoardNeeds& boardNeeds) : rom(std::move(image)), needs(boardNeeds) {
+Mapper::Mapper(std::vector<uint8_t> image, const BoardNeeds& boardNeeds, std::span<const MAPPER::RegField> fields)
+    : rom(std::move(image)), needs(boardNeeds), recordFields(fields) {
     std::string unused;
     Cartridge::ReadHeader(rom, header, unused);  // checked before the board is made
     prgSize = header.prgRomSize;
@@ -59,12 +60,14 @@ uint8_t Mapper::read8(uint16_t address) {
 }
 
 uint8_t Mapper::write8(uint16_t, uint8_t val) { return val; }
-uint8_t Mapper::chr_write8(uint16_t, uint8_t val) { return val; }
 uint8_t Mapper::ReadExtraRAM(uint16_t) { return 0; }
 uint8_t Mapper::WriteExtraRAM(uint16_t, uint8_t) { return 0; }
 
 MAPPER::SaveData Mapper::GrabSaveData() {
-    return MAPPER::SaveData(prgRam.data(), chr, hasChrRam, prgMap, chrMap);
+    MAPPER::SaveData data(prgRam.data(), chr, hasChrRam, prgMap, chrMap);
+    MAPPER::GrabFields(*this, recordFields, data.regs);
+    AfterGrab(data);
+    return data;
 }
 
 void Mapper::LoadSaveData(const MAPPER::SaveData& data) {
@@ -74,6 +77,8 @@ void Mapper::LoadSaveData(const MAPPER::SaveData& data) {
     // at, so a damaged record can never send a read outside them.
     for (int i = 0; i < 4; i++) prgMap[i] = (data.prgMap[i] % prgSize) & ~0x1FFFu;
     for (int i = 0; i < 8; i++) chrMap[i] = (data.chrMap[i] % chrSize) & ~0x3FFu;
+    MAPPER::LoadFields(*this, recordFields, data.regs);
+    AfterLoad(data);
 }
 
 bool Mapper::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
@@ -83,7 +88,7 @@ bool Mapper::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) co
     for (uint32_t offset : data.chrMap) {
         if (offset >= chrSize) return reason = "a CHR slot points past CHR memory", false;
     }
-    return true;
+    return MAPPER::CheckFields(recordFields, data.regs, reason) && CheckExtra(data, reason);
 }
 
 void Mapper::MapPRG(int32_t pageSize, int32_t slot, int32_t bank) {
@@ -113,7 +118,14 @@ Mapper0::Mapper0(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) 
 
 // ---- board 2: switchable 16 KB at $8000, last bank fixed at $C000 -----------
 
-Mapper2::Mapper2(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
+namespace {
+constexpr MAPPER::Field<Mapper2> kMapper2Fields[] = {
+    MAPPER::Reg<&Mapper2::bank>(0, 0, 255, "the PRG bank"),
+    MAPPER::Reg<&Mapper2::verticalMirroring>(1, 0, 1, "the mirroring flag"),
+};
+}  // namespace
+
+Mapper2::Mapper2(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds, kMapper2Fields) {
     verticalMirroring = headerVertical();
     PPU::SetMirrorMode(verticalMirroring ? PPU::VERTICAL : PPU::HORIZONTAL);
     SetBanks();
@@ -134,32 +146,16 @@ uint8_t Mapper2::write8(uint16_t address, uint8_t val) {
     return val;
 }
 
+// ---- board 3: 8 KB CHR switching ---------------------------------------------
+
 namespace {
-constexpr MAPPER::Field<Mapper2> kMapper2Fields[] = {
-    MAPPER::Reg<&Mapper2::bank>(0, 0, 255, "the PRG bank"),
-    MAPPER::Reg<&Mapper2::verticalMirroring>(1, 0, 1, "the mirroring flag"),
+constexpr MAPPER::Field<Mapper3> kMapper3Fields[] = {
+    MAPPER::Reg<&Mapper3::chrBank>(0, 0, 255, "the CHR bank"),
+    MAPPER::Reg<&Mapper3::verticalMirroring>(1, 0, 1, "the mirroring flag"),
 };
 }  // namespace
 
-MAPPER::SaveData Mapper2::GrabSaveData() {
-    MAPPER::SaveData data = Mapper::GrabSaveData();
-    MAPPER::GrabFields<Mapper2>(*this, kMapper2Fields, data.regs);
-    return data;
-}
-
-bool Mapper2::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper2>(kMapper2Fields, data.regs, reason);
-}
-
-void Mapper2::LoadSaveData(const MAPPER::SaveData& data) {
-    Mapper::LoadSaveData(data);
-    MAPPER::LoadFields<Mapper2>(*this, kMapper2Fields, data.regs);
-    SetBanks();
-}
-
-// ---- board 3: 8 KB CHR switching ---------------------------------------------
-
-Mapper3::Mapper3(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
+Mapper3::Mapper3(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds, kMapper3Fields) {
     verticalMirroring = headerVertical();
     MapPRG(16, 0, 0);
     MapPRG(16, 1, 1);
@@ -175,29 +171,6 @@ uint8_t Mapper3::write8(uint16_t address, uint8_t val) {
         SetBanks();
     }
     return val;
-}
-
-namespace {
-constexpr MAPPER::Field<Mapper3> kMapper3Fields[] = {
-    MAPPER::Reg<&Mapper3::chrBank>(0, 0, 255, "the CHR bank"),
-    MAPPER::Reg<&Mapper3::verticalMirroring>(1, 0, 1, "the mirroring flag"),
-};
-}  // namespace
-
-MAPPER::SaveData Mapper3::GrabSaveData() {
-    MAPPER::SaveData data = Mapper::GrabSaveData();
-    MAPPER::GrabFields<Mapper3>(*this, kMapper3Fields, data.regs);
-    return data;
-}
-
-bool Mapper3::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper3>(kMapper3Fields, data.regs, reason);
-}
-
-void Mapper3::LoadSaveData(const MAPPER::SaveData& data) {
-    Mapper::LoadSaveData(data);
-    MAPPER::LoadFields<Mapper3>(*this, kMapper3Fields, data.regs);
-    SetBanks();
 }
 
 // ---- board 7: 32 KB PRG switching, single-screen nametables ----------------
@@ -222,7 +195,13 @@ uint8_t Mapper7::write8(uint16_t address, uint8_t val) {
 
 // ---- board 11: 32 KB PRG and 8 KB CHR in one register ------------------------
 
-Mapper11::Mapper11(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
+namespace {
+constexpr MAPPER::Field<Mapper11> kMapper11Fields[] = {
+    MAPPER::Reg<&Mapper11::reg>(0, 0, 255, "the bank register"),
+};
+}  // namespace
+
+Mapper11::Mapper11(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds, kMapper11Fields) {
     SetBanks();
 }
 
@@ -239,31 +218,15 @@ uint8_t Mapper11::write8(uint16_t address, uint8_t val) {
     return val;
 }
 
+// ---- board 66: 32 KB PRG in bits 4-5, 8 KB CHR in bits 0-1 -----------------
+
 namespace {
-constexpr MAPPER::Field<Mapper11> kMapper11Fields[] = {
-    MAPPER::Reg<&Mapper11::reg>(0, 0, 255, "the bank register"),
+constexpr MAPPER::Field<Mapper66> kMapper66Fields[] = {
+    MAPPER::Reg<&Mapper66::reg>(0, 0, 51, "the bank register"),
 };
 }  // namespace
 
-MAPPER::SaveData Mapper11::GrabSaveData() {
-    MAPPER::SaveData data = Mapper::GrabSaveData();
-    MAPPER::GrabFields<Mapper11>(*this, kMapper11Fields, data.regs);
-    return data;
-}
-
-bool Mapper11::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper11>(kMapper11Fields, data.regs, reason);
-}
-
-void Mapper11::LoadSaveData(const MAPPER::SaveData& data) {
-    Mapper::LoadSaveData(data);
-    MAPPER::LoadFields<Mapper11>(*this, kMapper11Fields, data.regs);
-    SetBanks();
-}
-
-// ---- board 66: 32 KB PRG in bits 4-5, 8 KB CHR in bits 0-1 -----------------
-
-Mapper66::Mapper66(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
+Mapper66::Mapper66(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds, kMapper66Fields) {
     SetBanks();
 }
 
@@ -280,24 +243,3 @@ uint8_t Mapper66::write8(uint16_t address, uint8_t val) {
     return val;
 }
 
-namespace {
-constexpr MAPPER::Field<Mapper66> kMapper66Fields[] = {
-    MAPPER::Reg<&Mapper66::reg>(0, 0, 51, "the bank register"),
-};
-}  // namespace
-
-MAPPER::SaveData Mapper66::GrabSaveData() {
-    MAPPER::SaveData data = Mapper::GrabSaveData();
-    MAPPER::GrabFields<Mapper66>(*this, kMapper66Fields, data.regs);
-    return data;
-}
-
-bool Mapper66::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper66>(kMapper66Fields, data.regs, reason);
-}
-
-void Mapper66::LoadSaveData(const MAPPER::SaveData& data) {
-    Mapper::LoadSaveData(data);
-    MAPPER::LoadFields<Mapper66>(*this, kMapper66Fields, data.regs);
-    SetBanks();
-}

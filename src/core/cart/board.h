@@ -73,18 +73,25 @@ public:
     virtual uint8_t read8(uint16_t address);
     virtual uint8_t write8(uint16_t address, uint8_t val);
     virtual uint8_t chr_read8(uint16_t address) { return ReadChrMemory(address); }
-    virtual uint8_t chr_write8(uint16_t address, uint8_t val);
+    // CHR ROM ignores writes; CHR RAM takes them through the same slot table
+    // as reads, so a byte written at a PPU address reads back there whatever
+    // the banking.
+    virtual uint8_t chr_write8(uint16_t address, uint8_t val) { return CommonChrWrite(address, val); }
     virtual void SignalScanline() {}
     virtual void SignalCPU() {}
     virtual uint8_t ReadExtraRAM(uint16_t address);
     virtual uint8_t WriteExtraRAM(uint16_t address, uint8_t val);
+    // The board's record: PRG RAM, CHR RAM, the slot tables and the fields
+    // of the table the board gave the constructor, then AfterGrab. Loading
+    // puts them back in the same order, then runs AfterLoad.
     virtual MAPPER::SaveData GrabSaveData();
     virtual void LoadSaveData(const MAPPER::SaveData& data);
     // Whether LoadSaveData can take this record safely: false, with the
     // reason, when a field holds what this board could never hold (a slot
-    // offset past its memory, an index past a buffer, a mode it does not
-    // have). Runs before anything is changed, so a refused record leaves the
-    // board as it was. Boards that override it call this one first.
+    // offset past its memory, a value outside its field's range, then what
+    // CheckExtra refuses). Runs before anything is changed, so a refused
+    // record leaves the board as it was. A board that overrides any of the
+    // three calls the base's first.
     virtual bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const;
     // The memory a battery would keep: all of the PRG RAM the game can write.
     // Empty on the boards whose PRG RAM no write reaches (the simple boards).
@@ -146,13 +153,23 @@ public:
     Cartridge::RomHeader header;
 
 protected:
-    // The only constructor: every board says what its hooks need.
-    Mapper(std::vector<uint8_t> image, const BoardNeeds& boardNeeds);
+    // The only constructor: every board says what its hooks need, and the
+    // board with registers gives the table of its fields in the record
+    // (board_fields.h), which the base takes, checks and loads.
+    Mapper(std::vector<uint8_t> image, const BoardNeeds& boardNeeds, std::span<const MAPPER::RegField> fields = {});
+    // What a board keeps in its record beyond its fields (memories of its
+    // own, a chip's state): written after the fields are taken, checked
+    // after they are, and loaded by AfterLoad, which runs after the fields
+    // are back and re-applies the banks from them.
+    virtual void AfterGrab(MAPPER::SaveData& data) const { (void)data; }
+    virtual bool CheckExtra(const MAPPER::SaveData& data, std::string& reason) const {
+        (void)data, (void)reason;
+        return true;
+    }
+    virtual void AfterLoad(const MAPPER::SaveData& data) { (void)data; }
     // Gives the board `size` bytes of CHR RAM in place of what it has.
     void UseChrRam(uint32_t size);
-    // CHR writes of every board: CHR ROM ignores them; CHR RAM takes them
-    // through the same slot table as reads, so a byte written at a PPU
-    // address reads back there whatever the banking.
+    // The default chr_write8, for the boards that add to it.
     uint8_t CommonChrWrite(uint16_t address, uint8_t val) {
         if (hasChrRam) chr[chrMap[(address >> 10) & 7] + (address & 0x3FF)] = val;
         return val;
@@ -168,6 +185,7 @@ protected:
 
 private:
     BoardNeeds needs;
+    std::span<const MAPPER::RegField> recordFields;
 };
 
 // Creates a board, checking at compile time that its declared needs match
@@ -192,7 +210,6 @@ class Mapper0 : public Mapper {
 public:
     static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
     explicit Mapper0(std::vector<uint8_t> image);
-    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
 };
 
 class Mapper2 : public Mapper {
@@ -200,14 +217,11 @@ public:
     static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
     explicit Mapper2(std::vector<uint8_t> image);
     uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
-    MAPPER::SaveData GrabSaveData() override;
-    void LoadSaveData(const MAPPER::SaveData& data) override;
-    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
     uint8_t bank = 0;
     bool verticalMirroring = false;
 
 private:
+    void AfterLoad(const MAPPER::SaveData&) override { SetBanks(); }
     void SetBanks();
 };
 
@@ -216,14 +230,11 @@ public:
     static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
     explicit Mapper3(std::vector<uint8_t> image);
     uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
-    MAPPER::SaveData GrabSaveData() override;
-    void LoadSaveData(const MAPPER::SaveData& data) override;
-    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
     uint8_t chrBank = 0;
     bool verticalMirroring = false;
 
 private:
+    void AfterLoad(const MAPPER::SaveData&) override { SetBanks(); }
     void SetBanks();
 };
 
@@ -232,7 +243,6 @@ public:
     static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
     explicit Mapper7(std::vector<uint8_t> image);
     uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
     uint8_t reg = 0;
 
 private:
@@ -244,13 +254,10 @@ public:
     static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
     explicit Mapper11(std::vector<uint8_t> image);
     uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
-    MAPPER::SaveData GrabSaveData() override;
-    void LoadSaveData(const MAPPER::SaveData& data) override;
-    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
     uint8_t reg = 0;
 
 private:
+    void AfterLoad(const MAPPER::SaveData&) override { SetBanks(); }
     void SetBanks();
 };
 
@@ -259,12 +266,9 @@ public:
     static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
     explicit Mapper66(std::vector<uint8_t> image);
     uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
-    MAPPER::SaveData GrabSaveData() override;
-    void LoadSaveData(const MAPPER::SaveData& data) override;
-    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
     uint8_t reg = 0;
 
 private:
+    void AfterLoad(const MAPPER::SaveData&) override { SetBanks(); }
     void SetBanks();
 };
