@@ -24,9 +24,10 @@ extern std::string resourcesFolderPath;
 
 // One-time start-up of every subsystem, on the game window's renderer.
 void Setup(SDL_Renderer* renderer);
-// The three folders below the working directory, created when missing. The
-// resource folder falls back to the one beside the program when the working
-// directory's has no font.
+// Savestates/, Config/ and Resources/ in the data folder (the working
+// directory unless one is set), created when missing. The resource folder
+// falls back to the one beside the program when the data folder's has no
+// font.
 void SetDirectories();
 std::string GetSavePath();
 std::string GetConfigPath();

@@ -1,10 +1,24 @@
 #include "shell/menus.h"
 
+#include <iterator>
 #include <memory>
+
+#include "core/apu.h"
 
 namespace Shell {
 
 using Platform::ToolStripItem;
+
+namespace {
+// AUDIO: the volume and mute entries, then one switch per sound channel, in
+// the sound unit's order of channels.
+constexpr const char* kAudioEntries[] = {"+Vol        +", "-Vol         -", "Mute All Sound"};
+constexpr const char* kChannelEntries[] = {"Disable PulseA", "Disable PulseB", "Disable Triangle", "Disable Noise",
+                                           "Disable Sample"};
+constexpr int kFirstChannelEntry = int(std::size(kAudioEntries));
+constexpr int kChannels = int(std::size(kChannelEntries));
+static_assert(kChannels == APU::kChannelCount, "one AUDIO entry per channel of the sound unit");
+}  // namespace
 
 Menus::Menus(Actions& actions) : actions_(actions) {
     toolStrip.backColor = Platform::Colors::CornflowerBlue;
@@ -35,9 +49,8 @@ Menus::Menus(Actions& actions) : actions_(actions) {
     paletteMenu = options->Add(std::move(palette));
 
     auto audio = std::make_unique<ToolStripItem>("AUDIO");
-    for (const char* text : {"+Vol        +", "-Vol         -", "Mute All Sound", "Disable PulseA", "Disable PulseB",
-                             "Disable Triangle", "Disable Noise", "Disable Sample"})
-        audio->Add(text);
+    for (const char* text : kAudioEntries) audio->Add(text);
+    for (const char* text : kChannelEntries) audio->Add(text);
 
     nesMenu = toolStrip.Add(std::move(nes));
     toolStrip.Add(std::make_unique<ToolStripItem>("OPEN", true));
@@ -165,6 +178,10 @@ void Menus::OnPaletteItem(ToolStripItem& item) {
 
 void Menus::OnAudioMenuItem(ToolStripItem& item) {
     const int position = audioMenu->IndexOf(&item);
+    if (position >= kFirstChannelEntry && position < kFirstChannelEntry + kChannels) {
+        item.backColor = StateColor(actions_.toggleOneChannel(position - kFirstChannelEntry));
+        return;
+    }
     switch (position) {
         case 0:
             actions_.adjustVolume(true);
@@ -174,13 +191,6 @@ void Menus::OnAudioMenuItem(ToolStripItem& item) {
             break;
         case 2:
             item.backColor = StateColor(actions_.toggleMuteAudio());
-            break;
-        case 3:
-        case 4:
-        case 5:
-        case 6:
-        case 7:
-            item.backColor = StateColor(actions_.toggleOneChannel(position - 3));
             break;
         default:
             break;
