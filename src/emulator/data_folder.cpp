@@ -1,5 +1,5 @@
-// The folder the program keeps its own files in: the working directory, as
-// the program always did, or one given at start (the desktop entry gives the
+// The folder the program keeps its own files in: the working directory by
+// default, or one given at start (the desktop entry gives the
 // user's data folder, since a program started from a menu has the home
 // folder as its working directory).
 #include <sys/stat.h>

@@ -24,9 +24,10 @@ extern std::string resourcesFolderPath;
 
 // One-time start-up of every subsystem, on the game window's renderer.
 void Setup(SDL_Renderer* renderer);
-// The three folders below the working directory, created when missing. The
-// resource folder falls back to the one beside the program when the working
-// directory's has no font.
+// Savestates/, Config/ and Resources/ in the data folder (the working
+// directory unless one is set), created when missing. The resource folder
+// falls back to the one beside the program when the data folder's has no
+// font.
 void SetDirectories();
 std::string GetSavePath();
 std::string GetConfigPath();
@@ -40,7 +41,6 @@ void PlayerPause();
 void RewindPause(bool paused);
 bool IsPaused();
 bool IsPlayerPaused();
-void SetLoaded(bool loaded);
 bool IsLoaded();
 void ShutDown();
 bool ToExit();
@@ -106,7 +106,7 @@ extern SDL_Texture* filteredTexture;
 extern SDL_Texture* nametableTexture;
 extern SDL_Texture* patterntableTexture;
 extern TTF_Font* theFont;
-extern const SDL_Color WHITE;
+extern const SDL_Color LIGHT_BLUE;  // the messages' text
 extern const SDL_Color BLACK;
 
 void Initialize(SDL_Renderer* renderer);

@@ -20,14 +20,15 @@ RomFault LastRomFault();
 void SetSaveDirectory(const std::string& folder);
 const std::string& GetSavePath();
 
-// Save-state file: one zlib stream holding the 25288-byte machine record.
-// The file is written beside the old one under a temporary name and renamed
-// over it only when complete, so a failed write keeps the last good state.
+// Save-state file: one zlib stream holding the machine record, the bytes of
+// one CPU::SaveData. The file is written beside the old one under a temporary
+// name and renamed over it only when complete, so a failed write keeps the
+// last good state.
 bool CreateSaveState(const std::string& filePath);
 // Loads a save-state file into the running machine. A file that cannot be
-// read, is not one complete zlib stream of exactly 25288 bytes, or holds a
-// record the machine cannot take (CPU::CheckSaveData) is refused and nothing
-// changes; `reason` says why.
+// read, is not one complete zlib stream of exactly one record's bytes, or
+// holds a record the machine cannot take (CPU::CheckSaveData) is refused and
+// nothing changes; `reason` says why.
 bool LoadSaveState(const std::string& filePath, std::string& reason);
 bool LoadSaveState(const std::string& filePath);
 
@@ -39,9 +40,14 @@ namespace Cartridge {
 // Reads a ROM file and loads it (LoadImage), with the on-screen message for a
 // file that cannot be read or is damaged.
 bool LoadROM(const char* romPath);
-// The game's one save-state file in the save folder, named after the game;
-// the slot number does not enter the name.
-bool CreateSaveState(int32_t slot);
-bool LoadSaveState(int32_t slot);
+// The game's own save-state file in the save folder, GAME.quilsav (what
+// save-state slot 0 holds).
+bool CreateSaveState();
+bool LoadSaveState();
+// The same, for callers that still pass a slot number, which changes nothing.
+// Only tests/unit/test_savestate.cpp does: drop these once it calls the two
+// above.
+inline bool CreateSaveState(int32_t) { return CreateSaveState(); }
+inline bool LoadSaveState(int32_t) { return LoadSaveState(); }
 
 }  // namespace Cartridge

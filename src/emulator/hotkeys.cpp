@@ -1,6 +1,7 @@
-// The emulator's hot keys: seven fixed keys, and rewind and palette cycling
-// through each player's maps; after them the keys players expect besides
-// (save-state slots, screenshot, fast-forward).
+// The emulator's hot keys: the fixed keys (Escape, P, F2, F5, F9, F11,
+// keypad + and -), and rewind and palette cycling through each player's
+// maps; after them the keys players expect besides (save-state slots,
+// screenshot, fast-forward).
 #include "core/ppu/palette.h"
 #include "emulator/comforts.h"
 #include "emulator/emulator.h"
@@ -10,51 +11,52 @@ namespace Joypad {
 
 namespace {
 
+// Each hot key by what it does.
 enum HotKey : int32_t {
-    KEY_ESCAPE = 41,
-    KEY_P = 19,
-    KEY_F2 = 59,
-    KEY_F5 = 62,
-    KEY_F9 = 66,
-    KEY_F11 = 68,
-    KEY_KEYPAD_PLUS = 87,
-    KEY_KEYPAD_MINUS = 86,
-    // Beyond the seven: slot down and up, screenshot, fast-forward (held).
-    KEY_F6 = 63,
-    KEY_F7 = 64,
-    KEY_F12 = 69,
-    KEY_TAB = 43,
+    KEY_EJECT_OR_QUIT = SDL_SCANCODE_ESCAPE,
+    KEY_PAUSE = SDL_SCANCODE_P,
+    KEY_RESET = SDL_SCANCODE_F2,
+    KEY_SAVE = SDL_SCANCODE_F5,
+    KEY_LOAD = SDL_SCANCODE_F9,
+    KEY_VERSION = SDL_SCANCODE_F11,
+    KEY_LOUDER = SDL_SCANCODE_KP_PLUS,
+    KEY_QUIETER = SDL_SCANCODE_KP_MINUS,
+    // After the fixed keys: slot down and up, screenshot, fast-forward (held).
+    KEY_SLOT_DOWN = SDL_SCANCODE_F6,
+    KEY_SLOT_UP = SDL_SCANCODE_F7,
+    KEY_SCREENSHOT = SDL_SCANCODE_F12,
+    KEY_FAST_FORWARD = SDL_SCANCODE_TAB,
 };
 
-// The keys added to the chain after the seven, tested last.
+// The keys added to the chain after the fixed ones, tested last.
 void RunComfortKeys(const uint8_t* state) {
-    if (CheckButton(state, KEY_F6)) {
+    if (CheckButton(state, KEY_SLOT_DOWN)) {
         Emulator::ChangeSaveSlot(-1);
-    } else if (CheckButton(state, KEY_F7)) {
+    } else if (CheckButton(state, KEY_SLOT_UP)) {
         Emulator::ChangeSaveSlot(+1);
-    } else if (CheckButton(state, KEY_F12)) {
+    } else if (CheckButton(state, KEY_SCREENSHOT)) {
         if (Emulator::IsLoaded()) Emulator::TakeScreenshot();
     }
 }
 
 // The fixed keys after Escape: the first one pressed acts, the rest wait.
 void RunKeyChain(const uint8_t* state) {
-    if (CheckButton(state, KEY_P)) {
+    if (CheckButton(state, KEY_PAUSE)) {
         if (Emulator::IsLoaded()) Emulator::PlayerPause();
-    } else if (CheckButton(state, KEY_F2)) {
+    } else if (CheckButton(state, KEY_RESET)) {
         if (Emulator::IsLoaded()) {
             Emulator::ShowMessage("RESET");
             Emulator::Reset();
         }
-    } else if (CheckButton(state, KEY_F5)) {
+    } else if (CheckButton(state, KEY_SAVE)) {
         if (Emulator::IsLoaded()) Emulator::Save();
-    } else if (CheckButton(state, KEY_F9)) {
+    } else if (CheckButton(state, KEY_LOAD)) {
         if (Emulator::IsLoaded()) Emulator::Load();
-    } else if (CheckButton(state, KEY_F11)) {
+    } else if (CheckButton(state, KEY_VERSION)) {
         Emulator::ShowMessage("Emulator Ver: " + Emulator::GetVersionNumber());
-    } else if (CheckButton(state, KEY_KEYPAD_PLUS)) {
+    } else if (CheckButton(state, KEY_LOUDER)) {
         Emulator::AdjustVolume(true);
-    } else if (CheckButton(state, KEY_KEYPAD_MINUS)) {
+    } else if (CheckButton(state, KEY_QUIETER)) {
         Emulator::AdjustVolume(false);
     } else {
         RunComfortKeys(state);
@@ -64,7 +66,7 @@ void RunKeyChain(const uint8_t* state) {
 }  // namespace
 
 void ProcessEmulatorInput(const uint8_t* state) {
-    if (CheckButton(state, KEY_ESCAPE)) {
+    if (CheckButton(state, KEY_EJECT_OR_QUIT)) {
         if (Emulator::IsLoaded()) {
             Emulator::Eject();
         } else {
@@ -80,7 +82,7 @@ void ProcessEmulatorInput(const uint8_t* state) {
         if (GetJoystickInput(INPUT_REWIND, p)) rewinding = true;
     }
     Emulator::Rewind(rewinding);
-    Emulator::SetFastForward(IsButtonDown(state, KEY_TAB));
+    Emulator::SetFastForward(IsButtonDown(state, KEY_FAST_FORWARD));
 
     // Every test runs each pass so that each keeps its edge memory current.
     bool cycle = false;

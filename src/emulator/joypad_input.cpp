@@ -50,13 +50,21 @@ void InputConfig::ApplyNewInput() {
     }
 }
 
+// The default keys, in the order of INPUT: A, B, Select, Start, the four
+// directions, rewind, next colour set.
 void InputConfig::DefaultKeyboard_P1() {
-    static const int32_t keys[kInputCount] = {29, 27, 4, 22, 82, 81, 80, 79, 78, 77};
+    static const int32_t keys[kInputCount] = {SDL_SCANCODE_Z,    SDL_SCANCODE_X,     SDL_SCANCODE_A,
+                                              SDL_SCANCODE_S,    SDL_SCANCODE_UP,    SDL_SCANCODE_DOWN,
+                                              SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT, SDL_SCANCODE_PAGEDOWN,
+                                              SDL_SCANCODE_END};
     for (int i = 0; i < kInputCount; i++) code[i] = keys[i];
 }
 
 void InputConfig::DefaultKeyboard_P2() {
-    static const int32_t keys[kInputCount] = {92, 94, 98, 88, 93, 90, 89, 91, 85, 84};
+    static const int32_t keys[kInputCount] = {SDL_SCANCODE_KP_4,     SDL_SCANCODE_KP_6, SDL_SCANCODE_KP_0,
+                                              SDL_SCANCODE_KP_ENTER, SDL_SCANCODE_KP_5, SDL_SCANCODE_KP_2,
+                                              SDL_SCANCODE_KP_1,     SDL_SCANCODE_KP_3, SDL_SCANCODE_KP_MULTIPLY,
+                                              SDL_SCANCODE_KP_DIVIDE};
     for (int i = 0; i < kInputCount; i++) code[i] = keys[i];
 }
 

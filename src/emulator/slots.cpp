@@ -1,5 +1,5 @@
-// Numbered save-state slots: slot 0 is the game's one save state of old,
-// slots 1-9 sit beside it as GAME.n.quilsav.
+// Numbered save-state slots: slot 0 is the game's own save state,
+// GAME.quilsav; slots 1-9 sit beside it as GAME.n.quilsav.
 #include <algorithm>
 
 #include "core/cart/cartridge.h"

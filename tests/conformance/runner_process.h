@@ -17,11 +17,13 @@ namespace conformance {
 
 struct RunResult {
     int exitCode = -1;  // -1 when the runner did not exit normally
-    std::string output;  // standard output and standard error together
+    std::string output;  // standard output (and standard error, unless sent elsewhere)
 };
 
-inline RunResult RunRunner(const std::string& args) {
-    const std::string command = std::string(QUILLMOTH_RUNNER) + " " + args + " 2>&1";
+// Standard error goes where `stderrTo` says (a shell redirection target):
+// by default into the output with standard output.
+inline RunResult RunRunner(const std::string& args, const std::string& stderrTo = "&1") {
+    const std::string command = std::string(QUILLMOTH_RUNNER) + " " + args + " 2>" + stderrTo;
     RunResult r;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;

@@ -6,6 +6,8 @@
 
 #include <zlib.h>
 
+#include "core/machine/savestate.h"
+
 #include <cstdio>
 #include <random>
 #include <string>
@@ -285,10 +287,10 @@ TEST(SaveStates, DamagedFilesAreRefusedWithExitFour) {
     std::string out;
     ASSERT_EQ(RunQuillmoth("--frames 3 --save-at 3 " + good + " " + rom, &out), 0) << out;
     const std::vector<uint8_t> file = ReadAll(good);
-    std::vector<uint8_t> record(25288);
+    std::vector<uint8_t> record(sizeof(CPU::SaveData));
     uLongf size = record.size();
     ASSERT_EQ(uncompress(record.data(), &size, file.data(), file.size()), Z_OK);
-    ASSERT_EQ(size, 25288u);
+    ASSERT_EQ(size, sizeof(CPU::SaveData));
 
     auto pack = [](const std::vector<uint8_t>& raw) {
         std::vector<uint8_t> packed(compressBound(raw.size()));

@@ -4,6 +4,9 @@
 #include "runner_process.h"
 
 #include <random>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,6 +56,47 @@ TEST(Runner, UsageAndBadRoms) {
     EXPECT_NE(out.find("board 8 is not supported"), std::string::npos) << out;
 
     EXPECT_EQ(RunQuillmoth("--test --frames 5 " + Write("loop.nes", LoopingRom()), &out), 2);
+}
+
+// --help and -h, wherever they stand: the usage on standard output, exit 0.
+// It names every option the README's table of the runner lists, and every
+// option it names is one the runner takes.
+TEST(Runner, HelpListsEveryOption) {
+    const std::string errors = ::testing::TempDir() + "runner_help.err";
+    std::string help;
+    for (const char* args : {"--help", "-h", "--frames 5 -h x.nes", "--bogus --help"}) {
+        SCOPED_TRACE(args);
+        RunResult r = RunRunner(args, Quote(errors));
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.output.rfind("usage: quillmoth-run [options] ROM\n", 0), 0u) << r.output;
+        const std::vector<uint8_t> error = ReadAll(errors);
+        EXPECT_TRUE(error.empty()) << "standard error: " << std::string(error.begin(), error.end());
+        help = r.output;
+    }
+
+    const std::regex option("--[a-z][a-z-]*");
+    auto options = [&](const std::string& text) {
+        std::set<std::string> found;
+        for (std::sregex_iterator m(text.begin(), text.end(), option), end; m != end; ++m) found.insert(m->str());
+        return found;
+    };
+    // The README is two folders above tests/roms.
+    const std::vector<uint8_t> readme = ReadAll(std::string(QUILLMOTH_BUNDLED_TESTROMS) + "/../../README.md");
+    const std::string text(readme.begin(), readme.end());
+    const size_t section = text.find("## The headless runner");
+    ASSERT_NE(section, std::string::npos);
+    std::string table;
+    std::stringstream lines(text.substr(section, text.find("\n## ", section + 1) - section));
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("| `-", 0) == 0) table += line.substr(0, line.find('|', 1)) + "\n";
+    const std::set<std::string> documented = options(table), listed = options(help);
+    ASSERT_GE(documented.size(), 20u) << table;
+    for (const std::string& name : documented) EXPECT_EQ(listed.count(name), 1u) << name << " is not in --help";
+    for (const std::string& name : listed) {
+        std::string out;
+        EXPECT_EQ(RunQuillmoth(name, &out), name == "--help" ? 0 : 64) << name;
+        EXPECT_EQ(out.find("unknown option"), std::string::npos) << name << ": " << out;
+    }
 }
 
 TEST(Runner, OutputsAreWritten) {

@@ -27,12 +27,41 @@ extern std::string workDir;
 // Where set-up sent the finished audio samples (the tests then drop them).
 extern Host::SamplesHook soundAfterSetup;
 
-// SDL scancodes the tests press.
+// The keys the tests press, by SDL's scancode names (the numbers the
+// keyboard state and the configuration file hold).
 enum Key : int {
-    KEY_A = 4, KEY_S = 22, KEY_X = 27, KEY_Z = 29, KEY_P = 19, KEY_ESCAPE = 41,
-    KEY_F2 = 59, KEY_F5 = 62, KEY_F9 = 66, KEY_F11 = 68,
-    KEY_END = 77, KEY_PAGEDOWN = 78, KEY_RIGHT = 79, KEY_LEFT = 80, KEY_DOWN = 81, KEY_UP = 82,
-    KEY_KP_DIVIDE = 84, KEY_KP_MULTIPLY = 85, KEY_KP_MINUS = 86, KEY_KP_PLUS = 87, KEY_KP_4 = 92,
+    KEY_A = SDL_SCANCODE_A,
+    KEY_S = SDL_SCANCODE_S,
+    KEY_X = SDL_SCANCODE_X,
+    KEY_Z = SDL_SCANCODE_Z,
+    KEY_P = SDL_SCANCODE_P,
+    KEY_ESCAPE = SDL_SCANCODE_ESCAPE,
+    KEY_TAB = SDL_SCANCODE_TAB,
+    KEY_F2 = SDL_SCANCODE_F2,
+    KEY_F5 = SDL_SCANCODE_F5,
+    KEY_F6 = SDL_SCANCODE_F6,
+    KEY_F7 = SDL_SCANCODE_F7,
+    KEY_F9 = SDL_SCANCODE_F9,
+    KEY_F11 = SDL_SCANCODE_F11,
+    KEY_F12 = SDL_SCANCODE_F12,
+    KEY_END = SDL_SCANCODE_END,
+    KEY_PAGEDOWN = SDL_SCANCODE_PAGEDOWN,
+    KEY_RIGHT = SDL_SCANCODE_RIGHT,
+    KEY_LEFT = SDL_SCANCODE_LEFT,
+    KEY_DOWN = SDL_SCANCODE_DOWN,
+    KEY_UP = SDL_SCANCODE_UP,
+    KEY_KP_DIVIDE = SDL_SCANCODE_KP_DIVIDE,
+    KEY_KP_MULTIPLY = SDL_SCANCODE_KP_MULTIPLY,
+    KEY_KP_MINUS = SDL_SCANCODE_KP_MINUS,
+    KEY_KP_PLUS = SDL_SCANCODE_KP_PLUS,
+    KEY_KP_ENTER = SDL_SCANCODE_KP_ENTER,
+    KEY_KP_0 = SDL_SCANCODE_KP_0,
+    KEY_KP_1 = SDL_SCANCODE_KP_1,
+    KEY_KP_2 = SDL_SCANCODE_KP_2,
+    KEY_KP_3 = SDL_SCANCODE_KP_3,
+    KEY_KP_4 = SDL_SCANCODE_KP_4,
+    KEY_KP_5 = SDL_SCANCODE_KP_5,
+    KEY_KP_6 = SDL_SCANCODE_KP_6,
 };
 
 // A keyboard snapshot in SDL's layout: one byte per scancode.

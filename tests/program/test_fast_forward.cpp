@@ -8,7 +8,6 @@
 namespace program {
 namespace {
 
-constexpr int KEY_TAB = 43;
 
 unsigned samplesHeard = 0;
 void CountSamples(const int16_t*, unsigned count) { samplesHeard += count; }

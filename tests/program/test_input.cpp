@@ -30,14 +30,14 @@ TEST_F(Input, DefaultKeyboardMapsDriveBothPlayers) {
         uint8_t bit;
     };
     const Case cases[] = {
-        {KEY_Z, 0, Joypad::BUTTON_A},      {KEY_X, 0, Joypad::BUTTON_B},
-        {KEY_A, 0, Joypad::BUTTON_SELECT}, {KEY_S, 0, Joypad::BUTTON_START},
-        {KEY_UP, 0, Joypad::BUTTON_UP},    {KEY_DOWN, 0, Joypad::BUTTON_DOWN},
-        {KEY_LEFT, 0, Joypad::BUTTON_LEFT}, {KEY_RIGHT, 0, Joypad::BUTTON_RIGHT},
-        {KEY_KP_4, 1, Joypad::BUTTON_A},   {94, 1, Joypad::BUTTON_B},
-        {98, 1, Joypad::BUTTON_SELECT},    {88, 1, Joypad::BUTTON_START},
-        {93, 1, Joypad::BUTTON_UP},        {90, 1, Joypad::BUTTON_DOWN},
-        {89, 1, Joypad::BUTTON_LEFT},      {91, 1, Joypad::BUTTON_RIGHT},
+        {KEY_Z, 0, Joypad::BUTTON_A},         {KEY_X, 0, Joypad::BUTTON_B},
+        {KEY_A, 0, Joypad::BUTTON_SELECT},    {KEY_S, 0, Joypad::BUTTON_START},
+        {KEY_UP, 0, Joypad::BUTTON_UP},       {KEY_DOWN, 0, Joypad::BUTTON_DOWN},
+        {KEY_LEFT, 0, Joypad::BUTTON_LEFT},   {KEY_RIGHT, 0, Joypad::BUTTON_RIGHT},
+        {KEY_KP_4, 1, Joypad::BUTTON_A},      {KEY_KP_6, 1, Joypad::BUTTON_B},
+        {KEY_KP_0, 1, Joypad::BUTTON_SELECT}, {KEY_KP_ENTER, 1, Joypad::BUTTON_START},
+        {KEY_KP_5, 1, Joypad::BUTTON_UP},     {KEY_KP_2, 1, Joypad::BUTTON_DOWN},
+        {KEY_KP_1, 1, Joypad::BUTTON_LEFT},   {KEY_KP_3, 1, Joypad::BUTTON_RIGHT},
     };
     for (const Case& c : cases) {
         Joypad::ProcessPlayerInput(Keys{c.key}.data());

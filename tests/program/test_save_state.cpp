@@ -52,7 +52,6 @@ TEST_F(SaveState, FileIsOneZlibStreamOfTheMachineRecord) {
     std::vector<uint8_t> record(30000);
     uLongf size = uLongf(record.size());
     ASSERT_EQ(uncompress(record.data(), &size, file.data(), uLong(file.size())), Z_OK);
-    EXPECT_EQ(size, 25288u);
     EXPECT_EQ(size, sizeof(CPU::SaveData));
 }
 

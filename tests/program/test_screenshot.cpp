@@ -11,7 +11,6 @@
 namespace program {
 namespace {
 
-constexpr int KEY_F12 = 69;
 namespace fs = std::filesystem;
 
 std::vector<fs::path> Screenshots() {

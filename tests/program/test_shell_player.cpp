@@ -50,13 +50,13 @@ protected:
 TEST_F(ShellPlayer, EscapeInAnOpenMenuClosesItAndDoesNothingElse) {
     Shell::Menus& menus = Shell::MainMenus();
     StartGame();
-    OpenMenu(*menus.menu_NES);
+    OpenMenu(*menus.nesMenu);
     PushTap(SDL_SCANCODE_ESCAPE);
     Passes(2);
     EXPECT_TRUE(Emulator::IsLoaded());
     EXPECT_FALSE(Platform::UI::MenuOpen());
     // Any other key pressed while a menu is open is the menu's too.
-    OpenMenu(*menus.menu_Options);
+    OpenMenu(*menus.optionsMenu);
     PushTap(SDL_SCANCODE_P);
     Passes(2);
     EXPECT_FALSE(Emulator::IsPlayerPaused());
@@ -70,7 +70,7 @@ TEST_F(ShellPlayer, EscapeInAnOpenMenuClosesItAndDoesNothingElse) {
     EXPECT_FALSE(Emulator::IsLoaded());
 
     // Without a game, Escape in a menu does not quit the program.
-    OpenMenu(*menus.menu_Audio);
+    OpenMenu(*menus.audioMenu);
     PushTap(SDL_SCANCODE_ESCAPE);
     Passes(2);
     EXPECT_FALSE(Emulator::ToExit());
@@ -215,10 +215,10 @@ TEST_F(ShellPlayer, ScanlinesSwitchedWhilePausedKeepThePicture) {
     ASSERT_TRUE(Emulator::IsPlayerPaused());
     const double paused = PictureBrightness();
     ASSERT_GT(paused, 3.0);
-    Platform::ToolStripItem& scanlines = *menus.menu_Options->At(3);
+    Platform::ToolStripItem& scanlines = *menus.optionsMenu->At(3);
     ASSERT_EQ(scanlines.text, "Draw Scanlines");
     for (bool on : {true, false}) {
-        OpenMenu(*menus.menu_Options);
+        OpenMenu(*menus.optionsMenu);
         ClickAt(scanlines.bounds);
         Passes(4);  // the click closes the menu; two passes later the picture shows it gone
         ASSERT_EQ(Emulator::drawScanlines, on);
@@ -235,31 +235,32 @@ TEST_F(ShellPlayer, ScanlinesSwitchedWhilePausedKeepThePicture) {
 // The pass's keys: snapshot or a press since the last pass, less swallowed keys.
 TEST(PassKeys, TapsCountOnceAndSwallowedKeysWaitForRelease) {
     Shell::PassKeys keys;
+    constexpr int kP = SDL_SCANCODE_P;
     uint8_t snapshot[Shell::PassKeys::kKeys] = {};
-    keys.KeyDown(19);
-    keys.KeyUp(19);
-    EXPECT_EQ(keys.Take(snapshot)[19], 1);
-    EXPECT_EQ(keys.Take(snapshot)[19], 0);
-    snapshot[19] = 1;  // held
-    EXPECT_EQ(keys.Take(snapshot)[19], 1);
+    keys.KeyDown(kP);
+    keys.KeyUp(kP);
+    EXPECT_EQ(keys.Take(snapshot)[kP], 1);
+    EXPECT_EQ(keys.Take(snapshot)[kP], 0);
+    snapshot[kP] = 1;  // held
+    EXPECT_EQ(keys.Take(snapshot)[kP], 1);
     // Swallowed while held, whatever events come meanwhile.
-    keys.Consume(19);
-    keys.KeyDown(19);
-    EXPECT_EQ(keys.Take(snapshot)[19], 0);
+    keys.Consume(kP);
+    keys.KeyDown(kP);
+    EXPECT_EQ(keys.Take(snapshot)[kP], 0);
     // Let go and pressed again before the next pass: a new press.
-    keys.KeyUp(19);
-    keys.KeyDown(19);
-    EXPECT_EQ(keys.Take(snapshot)[19], 1);
+    keys.KeyUp(kP);
+    keys.KeyDown(kP);
+    EXPECT_EQ(keys.Take(snapshot)[kP], 1);
     // A swallowed key whose key-up went elsewhere is free once seen up.
-    keys.Consume(19);
-    snapshot[19] = 0;
-    EXPECT_EQ(keys.Take(snapshot)[19], 0);
-    snapshot[19] = 1;
-    EXPECT_EQ(keys.Take(snapshot)[19], 1);
+    keys.Consume(kP);
+    snapshot[kP] = 0;
+    EXPECT_EQ(keys.Take(snapshot)[kP], 0);
+    snapshot[kP] = 1;
+    EXPECT_EQ(keys.Take(snapshot)[kP], 1);
     // Consume clears the key from the pass already taken.
     const uint8_t* now = keys.Take(snapshot);
-    keys.Consume(19);
-    EXPECT_EQ(now[19], 0);
+    keys.Consume(kP);
+    EXPECT_EQ(now[kP], 0);
     // Codes outside the 512 scancodes are ignored.
     keys.KeyDown(-1);
     keys.KeyDown(512);

@@ -125,7 +125,7 @@ std::string ReadText(const fs::path& file) {
 
 TEST(ProgramSmoke, WindowStripPicturePauseEjectAndExit) {
     for (const char* tool : {"xvfb-run", "xwd", "xdotool"}) {
-        if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps installs it)";
+        if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps test installs it)";
     }
     ASSERT_TRUE(fs::exists(QUILLMOTH_DEMO)) << QUILLMOTH_DEMO;
 
@@ -257,7 +257,7 @@ TEST(ProgramCommandLine, HelpVersionAndWrongUsage) {
 
 TEST(ProgramSmoke, ASystemQuitRequestClosesLikeExit) {
     for (const char* tool : {"xvfb-run", "xdotool"}) {
-        if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps installs it)";
+        if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps test installs it)";
     }
     const fs::path dir = fs::temp_directory_path() / ("quillmoth interrupt " + std::to_string(::getpid()));
     fs::create_directories(dir);
@@ -294,7 +294,7 @@ TEST(ProgramSmoke, ASystemQuitRequestClosesLikeExit) {
 // Viewer") at y 69, NES at x 20, all in the strip's 32 rows.
 TEST(ProgramSmoke, AStripClickActsAfterAViewerHadTheFocus) {
     for (const char* tool : {"xvfb-run", "xwd", "xdotool"}) {
-        if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps installs it)";
+        if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps test installs it)";
     }
     const fs::path dir = fs::temp_directory_path() / ("quillmoth focus " + std::to_string(::getpid()));
     fs::remove_all(dir);

@@ -8,7 +8,6 @@
 namespace program {
 namespace {
 
-constexpr int KEY_F6 = 63, KEY_F7 = 64;
 
 class SaveSlots : public testing::Test {
 protected:

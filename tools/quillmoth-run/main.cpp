@@ -10,5 +10,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quillmoth-run: %s\n%s", error.c_str(), Runner::Usage());
         return Runner::EXIT_USAGE;
     }
+    if (options.help) {
+        std::fputs(Runner::Usage(), stdout);
+        return Runner::EXIT_DONE;
+    }
     return Runner::Run(options);
 }

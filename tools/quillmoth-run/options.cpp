@@ -52,11 +52,18 @@ const char* Usage() {
            "  --load FILE         after power-on, load a save-state file\n"
            "  --sav FILE          battery file: read before power-on, written at the end\n"
            "                      when the game changed its battery-backed RAM\n"
+           "  -h, --help          print this text and exit\n"
            "exit codes: 0 done or passed, 1 test failed, 2 no result, 3 bad ROM,\n"
            "            4 bad save state, 64 wrong usage\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
+    // Asked for help, the rest of the line does not matter (it may be the
+    // wrong usage that sent the user looking).
+    for (int i = 1; i < argc; i++) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") return o.help = true, true;
+    }
     for (int i = 1; i < argc; i++) {
         const std::string arg = argv[i];
         auto value = [&](std::string& out) {

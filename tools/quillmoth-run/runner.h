@@ -18,6 +18,7 @@ enum ExitCode {
 };
 
 struct Options {
+    bool help = false;  // --help or -h: print the usage and nothing else
     std::string rom;
     int frames = -1;  // -1: the default for the mode
     std::string png;
@@ -43,7 +44,9 @@ struct Options {
 };
 
 // Parses the command line; on failure returns false with the reason in error.
+// --help or -h anywhere on it asks for the usage alone (no ROM needed).
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
+// Every option, one line each, and the exit codes.
 const char* Usage();
 
 // Runs the console as the options say and returns the process exit code.

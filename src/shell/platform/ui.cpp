@@ -114,8 +114,6 @@ void Shutdown() {
 
 bool Active() { return active; }
 float Density() { return density; }
-ImFont* FormFont() { return formFont; }
-ImFont* LabelFont() { return labelFont; }
 
 void ProcessEvent(const SDL_Event& event, uint32_t mainWindowId) {
     if (!ImGui::GetCurrentContext()) return;

@@ -10,7 +10,6 @@
 struct SDL_Window;
 struct SDL_Renderer;
 union SDL_Event;
-struct ImFont;
 
 namespace Platform::UI {
 
@@ -41,10 +40,6 @@ float ToolStripWidth(const ToolStrip& strip);
 void CloseMenus();
 // A form as a fixed-size window with a close box (the options window).
 void DrawForm(Form& form, const char* id);
-
-// The form font (and the larger "Sans" font of the player labels).
-ImFont* FormFont();
-ImFont* LabelFont();
 
 // The font file the controls use: the program's "Sans.ttf" or the system's
 // DejaVu Sans; empty when neither is there (ImGui's own font is used).
