@@ -127,6 +127,7 @@ void PlayerPause() {
 void RewindPause(bool paused) { emulatorRewindPaused = paused; }
 bool IsPaused() { return emulatorPlayerPaused || emulatorRewindPaused; }
 bool IsPlayerPaused() { return emulatorPlayerPaused; }
+void SetLoaded(bool loaded) { romLoaded = loaded; }
 bool IsLoaded() { return romLoaded; }
 void ShutDown() { emulatorExit = true; }
 bool ToExit() { return emulatorExit; }
@@ -135,7 +136,7 @@ bool ToExit() { return emulatorExit; }
 // Slot 0 is the game's own save state; the others have files of their own.
 void Save() {
     const int32_t slot = GetSaveSlot();
-    const bool saved = slot == 0 ? Cartridge::CreateSaveState() : Files::CreateSaveState(SaveSlotPath(slot));
+    const bool saved = slot == 0 ? Cartridge::CreateSaveState(0) : Files::CreateSaveState(SaveSlotPath(slot));
     ShowMessage(saved ? "SAVED" : "SAVE FAILED");
 }
 
@@ -144,7 +145,7 @@ void Save() {
 void Load() {
     SaveBattery();
     const int32_t slot = GetSaveSlot();
-    const bool loaded = slot == 0 ? Cartridge::LoadSaveState() : Files::LoadSaveState(SaveSlotPath(slot));
+    const bool loaded = slot == 0 ? Cartridge::LoadSaveState(0) : Files::LoadSaveState(SaveSlotPath(slot));
     if (loaded) Battery::Rebase();
     ShowMessage(loaded ? "LOADED" : "LOAD FAILED");
 }

@@ -41,6 +41,7 @@ void PlayerPause();
 void RewindPause(bool paused);
 bool IsPaused();
 bool IsPlayerPaused();
+void SetLoaded(bool loaded);
 bool IsLoaded();
 void ShutDown();
 bool ToExit();
@@ -106,7 +107,7 @@ extern SDL_Texture* filteredTexture;
 extern SDL_Texture* nametableTexture;
 extern SDL_Texture* patterntableTexture;
 extern TTF_Font* theFont;
-extern const SDL_Color LIGHT_BLUE;  // the messages' text
+extern const SDL_Color WHITE;
 extern const SDL_Color BLACK;
 
 void Initialize(SDL_Renderer* renderer);

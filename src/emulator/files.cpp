@@ -116,11 +116,12 @@ bool LoadROM(const char* romPath) {
     return loaded;
 }
 
+// The slot number does not enter the file name: one save state per game.
 namespace {
 std::string SaveStatePath() { return Files::GetSavePath() + gameName + ".quilsav"; }
 }  // namespace
 
-bool CreateSaveState() { return Files::CreateSaveState(SaveStatePath()); }
-bool LoadSaveState() { return Files::LoadSaveState(SaveStatePath()); }
+bool CreateSaveState(int32_t) { return Files::CreateSaveState(SaveStatePath()); }
+bool LoadSaveState(int32_t) { return Files::LoadSaveState(SaveStatePath()); }
 
 }  // namespace Cartridge

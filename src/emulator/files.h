@@ -40,14 +40,9 @@ namespace Cartridge {
 // Reads a ROM file and loads it (LoadImage), with the on-screen message for a
 // file that cannot be read or is damaged.
 bool LoadROM(const char* romPath);
-// The game's own save-state file in the save folder, GAME.quilsav (what
-// save-state slot 0 holds).
-bool CreateSaveState();
-bool LoadSaveState();
-// The same, for callers that still pass a slot number, which changes nothing.
-// Only tests/unit/test_savestate.cpp does: drop these once it calls the two
-// above.
-inline bool CreateSaveState(int32_t) { return CreateSaveState(); }
-inline bool LoadSaveState(int32_t) { return LoadSaveState(); }
+// The game's one save-state file in the save folder, named after the game;
+// the slot number does not enter the name.
+bool CreateSaveState(int32_t slot);
+bool LoadSaveState(int32_t slot);
 
 }  // namespace Cartridge

@@ -23,7 +23,7 @@ SDL_Texture* filteredTexture = nullptr;
 SDL_Texture* nametableTexture = nullptr;
 SDL_Texture* patterntableTexture = nullptr;
 TTF_Font* theFont = nullptr;
-const SDL_Color LIGHT_BLUE = {182, 218, 255, 255};
+const SDL_Color WHITE = {182, 218, 255, 255};
 const SDL_Color BLACK = {0, 0, 0, 255};
 
 namespace {
@@ -81,7 +81,7 @@ void DispMessage::UpdateText(const std::string& newText) {
     Release();
     // An empty text renders no glyphs: the record then draws nothing.
     if (length > 0) {
-        surface = TTF_RenderText_Solid(font, text, LIGHT_BLUE);
+        surface = TTF_RenderText_Solid(font, text, WHITE);
         shadowSurface = TTF_RenderText_Solid(font, text, BLACK);
         if (renderer && surface) texture = SDL_CreateTextureFromSurface(renderer, surface);
         if (renderer && shadowSurface) shadowTexture = SDL_CreateTextureFromSurface(renderer, shadowSurface);

@@ -279,7 +279,7 @@ TEST_F(Messages, TextIsDrawnInsideItsRectangleOnly) {
     Emulator::ShowMessage("SAVED");
     Emulator::RenderScreen(renderer, nullptr, nullptr);
 
-    const uint32_t text = 0xB6DAFF;  // LIGHT_BLUE: 182, 218, 255
+    const uint32_t text = 0xB6DAFF;  // WHITE: 182, 218, 255
     int inside = 0, shadow = 0, outside = 0;
     for (int y = 0; y < 240; y++)
         for (int x = 0; x < 256; x++) {
