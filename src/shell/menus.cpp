@@ -44,32 +44,32 @@ Menus::Menus(Actions& actions) : actions_(actions) {
     for (const char* text :
          {"Display FPS", "Nametable Viewer", "PatternTable Viewer", "Draw Scanlines", "Allow Non-Integer Scaling"})
         options->Add(text);
-    debugDisplayMenu = options->Add(std::move(debugDisplay));
-    speedMenu = options->Add(std::move(speed));
-    paletteMenu = options->Add(std::move(palette));
+    subMenu_DebugDisplay = options->Add(std::move(debugDisplay));
+    subMenu_DebugSpeed = options->Add(std::move(speed));
+    subMenu_Palette = options->Add(std::move(palette));
 
     auto audio = std::make_unique<ToolStripItem>("AUDIO");
     for (const char* text : kAudioEntries) audio->Add(text);
     for (const char* text : kChannelEntries) audio->Add(text);
 
-    nesMenu = toolStrip.Add(std::move(nes));
+    menu_NES = toolStrip.Add(std::move(nes));
     toolStrip.Add(std::make_unique<ToolStripItem>("OPEN", true));
     toolStrip.Add(std::make_unique<ToolStripItem>("SAVE", true));
     toolStrip.Add(std::make_unique<ToolStripItem>("LOAD", true));
-    optionsMenu = toolStrip.Add(std::move(options));
+    menu_Options = toolStrip.Add(std::move(options));
     toolStrip.Add(std::make_unique<ToolStripItem>("INPUT", true));
-    audioMenu = toolStrip.Add(std::move(audio));
+    menu_Audio = toolStrip.Add(std::move(audio));
 
-    toolStrip.itemClicked = [this](ToolStripItem& i) { OnStripButton(i); };
-    nesMenu->dropDownItemClicked = [this](ToolStripItem& i) { OnNesMenuItem(i); };
-    optionsMenu->dropDownItemClicked = [this](ToolStripItem& i) { OnOptionsMenuItem(i); };
-    debugDisplayMenu->dropDownItemClicked = [this](ToolStripItem& i) { OnDebugDisplayItem(i); };
-    speedMenu->dropDownItemClicked = [this](ToolStripItem& i) { OnSpeedItem(i); };
-    paletteMenu->dropDownItemClicked = [this](ToolStripItem& i) { OnPaletteItem(i); };
-    audioMenu->dropDownItemClicked = [this](ToolStripItem& i) { OnAudioMenuItem(i); };
+    toolStrip.itemClicked = [this](ToolStripItem& i) { toolStrip_ButtonClick(i); };
+    menu_NES->dropDownItemClicked = [this](ToolStripItem& i) { menu_NES_ButtonClick(i); };
+    menu_Options->dropDownItemClicked = [this](ToolStripItem& i) { menu_Options_ButtonClick(i); };
+    subMenu_DebugDisplay->dropDownItemClicked = [this](ToolStripItem& i) { subMenu_DebugDisplay_ButtonClick(i); };
+    subMenu_DebugSpeed->dropDownItemClicked = [this](ToolStripItem& i) { subMenu_DebugSpeed_ButtonClick(i); };
+    subMenu_Palette->dropDownItemClicked = [this](ToolStripItem& i) { subMenu_Palette_ButtonClick(i); };
+    menu_Audio->dropDownItemClicked = [this](ToolStripItem& i) { menu_Audio_ButtonClick(i); };
 }
 
-void Menus::OnStripButton(ToolStripItem& item) {
+void Menus::toolStrip_ButtonClick(ToolStripItem& item) {
     switch (toolStrip.IndexOf(&item)) {
         case 1:
             if (actions_.openROM) actions_.openROM();
@@ -88,8 +88,8 @@ void Menus::OnStripButton(ToolStripItem& item) {
     }
 }
 
-void Menus::OnNesMenuItem(ToolStripItem& item) {
-    switch (nesMenu->IndexOf(&item)) {
+void Menus::menu_NES_ButtonClick(ToolStripItem& item) {
+    switch (menu_NES->IndexOf(&item)) {
         case 0:
             if (actions_.isLoaded()) {
                 actions_.showMessage("RESET");
@@ -110,8 +110,8 @@ void Menus::OnNesMenuItem(ToolStripItem& item) {
     }
 }
 
-void Menus::OnOptionsMenuItem(ToolStripItem& item) {
-    const int position = optionsMenu->IndexOf(&item);
+void Menus::menu_Options_ButtonClick(ToolStripItem& item) {
+    const int position = menu_Options->IndexOf(&item);
     switch (position) {
         case 0:
             item.backColor = StateColor(actions_.toggleDisplayFPS());
@@ -146,11 +146,11 @@ void Menus::OnOptionsMenuItem(ToolStripItem& item) {
     }
 }
 
-void Menus::OnDebugDisplayItem(ToolStripItem& item) {
+void Menus::subMenu_DebugDisplay_ButtonClick(ToolStripItem& item) {
     std::function<bool()>* toggles[] = {&actions_.toggleHighlightSprites, &actions_.toggleDisableBackground,
                                         &actions_.toggleDisableSpriteOffset, &actions_.toggleFillSprites,
                                         &actions_.toggleRandomizeColor};
-    const int position = debugDisplayMenu->IndexOf(&item);
+    const int position = subMenu_DebugDisplay->IndexOf(&item);
     if (position < 0 || position >= 5) return;
     item.backColor = StateColor((*toggles[position])());
 }
@@ -161,23 +161,23 @@ void Menus::RadioChoose(ToolStripItem& item, ToolStripItem*& prev) {
     prev = &item;
 }
 
-void Menus::OnSpeedItem(ToolStripItem& item) {
+void Menus::subMenu_DebugSpeed_ButtonClick(ToolStripItem& item) {
     static constexpr double speeds[] = {0.25, 0.5, 1.0, 1.5, 2.0};
-    const int position = speedMenu->IndexOf(&item);
+    const int position = subMenu_DebugSpeed->IndexOf(&item);
     if (position < 0 || position >= 5) return;
-    RadioChoose(item, chosenSpeed);
+    RadioChoose(item, subMenu_DebugSpeedPrev);
     actions_.adjustSpeed(speeds[position]);
 }
 
-void Menus::OnPaletteItem(ToolStripItem& item) {
-    const int position = paletteMenu->IndexOf(&item);
+void Menus::subMenu_Palette_ButtonClick(ToolStripItem& item) {
+    const int position = subMenu_Palette->IndexOf(&item);
     if (position < 0 || position >= 8) return;
-    RadioChoose(item, chosenPalette);
+    RadioChoose(item, subMenu_PalettePrev);
     actions_.setPalette(position);
 }
 
-void Menus::OnAudioMenuItem(ToolStripItem& item) {
-    const int position = audioMenu->IndexOf(&item);
+void Menus::menu_Audio_ButtonClick(ToolStripItem& item) {
+    const int position = menu_Audio->IndexOf(&item);
     if (position >= kFirstChannelEntry && position < kFirstChannelEntry + kChannels) {
         item.backColor = StateColor(actions_.toggleOneChannel(position - kFirstChannelEntry));
         return;
@@ -198,7 +198,7 @@ void Menus::OnAudioMenuItem(ToolStripItem& item) {
 }
 
 void Menus::ViewerClosedByWindow(int viewer) {
-    if (ToolStripItem* entry = optionsMenu->At(size_t(1 + viewer))) entry->backColor = Platform::Colors::White;
+    if (ToolStripItem* entry = menu_Options->At(size_t(1 + viewer))) entry->backColor = Platform::Colors::White;
 }
 
 }  // namespace Shell

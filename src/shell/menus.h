@@ -11,16 +11,14 @@ namespace Shell {
 
 struct Menus {
     Platform::ToolStrip toolStrip;
-    // The drop-down menus and OPTIONS' three sub-menus.
-    Platform::ToolStripItem* nesMenu = nullptr;
-    Platform::ToolStripItem* optionsMenu = nullptr;
-    Platform::ToolStripItem* audioMenu = nullptr;
-    Platform::ToolStripItem* debugDisplayMenu = nullptr;
-    Platform::ToolStripItem* speedMenu = nullptr;
-    Platform::ToolStripItem* paletteMenu = nullptr;
-    // The speed and the colour set chosen last (light blue), none at start.
-    Platform::ToolStripItem* chosenSpeed = nullptr;
-    Platform::ToolStripItem* chosenPalette = nullptr;
+    Platform::ToolStripItem* menu_NES = nullptr;
+    Platform::ToolStripItem* menu_Options = nullptr;
+    Platform::ToolStripItem* menu_Audio = nullptr;
+    Platform::ToolStripItem* subMenu_DebugDisplay = nullptr;
+    Platform::ToolStripItem* subMenu_DebugSpeed = nullptr;
+    Platform::ToolStripItem* subMenu_Palette = nullptr;
+    Platform::ToolStripItem* subMenu_DebugSpeedPrev = nullptr;
+    Platform::ToolStripItem* subMenu_PalettePrev = nullptr;
 
     // Builds the strip and the menus in order and attaches the handlers, which
     // issue their commands through `actions` (kept by reference).
@@ -28,15 +26,13 @@ struct Menus {
     Menus(const Menus&) = delete;
     Menus& operator=(const Menus&) = delete;
 
-    // The click handlers, each given the clicked entry: the strip's own
-    // buttons (OPEN, SAVE, LOAD, INPUT), then the entries of each menu.
-    void OnStripButton(Platform::ToolStripItem& item);
-    void OnNesMenuItem(Platform::ToolStripItem& item);
-    void OnOptionsMenuItem(Platform::ToolStripItem& item);
-    void OnDebugDisplayItem(Platform::ToolStripItem& item);
-    void OnSpeedItem(Platform::ToolStripItem& item);
-    void OnPaletteItem(Platform::ToolStripItem& item);
-    void OnAudioMenuItem(Platform::ToolStripItem& item);
+    void toolStrip_ButtonClick(Platform::ToolStripItem& item);
+    void menu_NES_ButtonClick(Platform::ToolStripItem& item);
+    void menu_Options_ButtonClick(Platform::ToolStripItem& item);
+    void subMenu_DebugDisplay_ButtonClick(Platform::ToolStripItem& item);
+    void subMenu_DebugSpeed_ButtonClick(Platform::ToolStripItem& item);
+    void subMenu_Palette_ButtonClick(Platform::ToolStripItem& item);
+    void menu_Audio_ButtonClick(Platform::ToolStripItem& item);
 
     // A viewer closed by its own window's close box: its entry turns White.
     void ViewerClosedByWindow(int viewer);

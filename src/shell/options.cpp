@@ -13,7 +13,7 @@ constexpr int32_t kRecordNone = 0, kRecordKeyboard = 1, kRecordJoypad = 2;
 void OptionsWindow::SpawnOptionsWindow() {
     if (!optionForm_ || optionForm_->IsDisposed()) {
         // A label of the old window must not outlive it.
-        awaitedLabel_ = nullptr;
+        labelInput_ = nullptr;
         optionForm_ = std::make_unique<Platform::Form>();
         ++builds_;
         Platform::Form& form = *optionForm_;
@@ -22,7 +22,7 @@ void OptionsWindow::SpawnOptionsWindow() {
         form.fixedDialog = true;
         form.maximizeBox = false;
         form.minimizeBox = false;
-        form.formClosing = [this] { OnClosing(); };
+        form.formClosing = [this] { options_ClosedClick(); };
 
         auto label = std::make_unique<Platform::Label>();
         label->text = "Set Button: ";
@@ -30,7 +30,7 @@ void OptionsWindow::SpawnOptionsWindow() {
         label->width = 200;
         label->top = 208;
         label->left = 108;
-        awaitedLabel_ = form.AddLabel(std::move(label));
+        labelInput_ = form.AddLabel(std::move(label));
 
         InputUI players[2];
         players[0].Init(0, 8);
@@ -59,7 +59,7 @@ void OptionsWindow::SpawnOptionsWindow() {
         resetAll->left = 16;
         resetAll->autoSize = true;
         resetAll->backColor = Platform::Colors::White;
-        resetAll->click = [this](Platform::Button& b) { OnInputButton(b); };
+        resetAll->click = [this](Platform::Button& b) { options_ButtonClick(b); };
         resetAll->name = std::to_string(4);
         resetAll->text = "Reset All";
         form.AddButton(std::move(resetAll));
@@ -72,20 +72,20 @@ void OptionsWindow::SpawnButton(std::unique_ptr<Platform::Button> button, int32_
     button->left = 16;
     button->autoSize = true;
     button->backColor = Platform::Colors::White;
-    button->click = [this](Platform::Button& b) { OnInputButton(b); };
+    button->click = [this](Platform::Button& b) { options_ButtonClick(b); };
     button->name = std::to_string(off);
     optionForm_->AddButton(std::move(button));
 }
 
-void OptionsWindow::OnInputButton(Platform::Button& sender) {
+void OptionsWindow::options_ButtonClick(Platform::Button& sender) {
     errno = 0;
     char* end = nullptr;
     const long index = std::strtol(sender.name.c_str(), &end, 10);
     if (errno != 0 || end == sender.name.c_str() || *end != '\0' || index < 0 || index > 4) return;
 
-    if (awaitedLabel_) {
-        awaitedLabel_->Show();
-        awaitedLabel_->top = sender.top;
+    if (labelInput_) {
+        labelInput_->Show();
+        labelInput_->top = sender.top;
     }
     switch (index) {
         case 0: actions_.setRecordMode(kRecordKeyboard, 0); break;
@@ -102,17 +102,17 @@ void OptionsWindow::OnInputButton(Platform::Button& sender) {
     }
 }
 
-void OptionsWindow::OnClosing() {
+void OptionsWindow::options_ClosedClick() {
     actions_.setRecordMode(kRecordNone, 0);
     if (onClosed) onClosed();
 }
 
 void OptionsWindow::CustomizingInput(const uint8_t* state) {
     if (actions_.isRecordingInput()) {
-        if (awaitedLabel_) awaitedLabel_->text = actions_.getCurrentRecording();
+        if (labelInput_) labelInput_->text = actions_.getCurrentRecording();
         actions_.assignPlayerInput(state);
-    } else if (awaitedLabel_) {
-        awaitedLabel_->Hide();
+    } else if (labelInput_) {
+        labelInput_->Hide();
     }
 }
 

@@ -30,18 +30,15 @@ public:
 
     // Builds the window when there is none (or it was closed) and shows it.
     void SpawnOptionsWindow();
-    // A click on a player's "Keyboard" or "Joypad" (starts that capture) or on
-    // "Reset All"; the button's name is its number, 0-3 and 4.
-    void OnInputButton(Platform::Button& sender);
+    void options_ButtonClick(Platform::Button& sender);
     // The window is closing: any capture ends.
-    void OnClosing();
+    void options_ClosedClick();
     // Once per loop pass, between the event step and the player input.
     void CustomizingInput(const uint8_t* state);
 
     // The open window, or null when there is none.
     Platform::Form* Form() const { return optionForm_ && !optionForm_->IsDisposed() ? optionForm_.get() : nullptr; }
-    // The label that names the controller button the capture awaits.
-    Platform::Label* AwaitedLabel() const { return awaitedLabel_; }
+    Platform::Label* LabelInput() const { return labelInput_; }
     int BuildCount() const { return builds_; }
 
     // Called when the window closes, after the capture has ended (the shell
@@ -51,7 +48,7 @@ public:
 private:
     Actions& actions_;
     std::unique_ptr<Platform::Form> optionForm_;
-    Platform::Label* awaitedLabel_ = nullptr;
+    Platform::Label* labelInput_ = nullptr;
     int builds_ = 0;
     void SpawnButton(std::unique_ptr<Platform::Button> button, int32_t off, int32_t top);
 };

@@ -29,8 +29,8 @@ bool openingROM = false;
 std::vector<Platform::Rect> displayBounds;
 
 namespace {
-std::unique_ptr<Menus> mainMenus;
-std::unique_ptr<OptionsWindow> optionsWindow;
+std::unique_ptr<Menus> menuForm;
+std::unique_ptr<OptionsWindow> optionForm;
 std::string lastFolder;
 float density = 1.0f;
 Pacer pacer;
@@ -40,7 +40,7 @@ QuilScreen& Viewer(int viewer) { return viewer == 0 ? ntScreen : ptScreen; }
 
 void FillShellOperations(Actions& a) {
     a.openROM = [] { OpenROM(); };
-    a.spawnOptionsWindow = [] { optionsWindow->SpawnOptionsWindow(); };
+    a.spawnOptionsWindow = [] { optionForm->SpawnOptionsWindow(); };
     a.closeEmulator = [] { CloseEmulator(); };
     a.adjustGameWindow = [] { AdjustGameWindow(); };
     a.setScreenFilter = [] { return SetScreenFilter(); };
@@ -55,20 +55,20 @@ int StripHeight() { return Platform::UI::Scaled(float(Layout::kStripHeight)); }
 void DrawControls() {
     int w = 0, h = 0;
     SDL_GetWindowSize(mainScreen.window, &w, &h);
-    Platform::UI::DrawToolStrip(mainMenus->toolStrip, float(w));
-    if (Platform::Form* form = optionsWindow->Form()) Platform::UI::DrawForm(*form, "options");
+    Platform::UI::DrawToolStrip(menuForm->toolStrip, float(w));
+    if (Platform::Form* form = optionForm->Form()) Platform::UI::DrawForm(*form, "options");
 }
 }  // namespace
 
-Menus& MainMenus() { return *mainMenus; }
-OptionsWindow& Options() { return *optionsWindow; }
+Menus& MainMenus() { return *menuForm; }
+OptionsWindow& Options() { return *optionForm; }
 
-void BuildControls() {
+void SetupWinForms() {
     Actions& actions = CurrentActions();
     FillShellOperations(actions);
-    mainMenus = std::make_unique<Menus>(actions);
-    optionsWindow = std::make_unique<OptionsWindow>(actions);
-    optionsWindow->onClosed = [] { inputScreen.Destroy(); };
+    menuForm = std::make_unique<Menus>(actions);
+    optionForm = std::make_unique<OptionsWindow>(actions);
+    optionForm->onClosed = [] { inputScreen.Destroy(); };
     mainScreen.name = Emulator::GetEmulatorTitle();
 }
 
@@ -111,7 +111,7 @@ bool SpawnMainWindow() {
 }
 
 void SetMinimumWindowSize() {
-    const int32_t strip = int32_t(Platform::UI::ToolStripWidth(mainMenus->toolStrip) + 0.999f);
+    const int32_t strip = int32_t(Platform::UI::ToolStripWidth(menuForm->toolStrip) + 0.999f);
     const int32_t form = Platform::UI::Scaled(float(OptionsWindow::kHeight));
     const Layout::Size least = Layout::MinimumClientSize(strip, StripHeight(), form);
     SDL_SetWindowMinimumSize(mainScreen.window, least.w, least.h);
@@ -244,7 +244,7 @@ std::string OpenDialog() {
     host.drawBehind = [] {
         int w = 0, h = 0;
         SDL_GetWindowSize(mainScreen.window, &w, &h);
-        Platform::UI::DrawToolStrip(mainMenus->toolStrip, float(w));
+        Platform::UI::DrawToolStrip(menuForm->toolStrip, float(w));
     };
     host.present = [] { Platform::Compositor::Present(); };
     std::string folder;
@@ -293,7 +293,7 @@ void NoteKeyEvent(const SDL_Event& e) {
 // it runs: they act for nothing else (not as a hot key, not as a button).
 void FeedRecorder(const uint8_t* state) {
     const bool recording = Joypad::IsRecordingInput();
-    optionsWindow->CustomizingInput(state);
+    optionForm->CustomizingInput(state);
     const int32_t taken = Joypad::TakeRecordedKey();
     if (taken >= 0) passKeys.Consume(taken);
     if (recording && state[SDL_SCANCODE_ESCAPE]) passKeys.Consume(SDL_SCANCODE_ESCAPE);
@@ -330,11 +330,11 @@ int ProcessWindowEvents() {
                         CloseEmulator();
                     } else if (e.window.windowID == ntScreen.id) {
                         CurrentActions().toggleNametableViewer(false);
-                        mainMenus->ViewerClosedByWindow(0);
+                        menuForm->ViewerClosedByWindow(0);
                         ntScreen.Destroy();
                     } else if (e.window.windowID == ptScreen.id) {
                         CurrentActions().togglePatternTableViewer(false);
-                        mainMenus->ViewerClosedByWindow(1);
+                        menuForm->ViewerClosedByWindow(1);
                         ptScreen.Destroy();
                     }
                 }
@@ -382,15 +382,14 @@ void RunEmulator() {
 
 int Run(const StartOptions& options) {
     if (!options.dataFolder.empty()) Emulator::SetDataFolder(options.dataFolder);
-    BuildControls();
+    SetupWinForms();
     if (!SpawnMainWindow()) {
         std::fprintf(stderr, "quillmoth: cannot open the window: %s\n", SDL_GetError());
         CloseEmulator();
         SDL_Quit();
         return 1;
     }
-    // The window is up: the emulator starts on its renderer, then the window
-    // icon, the displays for the viewers and the saved controls.
+    // menu_OnLoad: the window is shown.
     Emulator::Setup(mainScreen.renderer);
     Files::LoadWindowIcon(mainScreen.window);
     DetectMonitors();

@@ -37,7 +37,7 @@ extern bool runEmulator;
 extern bool openingROM;
 extern std::vector<Platform::Rect> displayBounds;
 
-// The main window's menus and options window (built by BuildControls).
+// The main window's menus and options window (built by SetupWinForms).
 Menus& MainMenus();
 OptionsWindow& Options();
 
@@ -49,9 +49,7 @@ struct StartOptions {
 // The whole program: builds the window, sets the emulator up, runs the loop.
 int Run(const StartOptions& options);
 
-// Builds the main window's tool strip with its menus and the options
-// window over the current actions, and names the window.
-void BuildControls();
+void SetupWinForms();
 // Starts SDL and opens the main window; false when there is no way to show one.
 bool SpawnMainWindow();
 // The main window cannot be made so small that a strip item or the options

@@ -40,7 +40,7 @@ inline void StartFresh() {
     if (Shell::mainScreen.window) Shell::CloseEmulator();
     Platform::UI::Shutdown();
     Shell::runEmulator = true;
-    Shell::BuildControls();
+    Shell::SetupWinForms();
     if (!Shell::SpawnMainWindow()) ADD_FAILURE() << "no window: " << SDL_GetError();
     Emulator::Setup(Shell::mainScreen.renderer);
     Shell::DetectMonitors();

@@ -19,12 +19,12 @@ struct MenusTest : ::testing::Test {
     Shell::Menus menus{rec.actions};
 
     ToolStripItem& Item(size_t i) { return *menus.toolStrip.At(i); }
-    ToolStripItem& Nes(size_t i) { return *menus.nesMenu->At(i); }
-    ToolStripItem& Opt(size_t i) { return *menus.optionsMenu->At(i); }
-    ToolStripItem& Speed(size_t i) { return *menus.speedMenu->At(i); }
-    ToolStripItem& Pal(size_t i) { return *menus.paletteMenu->At(i); }
-    ToolStripItem& Dbg(size_t i) { return *menus.debugDisplayMenu->At(i); }
-    ToolStripItem& Audio(size_t i) { return *menus.audioMenu->At(i); }
+    ToolStripItem& Nes(size_t i) { return *menus.menu_NES->At(i); }
+    ToolStripItem& Opt(size_t i) { return *menus.menu_Options->At(i); }
+    ToolStripItem& Speed(size_t i) { return *menus.subMenu_DebugSpeed->At(i); }
+    ToolStripItem& Pal(size_t i) { return *menus.subMenu_Palette->At(i); }
+    ToolStripItem& Dbg(size_t i) { return *menus.subMenu_DebugDisplay->At(i); }
+    ToolStripItem& Audio(size_t i) { return *menus.menu_Audio->At(i); }
     void Click(ToolStripItem& item) { menus.toolStrip.Click(item); }
     static std::vector<std::string> Texts(const ToolStripItem& menu) {
         std::vector<std::string> out;
@@ -37,18 +37,18 @@ TEST_F(MenusTest, TreeHasTheExactTextsInOrder) {
     std::vector<std::string> strip;
     for (const auto& i : menus.toolStrip.Items()) strip.push_back(i->text);
     EXPECT_EQ(strip, (Calls{"NES", "OPEN", "SAVE", "LOAD", "OPTIONS", "INPUT", "AUDIO"}));
-    EXPECT_EQ(Texts(*menus.nesMenu),
+    EXPECT_EQ(Texts(*menus.menu_NES),
               (Calls{"Reset        F2", "Pause        P", "Eject        Esc", "Exit          Esc"}));
-    EXPECT_EQ(Texts(*menus.optionsMenu),
+    EXPECT_EQ(Texts(*menus.menu_Options),
               (Calls{"Display FPS", "Nametable Viewer", "PatternTable Viewer", "Draw Scanlines",
                      "Allow Non-Integer Scaling", "Debug Display", "Emulator Speed", "Color Palette"}));
-    EXPECT_EQ(Texts(*menus.debugDisplayMenu), (Calls{"Highlight Sprites", "Disable Background",
+    EXPECT_EQ(Texts(*menus.subMenu_DebugDisplay), (Calls{"Highlight Sprites", "Disable Background",
                                                          "Disable Sprite Offset", "Disable Sprite Alpha",
                                                          "Randomize Color"}));
-    EXPECT_EQ(Texts(*menus.speedMenu), (Calls{"0.25x", "0.5x", "1.0x", "1.5x", "2.0x"}));
-    EXPECT_EQ(Texts(*menus.paletteMenu), (Calls{"NES Composite", "NES RGB", "Game Boy", "Virtual Boy",
+    EXPECT_EQ(Texts(*menus.subMenu_DebugSpeed), (Calls{"0.25x", "0.5x", "1.0x", "1.5x", "2.0x"}));
+    EXPECT_EQ(Texts(*menus.subMenu_Palette), (Calls{"NES Composite", "NES RGB", "Game Boy", "Virtual Boy",
                                                     "Commodore 64", "CGA DOS", "EGA DOS", "Master System"}));
-    EXPECT_EQ(Texts(*menus.audioMenu), (Calls{"+Vol        +", "-Vol         -", "Mute All Sound", "Disable PulseA",
+    EXPECT_EQ(Texts(*menus.menu_Audio), (Calls{"+Vol        +", "-Vol         -", "Mute All Sound", "Disable PulseA",
                                                "Disable PulseB", "Disable Triangle", "Disable Noise",
                                                "Disable Sample"}));
     // Buttons and menus are told apart; the strip is the blue 32-pixel bar.
@@ -60,8 +60,8 @@ TEST_F(MenusTest, TreeHasTheExactTextsInOrder) {
 }
 
 TEST_F(MenusTest, NoEntryIsColouredAtStart) {
-    for (ToolStripItem* menu : {menus.nesMenu, menus.optionsMenu, menus.audioMenu, menus.debugDisplayMenu,
-                                menus.speedMenu, menus.paletteMenu})
+    for (ToolStripItem* menu : {menus.menu_NES, menus.menu_Options, menus.menu_Audio, menus.subMenu_DebugDisplay,
+                                menus.subMenu_DebugSpeed, menus.subMenu_Palette})
         for (const auto& e : menu->DropDownItems()) EXPECT_FALSE(e->backColor.has_value()) << e->text;
 }
 
@@ -114,8 +114,8 @@ TEST_F(MenusTest, DispatchIsByPositionNotByText) {
     EXPECT_EQ(rec.Take(), (Calls{"close", "scanlines on", "volume up"}));
     // An entry that belongs to no menu here does nothing.
     ToolStripItem stray("Exit          Esc");
-    menus.OnNesMenuItem(stray);
-    menus.OnStripButton(stray);
+    menus.menu_NES_ButtonClick(stray);
+    menus.toolStrip_ButtonClick(stray);
     EXPECT_TRUE(rec.Take().empty());
 }
 
@@ -193,7 +193,7 @@ TEST_F(MenusTest, SpeedEntriesBehaveLikeRadioButtons) {
     Click(Speed(4));
     for (size_t i = 0; i < 5; ++i) EXPECT_NE(Speed(i).backColor, std::optional<Color>(Colors::LightSkyBlue)) << i;
     EXPECT_EQ(rec.Take(), (Calls{"speed 1.50", "speed 2.00", "pause", "speed 2.00"}));
-    EXPECT_EQ(menus.chosenSpeed, &Speed(4));
+    EXPECT_EQ(menus.subMenu_DebugSpeedPrev, &Speed(4));
 }
 
 TEST_F(MenusTest, EverySpeedAndPaletteEntrySelectsItsValue) {

@@ -54,7 +54,7 @@ TEST_F(OptionsTest, WindowHasItsControlsAtTheirPlaces) {
     }
 
     ASSERT_EQ(form->labels.size(), 3u);
-    Platform::Label* capture = win.AwaitedLabel();
+    Platform::Label* capture = win.LabelInput();
     ASSERT_NE(capture, nullptr);
     EXPECT_EQ(capture->text, "Set Button: ");
     EXPECT_EQ(capture->left, 108);
@@ -92,12 +92,12 @@ TEST_F(OptionsTest, EachButtonStartsItsCaptureAndMovesTheLabelBesideIt) {
         {"4", 240, {"message Input Set to Default", "defaultAll", "saveConfig"}},
     };
     for (const Case& c : cases) {
-        win.AwaitedLabel()->Hide();
+        win.LabelInput()->Hide();
         Click(*ButtonNamed(c.name));
         EXPECT_EQ(rec.Take(), c.expected) << c.name;
-        EXPECT_TRUE(win.AwaitedLabel()->visible) << c.name;
-        EXPECT_EQ(win.AwaitedLabel()->top, c.top) << c.name;
-        EXPECT_EQ(win.AwaitedLabel()->left, 108);
+        EXPECT_TRUE(win.LabelInput()->visible) << c.name;
+        EXPECT_EQ(win.LabelInput()->top, c.top) << c.name;
+        EXPECT_EQ(win.LabelInput()->left, 108);
     }
 }
 
@@ -116,9 +116,9 @@ TEST_F(OptionsTest, ButtonsWithAnUnreadableNameDoNothing) {
         Platform::Button b;
         b.name = name;
         b.top = 999;
-        win.OnInputButton(b);
+        win.options_ButtonClick(b);
         EXPECT_TRUE(rec.Take().empty()) << name;
-        EXPECT_NE(win.AwaitedLabel()->top, 999) << name;
+        EXPECT_NE(win.LabelInput()->top, 999) << name;
     }
 }
 
@@ -129,13 +129,13 @@ TEST_F(OptionsTest, CaptureStepFeedsTheRecordingAndNamesTheAwaitedButton) {
     rec.recording = true;
     const uint8_t keys[512] = {};
     win.CustomizingInput(keys);
-    EXPECT_EQ(win.AwaitedLabel()->text, "Button: Up");
-    EXPECT_TRUE(win.AwaitedLabel()->visible);
+    EXPECT_EQ(win.LabelInput()->text, "Button: Up");
+    EXPECT_TRUE(win.LabelInput()->visible);
     EXPECT_EQ(rec.Take(), Calls{"assign state"});
     // Once every button is assigned the label goes away.
     rec.recording = false;
     win.CustomizingInput(keys);
-    EXPECT_FALSE(win.AwaitedLabel()->visible);
+    EXPECT_FALSE(win.LabelInput()->visible);
     EXPECT_TRUE(rec.Take().empty());
 }
 
@@ -143,7 +143,7 @@ TEST_F(OptionsTest, WithoutAWindowTheCaptureStepOnlyChecks) {
     const uint8_t keys[512] = {};
     win.CustomizingInput(keys);
     EXPECT_TRUE(rec.Take().empty());
-    EXPECT_EQ(win.AwaitedLabel(), nullptr);
+    EXPECT_EQ(win.LabelInput(), nullptr);
 }
 
 TEST_F(OptionsTest, InputTwiceOpensOneWindowAndClosingMakesTheNextOneNew) {
@@ -160,7 +160,7 @@ TEST_F(OptionsTest, InputTwiceOpensOneWindowAndClosingMakesTheNextOneNew) {
     ASSERT_NE(win.Form(), nullptr);
     EXPECT_EQ(win.BuildCount(), 2);
     EXPECT_TRUE(win.Form()->visible);
-    EXPECT_EQ(win.AwaitedLabel()->top, 208);
+    EXPECT_EQ(win.LabelInput()->top, 208);
 }
 
 TEST_F(OptionsTest, ClosingDuringACaptureEndsIt) {

@@ -50,13 +50,13 @@ protected:
 TEST_F(ShellPlayer, EscapeInAnOpenMenuClosesItAndDoesNothingElse) {
     Shell::Menus& menus = Shell::MainMenus();
     StartGame();
-    OpenMenu(*menus.nesMenu);
+    OpenMenu(*menus.menu_NES);
     PushTap(SDL_SCANCODE_ESCAPE);
     Passes(2);
     EXPECT_TRUE(Emulator::IsLoaded());
     EXPECT_FALSE(Platform::UI::MenuOpen());
     // Any other key pressed while a menu is open is the menu's too.
-    OpenMenu(*menus.optionsMenu);
+    OpenMenu(*menus.menu_Options);
     PushTap(SDL_SCANCODE_P);
     Passes(2);
     EXPECT_FALSE(Emulator::IsPlayerPaused());
@@ -70,7 +70,7 @@ TEST_F(ShellPlayer, EscapeInAnOpenMenuClosesItAndDoesNothingElse) {
     EXPECT_FALSE(Emulator::IsLoaded());
 
     // Without a game, Escape in a menu does not quit the program.
-    OpenMenu(*menus.audioMenu);
+    OpenMenu(*menus.menu_Audio);
     PushTap(SDL_SCANCODE_ESCAPE);
     Passes(2);
     EXPECT_FALSE(Emulator::ToExit());
@@ -215,10 +215,10 @@ TEST_F(ShellPlayer, ScanlinesSwitchedWhilePausedKeepThePicture) {
     ASSERT_TRUE(Emulator::IsPlayerPaused());
     const double paused = PictureBrightness();
     ASSERT_GT(paused, 3.0);
-    Platform::ToolStripItem& scanlines = *menus.optionsMenu->At(3);
+    Platform::ToolStripItem& scanlines = *menus.menu_Options->At(3);
     ASSERT_EQ(scanlines.text, "Draw Scanlines");
     for (bool on : {true, false}) {
-        OpenMenu(*menus.optionsMenu);
+        OpenMenu(*menus.menu_Options);
         ClickAt(scanlines.bounds);
         Passes(4);  // the click closes the menu; two passes later the picture shows it gone
         ASSERT_EQ(Emulator::drawScanlines, on);

@@ -77,8 +77,8 @@ TEST_F(ShellProgram, AGameGivenByPathMustBeAFile) {
 
 TEST_F(ShellProgram, ViewersOpenFromTheMenuAndCloseByTheirCloseBoxes) {
     Shell::Menus& menus = Shell::MainMenus();
-    Platform::ToolStripItem& nametable = *menus.optionsMenu->At(1);
-    Platform::ToolStripItem& patterns = *menus.optionsMenu->At(2);
+    Platform::ToolStripItem& nametable = *menus.menu_Options->At(1);
+    Platform::ToolStripItem& patterns = *menus.menu_Options->At(2);
     for (int round = 0; round < 2; ++round) {
         menus.toolStrip.Click(nametable);
         menus.toolStrip.Click(patterns);
@@ -125,7 +125,7 @@ TEST_F(ShellProgram, OptionsWindowOpensOnceFromInput) {
 
 TEST_F(ShellProgram, DebugDisplayEntrySwitchesTextureFiltering) {
     Shell::Menus& menus = Shell::MainMenus();
-    Platform::ToolStripItem& filter = *menus.optionsMenu->At(5);
+    Platform::ToolStripItem& filter = *menus.menu_Options->At(5);
     menus.toolStrip.Click(filter);
     EXPECT_STREQ(SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY), "linear");
     EXPECT_EQ(filter.backColor, std::optional<Platform::Color>(Platform::Colors::LightSkyBlue));
@@ -168,8 +168,8 @@ TEST_F(ShellProgram, ClicksOnTheDrawnControlsReachTheirHandlers) {
     Pass();
     Pass();
     EXPECT_TRUE(Joypad::IsRecordingInput());
-    EXPECT_EQ(Shell::Options().AwaitedLabel()->top, 192);
-    EXPECT_TRUE(Shell::Options().AwaitedLabel()->visible);
+    EXPECT_EQ(Shell::Options().LabelInput()->top, 192);
+    EXPECT_TRUE(Shell::Options().LabelInput()->visible);
     form->Close();
     EXPECT_FALSE(Joypad::IsRecordingInput());
 
@@ -178,10 +178,10 @@ TEST_F(ShellProgram, ClicksOnTheDrawnControlsReachTheirHandlers) {
     Pass();
     ASSERT_TRUE(Emulator::IsLoaded());
     ASSERT_FALSE(Emulator::IsPlayerPaused());
-    ClickAt(menus.nesMenu->bounds);
+    ClickAt(menus.menu_NES->bounds);
     // A drop-down takes a frame to find its size before it is shown.
     for (int i = 0; i < 3; ++i) Pass();
-    Platform::ToolStripItem& pause = *menus.nesMenu->At(1);
+    Platform::ToolStripItem& pause = *menus.menu_NES->At(1);
     ASSERT_GT(pause.bounds.y, 32);  // below the strip, in the open drop-down
     ClickAt(pause.bounds);
     Pass();
@@ -191,9 +191,9 @@ TEST_F(ShellProgram, ClicksOnTheDrawnControlsReachTheirHandlers) {
     Emulator::Eject();
 
     // The "Debug Display" sub-menu's own entry is clickable: texture filtering.
-    ClickAt(menus.optionsMenu->bounds);
+    ClickAt(menus.menu_Options->bounds);
     for (int i = 0; i < 3; ++i) Pass();
-    Platform::ToolStripItem& debugDisplay = *menus.optionsMenu->At(5);
+    Platform::ToolStripItem& debugDisplay = *menus.menu_Options->At(5);
     ClickAt(debugDisplay.bounds);
     Pass();
     Pass();

@@ -26,7 +26,7 @@ namespace Colors {
 inline constexpr Color CornflowerBlue{100, 149, 237, 255};
 inline constexpr Color LightSkyBlue{135, 206, 250, 255};
 inline constexpr Color White{255, 255, 255, 255};
-inline constexpr Color MenuHighlight{0, 120, 215, 255};  // the desktop's blue of a highlighted menu entry
+inline constexpr Color MenuHighlight{0, 120, 215, 255};  // SystemColors.MenuHighlight
 inline constexpr Color FormTeal{0, 72, 72, 255};          // the main form's background
 }  // namespace Colors
 
@@ -39,7 +39,7 @@ class ToolStripItem;
 using ItemHandler = std::function<void(ToolStripItem& clicked)>;
 
 // An item of a tool strip or of a drop-down menu. An item with drop-down items
-// is a menu; its own entry can be clicked as well (dropDownItemClicked of the
+// is a menu; its own entry can be clicked as well (DropDownItemClicked of the
 // menu that holds it is raised for it).
 class ToolStripItem {
 public:
@@ -138,7 +138,7 @@ public:
 
     std::function<void()> formClosing;
     void Show() { visible = true; }
-    // The close box: raises formClosing, then disposes the form.
+    // The close box: raises FormClosing, then disposes the form.
     void Close();
     bool IsDisposed() const { return disposed_; }
 
