@@ -285,10 +285,11 @@ TEST(SaveStates, DamagedFilesAreRefusedWithExitFour) {
     std::string out;
     ASSERT_EQ(RunQuillmoth("--frames 3 --save-at 3 " + good + " " + rom, &out), 0) << out;
     const std::vector<uint8_t> file = ReadAll(good);
-    std::vector<uint8_t> record(25288);
+    std::vector<uint8_t> record(1 << 20);
     uLongf size = record.size();
     ASSERT_EQ(uncompress(record.data(), &size, file.data(), file.size()), Z_OK);
-    ASSERT_EQ(size, 25288u);
+    ASSERT_GT(size, 25288u) << "the machine record and its extension";
+    record.resize(25288);  // the cases below damage the record of an earlier build's file
 
     auto pack = [](const std::vector<uint8_t>& raw) {
         std::vector<uint8_t> packed(compressBound(raw.size()));
