@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <span>
 
 #include "core/cart/cartridge.h"
 #include "core/cpu/cpu.h"
@@ -16,8 +17,24 @@ namespace Files {
 namespace {
 std::string saveDirectory;
 
-// No real save state comes near this; anything larger is not one.
-constexpr size_t kMaxSaveFile = 1 << 20;
+// Room, past what this build writes for the running game, for sections a
+// later build of the same extension version adds and this one skips.
+constexpr size_t kRoomForLaterSections = 1 << 20;
+
+enum class Inflated { OK, TOO_LONG, NOT_A_STREAM, TRAILING };
+// Inflates one zlib stream of at most `limit` bytes into `raw`. TOO_LONG
+// leaves the stream's first limit + 1 bytes in `raw`.
+Inflated InflateUpTo(const std::vector<uint8_t>& packed, size_t limit, std::vector<uint8_t>& raw) {
+    raw.assign(limit + 1, 0);
+    uLongf rawSize = uLongf(raw.size());
+    uLong packedSize = uLong(packed.size());
+    const int status = uncompress2(raw.data(), &rawSize, packed.data(), &packedSize);
+    if (rawSize > limit) return Inflated::TOO_LONG;
+    raw.resize(rawSize);
+    if (status != Z_OK) return Inflated::NOT_A_STREAM;
+    if (packedSize != packed.size()) return Inflated::TRAILING;
+    return Inflated::OK;
+}
 }  // namespace
 
 bool ReadROMFile(const char* romPath, std::vector<uint8_t>& image) {
@@ -30,37 +47,61 @@ void SetSaveDirectory(const std::string& folder) { saveDirectory = folder; }
 const std::string& GetSavePath() { return saveDirectory; }
 
 bool CreateSaveState(const std::string& filePath) {
-    if (!Cartridge::GetMapper()) return false;
+    Mapper* board = Cartridge::GetMapper();
+    if (!board) return false;
+    std::vector<uint8_t> extension;
+    RecordExtension::Grab(*board, RecordExtension::Use::STATE_FILE, extension);
+    std::vector<uint8_t> state(sizeof(CPU::SaveData) + extension.size());
     const auto record = std::make_unique<CPU::SaveData>(CPU::GrabSaveData());
-    uLongf size = compressBound(sizeof(CPU::SaveData));
+    std::memcpy(state.data(), record.get(), sizeof(CPU::SaveData));
+    std::memcpy(state.data() + sizeof(CPU::SaveData), extension.data(), extension.size());
+    uLongf size = compressBound(uLong(state.size()));
     std::vector<uint8_t> packed(size);
-    if (compress(packed.data(), &size, reinterpret_cast<const Bytef*>(record.get()), sizeof(CPU::SaveData)) != Z_OK)
-        return false;
+    if (compress(packed.data(), &size, state.data(), uLong(state.size())) != Z_OK) return false;
     return ReplaceFileAtomically(filePath, packed.data(), size);
 }
 
 bool LoadSaveState(const std::string& filePath, std::string& reason) {
+    // The largest state this game can have: the record, what this build
+    // writes after it, and room for what a later build adds.
+    Mapper* board = Cartridge::GetMapper();
+    const size_t limit = sizeof(CPU::SaveData) +
+                         (board ? RecordExtension::Size(*board, RecordExtension::Use::STATE_FILE) : 0) +
+                         kRoomForLaterSections;
     std::vector<uint8_t> packed;
-    switch (ReadFileCapped(filePath, kMaxSaveFile, packed)) {
+    switch (ReadFileCapped(filePath, compressBound(uLong(limit)), packed)) {
         case ReadResult::OK: break;
         case ReadResult::CANNOT_OPEN: return reason = "cannot open " + filePath, false;
         case ReadResult::CANNOT_READ: return reason = "cannot read " + filePath, false;
-        case ReadResult::TOO_LARGE: return reason = "the file is far too large for a save state", false;
+        case ReadResult::TOO_LARGE: return reason = "the file is far too large for a save state of this game", false;
+    }
+    std::vector<uint8_t> raw;
+    switch (InflateUpTo(packed, limit, raw)) {
+        case Inflated::OK: break;
+        case Inflated::TOO_LONG: {
+            // A newer build's state may be larger than this one expects: say so.
+            const std::span<const uint8_t> tail = std::span<const uint8_t>(raw).subspan(sizeof(CPU::SaveData));
+            RecordExtension::View unused;
+            if (RecordExtension::PeekVersion(tail) > RecordExtension::kVersion)
+                return RecordExtension::Read(tail, unused, reason);
+            return reason = "the file holds more than a save state of this game can", false;
+        }
+        case Inflated::NOT_A_STREAM: return reason = "the file is not a complete zlib stream", false;
+        case Inflated::TRAILING: return reason = "the file has bytes after its zlib stream", false;
+    }
+    if (raw.size() < sizeof(CPU::SaveData)) {
+        return reason = "the file holds " + std::to_string(raw.size()) + " bytes, not a " +
+                        std::to_string(sizeof(CPU::SaveData)) + "-byte machine record",
+               false;
     }
     const auto record = std::make_unique<CPU::SaveData>();
-    size_t inflated = 0;
-    switch (InflateExactly(packed, record.get(), sizeof(CPU::SaveData), &inflated)) {
-        case InflateResult::OK: break;
-        case InflateResult::TOO_LONG: return reason = "the file holds more than one machine record", false;
-        case InflateResult::NOT_A_STREAM: return reason = "the file is not a complete zlib stream", false;
-        case InflateResult::WRONG_SIZE:
-            return reason = "the file holds " + std::to_string(inflated) + " bytes, not a " +
-                            std::to_string(sizeof(CPU::SaveData)) + "-byte machine record",
-                   false;
-        case InflateResult::TRAILING: return reason = "the file has bytes after its zlib stream", false;
-    }
-    if (!CPU::CheckSaveData(*record, reason)) return false;
-    CPU::LoadSaveData(*record);
+    std::memcpy(static_cast<void*>(record.get()), raw.data(), sizeof(CPU::SaveData));
+    // A state of an earlier build ends with the record; a later one has an extension.
+    RecordExtension::View extension;
+    const std::span<const uint8_t> tail = std::span<const uint8_t>(raw).subspan(sizeof(CPU::SaveData));
+    if (!tail.empty() && !RecordExtension::Read(tail, extension, reason)) return false;
+    if (!CPU::CheckSaveData(*record, extension, reason)) return false;
+    CPU::LoadSaveData(*record, extension);
     return true;
 }
 

@@ -20,14 +20,18 @@ RomFault LastRomFault();
 void SetSaveDirectory(const std::string& folder);
 const std::string& GetSavePath();
 
-// Save-state file: one zlib stream holding the machine record, the bytes of
-// one CPU::SaveData. The file is written beside the old one under a temporary
-// name and renamed over it only when complete, so a failed write keeps the
-// last good state.
+// Save-state file: one zlib stream holding the machine record (the bytes of one CPU::SaveData)
+// and, right after it, the record's extension (core/machine/record_extension.h:
+// the board memory the record has no room for). The file is written beside
+// the old one under a temporary name and renamed over it only when complete,
+// so a failed write keeps the last good state.
 bool CreateSaveState(const std::string& filePath);
-// Loads a save-state file into the running machine. A file that cannot be
-// read, is not one complete zlib stream of exactly one record's bytes, or
-// holds a record the machine cannot take (CPU::CheckSaveData) is refused and
+// Loads a save-state file into the running machine. A file of an earlier
+// build, whose stream is the record alone, loads as it always did. A file
+// that cannot be read, is not one complete zlib stream, holds less than the
+// record or more than a state of the running game can, has an extension this
+// build cannot read (damaged, or of a newer version), or a record or
+// extension the machine cannot take (CPU::CheckSaveData) is refused and
 // nothing changes; `reason` says why.
 bool LoadSaveState(const std::string& filePath, std::string& reason);
 bool LoadSaveState(const std::string& filePath);

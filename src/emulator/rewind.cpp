@@ -1,8 +1,13 @@
-// The rewind history: a ring of whole-machine snapshots, one every fourth
-// pass, stepped back through one every other pass while the button is held.
+// The rewind history: a ring of whole-machine snapshots (each the record and
+// its extension), one every fourth pass, stepped back through one every
+// other pass while the button is held.
 #include <algorithm>
+#include <string>
+#include <vector>
 
+#include "core/cart/cartridge.h"
 #include "core/cpu/cpu.h"
+#include "core/machine/record_extension.h"
 #include "core/machine/savestate.h"
 #include "emulator/emulator.h"
 
@@ -16,6 +21,31 @@ CPU::SaveData* RewindData() {
     return ring;
 }
 
+// Each slot's record extension (the board memory past the record, 12 bytes
+// where the board has none). A slot's vector keeps its capacity, so captures
+// allocate only while the first round fills the ring or a game with more
+// board memory starts.
+std::vector<uint8_t>* RewindExtensions() {
+    static std::vector<uint8_t>* const extensions = new std::vector<uint8_t>[kRewindSlots];
+    return extensions;
+}
+
+void Capture(int32_t slot) {
+    RewindData()[slot] = CPU::GrabSaveData();
+    RecordExtension::Grab(*Cartridge::GetMapper(), RecordExtension::Use::REWIND, RewindExtensions()[slot]);
+}
+
+// The slot was captured from the running game, so its extension fits; it is
+// read and checked all the same, and left out if it somehow does not.
+void Restore(int32_t slot) {
+    RecordExtension::View extension;
+    std::string unused;
+    if (!RecordExtension::Read(RewindExtensions()[slot], extension, unused) ||
+        !RecordExtension::Check(extension, *Cartridge::GetMapper(), unused))
+        extension = RecordExtension::View{};
+    CPU::LoadSaveData(RewindData()[slot], extension);
+}
+
 int32_t currentRewindFrame = 0;
 int32_t validRewindFrameCount = 0;
 bool bCurrentlyRewinding = false;
@@ -25,7 +55,7 @@ bool bReachedEndOfRewind = false;
 
 void UpdateRewind() {
     if (emulatorFrameCount % 4 != 0 || bCurrentlyRewinding) return;
-    RewindData()[currentRewindFrame] = CPU::GrabSaveData();
+    Capture(currentRewindFrame);
     currentRewindFrame += 1;
     validRewindFrameCount = std::min(kRewindSlots, std::max(0, validRewindFrameCount + 1));
     currentRewindFrame %= kRewindSlots;
@@ -50,7 +80,7 @@ void Rewind(bool isRewinding) {
     }
     if (validRewindFrameCount > 0) {
         currentRewindFrame = (currentRewindFrame - 1 + kRewindSlots) % kRewindSlots;
-        CPU::LoadSaveData(RewindData()[currentRewindFrame]);
+        Restore(currentRewindFrame);
         validRewindFrameCount -= 1;
     }
     if (validRewindFrameCount == 0) {

@@ -287,10 +287,11 @@ TEST(SaveStates, DamagedFilesAreRefusedWithExitFour) {
     std::string out;
     ASSERT_EQ(RunQuillmoth("--frames 3 --save-at 3 " + good + " " + rom, &out), 0) << out;
     const std::vector<uint8_t> file = ReadAll(good);
-    std::vector<uint8_t> record(sizeof(CPU::SaveData));
+    std::vector<uint8_t> record(1 << 20);
     uLongf size = record.size();
     ASSERT_EQ(uncompress(record.data(), &size, file.data(), file.size()), Z_OK);
-    ASSERT_EQ(size, sizeof(CPU::SaveData));
+    ASSERT_GT(size, sizeof(CPU::SaveData)) << "the machine record and its extension";
+    record.resize(sizeof(CPU::SaveData));  // the cases below damage the record of an earlier build's file
 
     auto pack = [](const std::vector<uint8_t>& raw) {
         std::vector<uint8_t> packed(compressBound(raw.size()));

@@ -1,6 +1,8 @@
 // Rewind: capture every fourth pass, a step back every other pass while the
 // button is held, the end of the history, the hold and its release.
+#include <algorithm>
 #include <map>
+#include <span>
 
 #include "harness.h"
 
@@ -171,6 +173,44 @@ TEST_F(Rewind, ResetDuringTheHoldReleasesItAndEmptiesTheHistory) {
     EXPECT_FALSE(Emulator::ReachedEndOfRewind());
     EXPECT_EQ(Emulator::GetValidRewindCount(), 0);
     EXPECT_EQ(Emulator::GetRewindPosition(), 0);
+}
+
+// Board memory past the fixed record comes back with a rewind step: board
+// 5's work RAM pages 1-7, and 32 KB of CHR RAM on board 28 (the record
+// itself keeps only its first 20 KB).
+TEST_F(Rewind, BoardMemoryPastTheRecordComesBack) {
+    struct Case {
+        const char* name;
+        int mapper, chrBanks;
+        std::span<uint8_t> (*memory)(Mapper&);
+        size_t size;
+    };
+    const Case cases[] = {
+        {"board 5", 5, 1, [](Mapper& b) { return b.BatteryRam().subspan(8192); }, 57344},
+        {"board 28", 28, 0, [](Mapper& b) { return std::span<uint8_t>(b.chr + 8192, b.chrSize - 8192); }, 24576},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testing_rom::Rom rom(2, c.chrBanks, c.mapper);
+        const std::string path = workDir + "/memory.nes";
+        WriteFile(path, rom.image);
+        ASSERT_TRUE(Emulator::RunGame(path.c_str()));
+        const std::span<uint8_t> memory = c.memory(*Cartridge::GetMapper());
+        ASSERT_EQ(memory.size(), c.size);
+
+        Passes(20);
+        while (Emulator::emulatorFrameCount % 4 != 3) Pass();
+        std::fill(memory.begin(), memory.end(), uint8_t(0x5A));
+        memory.back() = 0xA5;
+        Pass();  // captured
+        const std::vector<uint8_t> captured(memory.begin(), memory.end());
+        std::fill(memory.begin(), memory.end(), uint8_t(0x11));
+        const int valid = Emulator::GetValidRewindCount();
+        Passes(2, held);  // the second pass steps back to that capture
+        ASSERT_EQ(Emulator::GetValidRewindCount(), valid - 1);
+        EXPECT_TRUE(std::equal(memory.begin(), memory.end(), captured.begin()));
+        Passes(4);
+    }
 }
 
 TEST_F(Rewind, EjectStopsCaptureAndSteps) {

@@ -42,17 +42,22 @@ TEST_F(SaveState, SaveThenLoadReturnsToTheSavedMoment) {
     EXPECT_EQ(Emulator::GetValidRewindCount(), validBefore) << "and the rewind history";
 }
 
-TEST_F(SaveState, FileIsOneZlibStreamOfTheMachineRecord) {
+// The record, then its extension: for board 0, which has no memory past
+// the record, the 12-byte header alone ("QMXT", version 1, length 12).
+TEST_F(SaveState, FileIsOneZlibStreamOfTheMachineRecordAndItsExtension) {
     Passes(10);
     Emulator::Save();
     std::vector<uint8_t> file = ReadFile(SaveFile());
     ASSERT_GE(file.size(), 2u);
     EXPECT_EQ(file[0], 0x78);
     EXPECT_EQ(file[1], 0x9C);
-    std::vector<uint8_t> record(30000);
-    uLongf size = uLongf(record.size());
-    ASSERT_EQ(uncompress(record.data(), &size, file.data(), uLong(file.size())), Z_OK);
-    EXPECT_EQ(size, sizeof(CPU::SaveData));
+    std::vector<uint8_t> raw(30000);
+    uLongf size = uLongf(raw.size());
+    ASSERT_EQ(uncompress(raw.data(), &size, file.data(), uLong(file.size())), Z_OK);
+    ASSERT_EQ(size, sizeof(CPU::SaveData) + 12);
+    EXPECT_EQ(sizeof(CPU::SaveData), 25288u);
+    const std::vector<uint8_t> extension(raw.begin() + long(sizeof(CPU::SaveData)), raw.begin() + long(size));
+    EXPECT_EQ(extension, (std::vector<uint8_t>{'Q', 'M', 'X', 'T', 1, 0, 0, 0, 12, 0, 0, 0}));
 }
 
 TEST_F(SaveState, GamesOfTheSameNameShareOneFile) {

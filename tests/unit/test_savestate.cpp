@@ -1,15 +1,19 @@
 // The machine record with the new boards: grab and load round trips, state
-// restored after the game moved on, the save-state file pair, and damaged
-// records refused before anything changes.
+// restored after the game moved on, the save-state file pair, the record's
+// extension (board memory past the record, older states, newer and damaged
+// extensions), and damaged records refused before anything changes.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <random>
+#include <span>
 
 #include "board_rom.h"
 #include "core/boards/nintendo/mmc5.h"
@@ -90,6 +94,27 @@ TEST(SaveState, LoadAfterTheGameMovedOnResumesExactly) {
 
 std::string TempFile(const std::string& name) { return ::testing::TempDir() + "savestate_" + name; }
 
+std::vector<uint8_t> ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The whole stream of a save-state file.
+std::vector<uint8_t> Inflate(const std::vector<uint8_t>& file) {
+    std::vector<uint8_t> raw(1 << 20);
+    uLongf size = raw.size();
+    EXPECT_EQ(uncompress(raw.data(), &size, file.data(), file.size()), Z_OK);
+    raw.resize(size);
+    return raw;
+}
+
+void WriteState(const std::string& path, const std::vector<uint8_t>& raw) {
+    std::vector<uint8_t> packed(compressBound(raw.size()));
+    uLongf n = packed.size();
+    ASSERT_EQ(compress(packed.data(), &n, raw.data(), raw.size()), Z_OK);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(packed.data()), std::streamsize(n));
+}
+
 TEST(SaveStateFile, WrittenAndReadBackAsOneZlibStream) {
     Start(kFamilies[2]);
     RunFrames(1);
@@ -97,17 +122,28 @@ TEST(SaveStateFile, WrittenAndReadBackAsOneZlibStream) {
     ASSERT_TRUE(Files::CreateSaveState(path));
     const auto saved = std::make_unique<CPU::SaveData>(CPU::GrabSaveData());
 
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+    const std::vector<uint8_t> file = ReadAll(path);
     ASSERT_GE(file.size(), 2u);
     EXPECT_EQ(file[0], 0x78);
     EXPECT_EQ(file[1], 0x9C);
-    std::vector<uint8_t> raw(30000);
-    uLongf size = raw.size();
-    ASSERT_EQ(uncompress(raw.data(), &size, file.data(), file.size()), Z_OK);
-    ASSERT_EQ(size, 25288u);
-    raw.resize(size);
-    EXPECT_EQ(raw, Bytes(*saved));
+    // The record byte for byte, then its extension.
+    const std::vector<uint8_t> raw = Inflate(file);
+    constexpr size_t kRecord = sizeof(CPU::SaveData);
+    ASSERT_GT(raw.size(), kRecord);
+    EXPECT_EQ(std::vector<uint8_t>(raw.begin(), raw.begin() + kRecord), Bytes(*saved));
+    // Board 5's work RAM pages 1-7 in the one section: header "QMXT",
+    // version 1, length; section "WRAM", flags 0, length, bytes.
+    const uint8_t* e = raw.data() + kRecord;
+    auto u32 = [](const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); };
+    ASSERT_EQ(raw.size(), kRecord + 24 + 57344);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(e), 4), "QMXT");
+    EXPECT_EQ(u32(e + 4), 1u);
+    EXPECT_EQ(u32(e + 8), 24u + 57344);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(e + 12), 4), "WRAM");
+    EXPECT_EQ(u32(e + 16), 0u);
+    EXPECT_EQ(u32(e + 20), 57344u);
+    const std::span<uint8_t> upper = Cartridge::GetMapper()->BatteryRam().subspan(8192);
+    EXPECT_TRUE(std::equal(upper.begin(), upper.end(), e + 24));
 
     RunFrames(2);
     std::string reason;
@@ -130,6 +166,193 @@ TEST(SaveStateFile, NamedAfterTheGameInTheSaveFolder) {
     EXPECT_FALSE(Cartridge::CreateSaveState(0));
     EXPECT_FALSE(Cartridge::LoadSaveState(0));
     Files::SetSaveDirectory("");
+}
+
+// Games whose board memory goes past what the record holds, and that memory.
+struct BigMemory {
+    const char* name;
+    std::vector<uint8_t> (*image)();
+    std::span<uint8_t> (*memory)(Mapper&);  // past the first 8 KB
+    size_t size;
+};
+
+const BigMemory kBigMemories[] = {
+    {"board 5 work RAM pages 1-7", [] { return BoardRom::Make(5, 8, 16); },
+     [](Mapper& b) { return b.BatteryRam().subspan(8192); }, 57344},
+    {"board 28 with 32 KB of CHR RAM", [] { return BoardRom::Make(28, 8, 0); },
+     [](Mapper& b) { return std::span<uint8_t>(b.chr + 8192, b.chrSize - 8192); }, 24576},
+    {"board 4 with a NES 2.0 header's 32 KB of CHR RAM",
+     [] {
+         std::vector<uint8_t> image = BoardRom::Make(4, 8, 0);
+         image[7] |= 0x08;  // NES 2.0
+         image[10] = 7;     // 8 KB of PRG RAM
+         image[11] = 9;     // 32 KB of CHR RAM
+         return image;
+     },
+     [](Mapper& b) { return std::span<uint8_t>(b.chr + 8192, b.chrSize - 8192); }, 24576},
+};
+
+void Fill(std::span<uint8_t> memory, unsigned seed) {
+    std::mt19937 rng(seed);
+    for (uint8_t& b : memory) b = uint8_t(rng());
+}
+
+std::vector<uint8_t> Copy(std::span<const uint8_t> memory) { return {memory.begin(), memory.end()}; }
+
+// A state file taken, the game moved on (its memory rewritten, frames run),
+// the file loaded: the memory past the record is back with the rest.
+TEST(SaveStateExtension, BoardMemoryPastTheRecordSurvivesTheFile) {
+    for (const BigMemory& c : kBigMemories) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(BoardRom::Insert(c.image()), nullptr);
+        PPU::mask = PPU::MASK_SHOW_BG;
+        RunFrames(1);
+        const std::span<uint8_t> memory = c.memory(*Cartridge::GetMapper());
+        ASSERT_EQ(memory.size(), c.size);
+        Fill(memory, 1);
+        const std::vector<uint8_t> expected = Copy(memory);
+        const auto saved = std::make_unique<CPU::SaveData>(CPU::GrabSaveData());
+        const std::string path = TempFile("big.quilsav");
+        ASSERT_TRUE(Files::CreateSaveState(path));
+
+        Fill(memory, 2);
+        RunFrames(2);
+        std::string reason;
+        ASSERT_TRUE(Files::LoadSaveState(path, reason)) << reason;
+        EXPECT_EQ(Copy(memory), expected);
+        EXPECT_EQ(Bytes(CPU::GrabSaveData()), Bytes(*saved));
+    }
+}
+
+// An earlier build's file holds the record alone: it loads as it always did,
+// and the memory past the record stays as the game has it.
+TEST(SaveStateExtension, AStateOfTheRecordAloneLoadsAsBefore) {
+    ASSERT_NE(BoardRom::Insert(kBigMemories[0].image()), nullptr);
+    RunFrames(1);
+    const std::span<uint8_t> memory = kBigMemories[0].memory(*Cartridge::GetMapper());
+    Fill(memory, 1);
+    const auto saved = std::make_unique<CPU::SaveData>(CPU::GrabSaveData());
+    const std::string path = TempFile("record_only.quilsav");
+    WriteState(path, Bytes(*saved));
+    Fill(memory, 2);
+    RunFrames(2);
+    const std::vector<uint8_t> moved = Copy(memory);
+
+    std::string reason;
+    ASSERT_TRUE(Files::LoadSaveState(path, reason)) << reason;
+    EXPECT_EQ(Bytes(CPU::GrabSaveData()), Bytes(*saved));
+    EXPECT_EQ(Copy(memory), moved);
+}
+
+// An extension built by hand, section by section.
+struct Piece {
+    std::string tag;
+    uint32_t flags;
+    std::vector<uint8_t> bytes;
+};
+
+void Put32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
+    for (int k = 0; k < 4; k++) out[at + k] = uint8_t(v >> (8 * k));
+}
+
+std::vector<uint8_t> Extension(uint32_t version, const std::vector<Piece>& sections) {
+    std::vector<uint8_t> out = {'Q', 'M', 'X', 'T', 0, 0, 0, 0, 0, 0, 0, 0};
+    Put32(out, 4, version);
+    for (const Piece& p : sections) {
+        const size_t at = out.size();
+        out.resize(at + 12);
+        std::memcpy(out.data() + at, p.tag.data(), 4);
+        Put32(out, at + 4, p.flags);
+        Put32(out, at + 8, uint32_t(p.bytes.size()));
+        out.insert(out.end(), p.bytes.begin(), p.bytes.end());
+    }
+    Put32(out, 8, uint32_t(out.size()));
+    return out;
+}
+
+// A newer build's extension and damaged ones, after a good record: refused
+// with the reason, the machine and the board's memory left as they were. An
+// unknown section marked optional is skipped.
+TEST(SaveStateExtension, NewerAndDamagedExtensionsAreRefusedAndChangeNothing) {
+    ASSERT_NE(BoardRom::Insert(kBigMemories[0].image()), nullptr);
+    RunFrames(1);
+    const std::span<uint8_t> memory = kBigMemories[0].memory(*Cartridge::GetMapper());
+    Fill(memory, 1);
+    const std::vector<uint8_t> upper = Copy(memory);
+    const std::vector<uint8_t> record = Bytes(CPU::GrabSaveData());
+    Fill(memory, 2);
+    RunFrames(2);
+
+    const std::vector<uint8_t> good = Extension(1, {{"WRAM", 0, upper}});
+    auto patched = [&](size_t at, uint32_t v) {
+        std::vector<uint8_t> e = good;
+        Put32(e, at, v);
+        return e;
+    };
+    auto with = [](std::vector<uint8_t> e, std::vector<uint8_t> more) {
+        e.insert(e.end(), more.begin(), more.end());
+        return e;
+    };
+    std::vector<uint8_t> sectionHeaderCut = with(good, {'C', 'R', 'A', 'M', 0});
+    Put32(sectionHeaderCut, 8, uint32_t(sectionHeaderCut.size()));
+    std::vector<uint8_t> otherMagic = good;
+    otherMagic[3] = 'U';
+    std::vector<uint8_t> newerFraming = with({'Q', 'M', 'X', 'T', 9, 0, 0, 0}, std::vector<uint8_t>(100, 0xEE));
+    const std::vector<uint8_t> shorter(upper.begin(), upper.end() - 1);
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> extension;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"newer version", patched(4, 2), "made by a newer version of Quillmoth (extension version 2"},
+        {"newer version, framed otherwise", newerFraming, "newer version of Quillmoth (extension version 9"},
+        {"newer version, larger than this build reads",
+         Extension(2, {{"WRAM", 0, upper}, {"BIGG", 0, std::vector<uint8_t>(2 << 20)}}), "extension version 2"},
+        {"more than a state of this game holds", Extension(1, {{"BIGG", 1, std::vector<uint8_t>(2 << 20)}}),
+         "more than a save state of this game"},
+        {"version 0", patched(4, 0), "version 0"},
+        {"unknown magic", otherMagic, "unknown magic"},
+        {"a few stray bytes", {0x12, 0x34}, "unknown magic"},
+        {"cut short", std::vector<uint8_t>(good.begin(), good.end() - 1), "cut short"},
+        {"header cut short", std::vector<uint8_t>(good.begin(), good.begin() + 10), "cut short in its header"},
+        {"bytes after it", with(good, {0}), "1 byte after its extension"},
+        {"length below its header", patched(8, 4), "shorter than its header"},
+        {"section past the end", patched(20, 57345), "section \"WRAM\" runs past its end"},
+        {"section header cut short", sectionHeaderCut, "ends inside a section's header"},
+        {"reserved flag", patched(16, 2), "unknown flags"},
+        {"section twice", Extension(1, {{"WRAM", 0, upper}, {"WRAM", 0, upper}}), "twice"},
+        {"work RAM of another size", Extension(1, {{"WRAM", 0, shorter}}),
+         "PRG RAM past 8 KB is 57343 bytes, this game's 57344 bytes"},
+        {"CHR RAM the board lacks", Extension(1, {{"WRAM", 0, upper}, {"CRAM", 0, std::vector<uint8_t>(24576)}}),
+         "24576 bytes of CHR RAM past 8 KB, which this game does not have"},
+        {"unknown required section", Extension(1, {{"WRAM", 0, upper}, {"ZZZZ", 0, {1, 2, 3}}}),
+         "section (\"ZZZZ\") this version of Quillmoth cannot read"},
+        {"unknown unprintable tag", Extension(1, {{std::string("\x01\x02\x03\x04", 4), 0, {}}}), "($01020304)"},
+    };
+    const std::string path = TempFile("extension.quilsav");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> raw = record;
+        raw.insert(raw.end(), c.extension.begin(), c.extension.end());
+        WriteState(path, raw);
+        const std::vector<uint8_t> before = Bytes(CPU::GrabSaveData()), beforeMemory = Copy(memory);
+        std::string reason;
+        EXPECT_FALSE(Files::LoadSaveState(path, reason));
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+        EXPECT_EQ(Bytes(CPU::GrabSaveData()), before);
+        EXPECT_EQ(Copy(memory), beforeMemory);
+    }
+
+    std::vector<uint8_t> raw = record;
+    const std::vector<uint8_t> skipped = Extension(1, {{"ZZZZ", 1, {1, 2, 3}}, {"WRAM", 0, upper}});
+    raw.insert(raw.end(), skipped.begin(), skipped.end());
+    WriteState(path, raw);
+    std::string reason;
+    ASSERT_TRUE(Files::LoadSaveState(path, reason)) << reason;
+    EXPECT_EQ(Bytes(CPU::GrabSaveData()), record);
+    EXPECT_EQ(Copy(memory), upper);
 }
 
 // Records with one field set to what a running machine never holds: refused,

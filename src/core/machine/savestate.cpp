@@ -114,7 +114,13 @@ bool CheckSaveData(const SaveData& s, std::string& reason) {
     return board->CheckSaveData(s.mapperData, reason);
 }
 
-void LoadSaveData(const SaveData& s) {
+bool CheckSaveData(const SaveData& s, const RecordExtension::View& extension, std::string& reason) {
+    return CheckSaveData(s, reason) && RecordExtension::Check(extension, *Cartridge::GetMapper(), reason);
+}
+
+void LoadSaveData(const SaveData& s) { LoadSaveData(s, RecordExtension::View{}); }
+
+void LoadSaveData(const SaveData& s, const RecordExtension::View& extension) {
     A = s.A;
     X = s.X;
     Y = s.Y;
@@ -131,7 +137,9 @@ void LoadSaveData(const SaveData& s) {
     irqFlag = s.irqFlag != 0;
     nmiCycled = s.nmiCycled != 0;
     irqCycled = s.irqCycled != 0;
-    Cartridge::GetMapper()->LoadSaveData(s.mapperData);
+    Mapper* board = Cartridge::GetMapper();
+    board->LoadSaveData(s.mapperData);
+    RecordExtension::Load(extension, *board);
     PPU::LoadSaveData(s.ppuData);
 }
 

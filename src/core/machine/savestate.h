@@ -1,4 +1,6 @@
-// The save-state record: the whole machine in one fixed block.
+// The save-state record: the whole machine in one fixed block. What it
+// holds and what it leaves out, and the extension that follows it in a
+// state, are described in record_extension.h.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +8,7 @@
 
 #include "core/cart/board_record.h"
 #include "core/cpu/cpu.h"
+#include "core/machine/record_extension.h"
 #include "core/ppu/record.h"
 
 namespace CPU {
@@ -42,5 +45,13 @@ void LoadSaveData(const SaveData& saveData);
 // frame, a frame budget that is not a number, a board index past its memory).
 // Needs a current board; changes nothing.
 bool CheckSaveData(const SaveData& saveData, std::string& reason);
+
+// A whole state: the record and its extension as read (View{} for an older
+// state, which has none). The check covers both and changes nothing; the
+// load takes the record as LoadSaveData does and puts the extension's board
+// memory in after the board's block, before the PPU's (which rebuilds from
+// the pattern memory).
+bool CheckSaveData(const SaveData& saveData, const RecordExtension::View& extension, std::string& reason);
+void LoadSaveData(const SaveData& saveData, const RecordExtension::View& extension);
 
 }  // namespace CPU

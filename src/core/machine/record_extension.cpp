@@ -1,0 +1,192 @@
+// The save state's extension: board memory the fixed record has no room
+// for, in tagged sections after a small header (the rules are in the header).
+#include "core/machine/record_extension.h"
+
+#include <array>
+#include <cstring>
+#include <functional>
+
+#include "core/cart/board.h"
+
+namespace RecordExtension {
+
+namespace {
+
+// How much of the PRG RAM and of the CHR RAM the record itself holds.
+constexpr size_t kRecordHolds = 8192;
+
+struct Section {
+    char tag[4];
+    const char* what;  // named in a refusal
+    std::span<const uint8_t> View::*field;
+};
+
+// The sections this version knows, in the order they are written.
+constexpr Section kSections[] = {
+    {{'W', 'R', 'A', 'M'}, "PRG RAM past 8 KB", &View::workRam},
+    {{'C', 'R', 'A', 'M'}, "CHR RAM past 8 KB", &View::chrRam},
+};
+constexpr size_t kSectionCount = std::size(kSections);
+
+// The board's memory behind each section, in the order of kSections; empty
+// where the board has none past what the record holds.
+std::array<std::span<uint8_t>, kSectionCount> MemoriesOf(Mapper& board) {
+    const std::span<uint8_t> battery = board.BatteryRam();
+    const uint8_t* image = board.rom.data();
+    // The self-flashable board's battery memory is its PRG ROM, inside the
+    // image: the cartridge's storage, which no state holds.
+    const bool flash = !battery.empty() && std::less_equal<const uint8_t*>()(image, battery.data()) &&
+                       std::less<const uint8_t*>()(battery.data(), image + board.rom.size());
+    std::array<std::span<uint8_t>, kSectionCount> memories;
+    if (!flash && battery.size() > kRecordHolds) memories[0] = battery.subspan(kRecordHolds);
+    if (board.hasChrRam && board.chrSize > kRecordHolds)
+        memories[1] = std::span<uint8_t>(board.chr + kRecordHolds, board.chrSize - kRecordHolds);
+    return memories;
+}
+
+bool Wanted(std::span<const uint8_t> memory, Use use) {
+    return !memory.empty() && (use == Use::STATE_FILE || memory.size() <= kRewindLargest);
+}
+
+uint32_t Get32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// Writes at a cursor in a buffer already the right size.
+struct Writer {
+    uint8_t* at;
+    void Put(const void* bytes, size_t size) {
+        if (size) std::memcpy(at, bytes, size);
+        at += size;
+    }
+    void Put32(uint32_t v) {
+        const uint8_t bytes[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+        Put(bytes, 4);
+    }
+};
+
+// A tag as text for a message: its four characters, or its bytes in hex.
+std::string TagText(const uint8_t* tag) {
+    bool printable = true;
+    for (int i = 0; i < 4; i++) printable = printable && tag[i] >= 0x20 && tag[i] < 0x7F;
+    if (printable) return "\"" + std::string(reinterpret_cast<const char*>(tag), 4) + "\"";
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string text = "$";
+    for (int i = 0; i < 4; i++) text += {kHex[tag[i] >> 4], kHex[tag[i] & 15]};
+    return text;
+}
+
+std::string Bytes(size_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+
+}  // namespace
+
+size_t Size(Mapper& board, Use use) {
+    size_t size = kHeaderSize;
+    for (std::span<uint8_t> memory : MemoriesOf(board)) {
+        if (Wanted(memory, use)) size += kSectionHeaderSize + memory.size();
+    }
+    return size;
+}
+
+void Grab(Mapper& board, Use use, std::vector<uint8_t>& out) {
+    const size_t size = Size(board, use);
+    // Every byte is written below, so a vector already this size (a rewind
+    // slot of the same game) is neither cleared nor reallocated.
+    out.resize(size);
+    Writer w{out.data()};
+    w.Put(kMagic, sizeof kMagic);
+    w.Put32(kVersion);
+    w.Put32(uint32_t(size));
+    const auto memories = MemoriesOf(board);
+    for (size_t i = 0; i < kSectionCount; i++) {
+        if (!Wanted(memories[i], use)) continue;
+        w.Put(kSections[i].tag, 4);
+        w.Put32(0);
+        w.Put32(uint32_t(memories[i].size()));
+        w.Put(memories[i].data(), memories[i].size());
+    }
+}
+
+uint32_t PeekVersion(std::span<const uint8_t> bytes) {
+    if (bytes.size() < 8 || std::memcmp(bytes.data(), kMagic, 4) != 0) return 0;
+    return Get32(bytes.data() + 4);
+}
+
+bool Read(std::span<const uint8_t> bytes, View& view, std::string& reason) {
+    view = View{};
+    if (bytes.size() < sizeof kMagic || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
+        return reason = "the bytes after the machine record are not a state extension (unknown magic)", false;
+    if (bytes.size() < kHeaderSize) return reason = "the state extension is cut short in its header", false;
+    const uint32_t version = Get32(bytes.data() + 4);
+    if (version == 0) return reason = "the state extension has version 0, which does not exist", false;
+    if (version > kVersion) {
+        return reason = "the save state was made by a newer version of Quillmoth (extension version " +
+                        std::to_string(version) + "; this one reads up to " + std::to_string(kVersion) + ")",
+               false;
+    }
+    const uint32_t length = Get32(bytes.data() + 8);
+    if (length < kHeaderSize) return reason = "the state extension's length is shorter than its header", false;
+    if (length > bytes.size()) {
+        return reason = "the state extension is cut short: " + Bytes(bytes.size()) + " of " + Bytes(length), false;
+    }
+    if (length < bytes.size()) {
+        return reason = "the save state has " + Bytes(bytes.size() - length) + " after its extension", false;
+    }
+    View read;
+    read.version = version;
+    size_t at = kHeaderSize;
+    while (at < length) {
+        if (length - at < kSectionHeaderSize)
+            return reason = "the state extension ends inside a section's header", false;
+        const uint8_t* header = bytes.data() + at;
+        const uint32_t flags = Get32(header + 4), size = Get32(header + 8);
+        at += kSectionHeaderSize;
+        const std::string tag = TagText(header);
+        if (size > length - at) return reason = "the state extension's section " + tag + " runs past its end", false;
+        if (flags & ~kOptional) return reason = "the state extension's section " + tag + " has unknown flags", false;
+        const std::span<const uint8_t> body = bytes.subspan(at, size);
+        at += size;
+        const Section* known = nullptr;
+        for (const Section& s : kSections) {
+            if (std::memcmp(s.tag, header, 4) == 0) known = &s;
+        }
+        if (!known) {
+            if (flags & kOptional) continue;  // a later build's, and safe to leave
+            return reason = "the save state holds a section (" + tag + ") this version of Quillmoth cannot read",
+                   false;
+        }
+        if ((read.*known->field).data()) return reason = "the state extension holds " + tag + " twice", false;
+        read.*known->field = body;
+    }
+    view = read;
+    return true;
+}
+
+bool Check(const View& view, Mapper& board, std::string& reason) {
+    const auto memories = MemoriesOf(board);
+    for (size_t i = 0; i < kSectionCount; i++) {
+        const std::span<const uint8_t> section = view.*kSections[i].field;
+        if (!section.data() || section.size() == memories[i].size()) continue;
+        const std::string what = kSections[i].what;
+        if (memories[i].empty()) {
+            return reason = "the save state holds " + Bytes(section.size()) + " of " + what +
+                            ", which this game does not have",
+                   false;
+        }
+        return reason = "the save state's " + what + " is " + Bytes(section.size()) + ", this game's " +
+                        Bytes(memories[i].size()),
+               false;
+    }
+    return true;
+}
+
+void Load(const View& view, Mapper& board) {
+    const auto memories = MemoriesOf(board);
+    for (size_t i = 0; i < kSectionCount; i++) {
+        const std::span<const uint8_t> section = view.*kSections[i].field;
+        if (section.data() && !section.empty() && section.size() == memories[i].size())
+            std::memcpy(memories[i].data(), section.data(), section.size());
+    }
+}
+
+}  // namespace RecordExtension
