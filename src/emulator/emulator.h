@@ -107,6 +107,7 @@ extern SDL_Texture* filteredTexture;
 extern SDL_Texture* nametableTexture;
 extern SDL_Texture* patterntableTexture;
 extern TTF_Font* theFont;
+// The messages' text colour: a light blue (182, 218, 255), whatever its name.
 extern const SDL_Color WHITE;
 extern const SDL_Color BLACK;
 

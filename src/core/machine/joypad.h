@@ -22,6 +22,8 @@ extern uint8_t input[2];
 extern uint8_t joypad_bits[2];
 extern bool strobe;
 
+// Sets the strobe to the level written to $4016 bit 0 (it sets, it does not
+// toggle); the falling edge latches `input` into the shift registers.
 void ToggleStrobe(bool isHigh);
 uint8_t GetInput(int32_t plyr);
 
