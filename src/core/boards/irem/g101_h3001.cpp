@@ -13,7 +13,18 @@ constexpr MAPPER::Field<Board> ChrField(int offset) {
 
 // ---- 32: G-101 ----------------------------------------------------------------------
 
-Mapper32::Mapper32(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
+namespace {
+constexpr MAPPER::Field<Mapper32> kFields32[] = {
+    MAPPER::Reg<&Mapper32::prgBank, 0>(0, 0, 0x1F, "a PRG bank"),
+    MAPPER::Reg<&Mapper32::prgBank, 1>(1, 0, 0x1F, "a PRG bank"),
+    MAPPER::Reg<&Mapper32::prgSwap>(2, 0, 1, "the PRG swap mode"),
+    MAPPER::Reg<&Mapper32::horizontal>(3, 0, 1, "the mirroring"),
+    ChrField<Mapper32, 0>(4), ChrField<Mapper32, 1>(4), ChrField<Mapper32, 2>(4), ChrField<Mapper32, 3>(4),
+    ChrField<Mapper32, 4>(4), ChrField<Mapper32, 5>(4), ChrField<Mapper32, 6>(4), ChrField<Mapper32, 7>(4),
+};
+}  // namespace
+
+Mapper32::Mapper32(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds, kFields32) {
     horizontal = !headerVertical();
     SetBanks();
 }
@@ -45,36 +56,23 @@ uint8_t Mapper32::write8(uint16_t address, uint8_t val) {
     return val;
 }
 
+// ---- 65: H3001 ----------------------------------------------------------------------
+
 namespace {
-constexpr MAPPER::Field<Mapper32> kFields32[] = {
-    MAPPER::Reg<&Mapper32::prgBank, 0>(0, 0, 0x1F, "a PRG bank"),
-    MAPPER::Reg<&Mapper32::prgBank, 1>(1, 0, 0x1F, "a PRG bank"),
-    MAPPER::Reg<&Mapper32::prgSwap>(2, 0, 1, "the PRG swap mode"),
-    MAPPER::Reg<&Mapper32::horizontal>(3, 0, 1, "the mirroring"),
-    ChrField<Mapper32, 0>(4), ChrField<Mapper32, 1>(4), ChrField<Mapper32, 2>(4), ChrField<Mapper32, 3>(4),
-    ChrField<Mapper32, 4>(4), ChrField<Mapper32, 5>(4), ChrField<Mapper32, 6>(4), ChrField<Mapper32, 7>(4),
+constexpr MAPPER::Field<Mapper65> kFields65[] = {
+    MAPPER::Reg<&Mapper65::prgBank, 0>(0, 0, 255, "a PRG bank"),
+    MAPPER::Reg<&Mapper65::prgBank, 1>(1, 0, 255, "a PRG bank"),
+    MAPPER::Reg<&Mapper65::prgSwap>(2, 0, 1, "the PRG layout"),
+    MAPPER::Reg<&Mapper65::mirroring>(3, 0, 3, "the mirroring"),
+    ChrField<Mapper65, 0>(4), ChrField<Mapper65, 1>(4), ChrField<Mapper65, 2>(4), ChrField<Mapper65, 3>(4),
+    ChrField<Mapper65, 4>(4), ChrField<Mapper65, 5>(4), ChrField<Mapper65, 6>(4), ChrField<Mapper65, 7>(4),
+    MAPPER::Reg<&Mapper65::irqEnabled>(12, 0, 1, "the IRQ enable"),
+    MAPPER::Reg<&Mapper65::irqReload>(13, 0, 0xFFFF, "the IRQ reload value"),
+    MAPPER::Reg<&Mapper65::irqCounter>(15, 0, 0xFFFF, "the IRQ counter"),
 };
 }  // namespace
 
-MAPPER::SaveData Mapper32::GrabSaveData() {
-    MAPPER::SaveData data = Mapper::GrabSaveData();
-    MAPPER::GrabFields<Mapper32>(*this, kFields32, data.regs);
-    return data;
-}
-
-bool Mapper32::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper32>(kFields32, data.regs, reason);
-}
-
-void Mapper32::LoadSaveData(const MAPPER::SaveData& data) {
-    Mapper::LoadSaveData(data);
-    MAPPER::LoadFields<Mapper32>(*this, kFields32, data.regs);
-    SetBanks();
-}
-
-// ---- 65: H3001 ----------------------------------------------------------------------
-
-Mapper65::Mapper65(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
+Mapper65::Mapper65(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds, kFields65) {
     mirroring = headerVertical() ? 0 : 2;
     SetBanks();
 }
@@ -117,32 +115,3 @@ void Mapper65::SignalCPU() {
     if (--irqCounter == 0) CPU::Set_IRQ();
 }
 
-namespace {
-constexpr MAPPER::Field<Mapper65> kFields65[] = {
-    MAPPER::Reg<&Mapper65::prgBank, 0>(0, 0, 255, "a PRG bank"),
-    MAPPER::Reg<&Mapper65::prgBank, 1>(1, 0, 255, "a PRG bank"),
-    MAPPER::Reg<&Mapper65::prgSwap>(2, 0, 1, "the PRG layout"),
-    MAPPER::Reg<&Mapper65::mirroring>(3, 0, 3, "the mirroring"),
-    ChrField<Mapper65, 0>(4), ChrField<Mapper65, 1>(4), ChrField<Mapper65, 2>(4), ChrField<Mapper65, 3>(4),
-    ChrField<Mapper65, 4>(4), ChrField<Mapper65, 5>(4), ChrField<Mapper65, 6>(4), ChrField<Mapper65, 7>(4),
-    MAPPER::Reg<&Mapper65::irqEnabled>(12, 0, 1, "the IRQ enable"),
-    MAPPER::Reg<&Mapper65::irqReload>(13, 0, 0xFFFF, "the IRQ reload value"),
-    MAPPER::Reg<&Mapper65::irqCounter>(15, 0, 0xFFFF, "the IRQ counter"),
-};
-}  // namespace
-
-MAPPER::SaveData Mapper65::GrabSaveData() {
-    MAPPER::SaveData data = Mapper::GrabSaveData();
-    MAPPER::GrabFields<Mapper65>(*this, kFields65, data.regs);
-    return data;
-}
-
-bool Mapper65::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper65>(kFields65, data.regs, reason);
-}
-
-void Mapper65::LoadSaveData(const MAPPER::SaveData& data) {
-    Mapper::LoadSaveData(data);
-    MAPPER::LoadFields<Mapper65>(*this, kFields65, data.regs);
-    SetBanks();
-}

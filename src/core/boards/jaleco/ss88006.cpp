@@ -10,7 +10,27 @@ void SetNibble(uint8_t& reg, bool high, uint8_t val) {
 }
 }  // namespace
 
-Mapper18::Mapper18(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
+namespace {
+template <int I>
+constexpr MAPPER::Field<Mapper18> Prg18() {
+    return MAPPER::Reg<&Mapper18::prgBank, I>(uint8_t(I), 0, 0x3F, "a PRG bank");
+}
+template <int I>
+constexpr MAPPER::Field<Mapper18> Chr18() {
+    return MAPPER::Reg<&Mapper18::chrBank, I>(uint8_t(3 + I), 0, 255, "a CHR bank");
+}
+constexpr MAPPER::Field<Mapper18> kFields18[] = {
+    Prg18<0>(), Prg18<1>(), Prg18<2>(),
+    Chr18<0>(), Chr18<1>(), Chr18<2>(), Chr18<3>(), Chr18<4>(), Chr18<5>(), Chr18<6>(), Chr18<7>(),
+    MAPPER::Reg<&Mapper18::ramControl>(11, 0, 3, "the RAM control"),
+    MAPPER::Reg<&Mapper18::mirroring>(12, 0, 3, "the mirroring"),
+    MAPPER::Reg<&Mapper18::control>(13, 0, 15, "the counter control"),
+    MAPPER::Reg<&Mapper18::reload>(14, 0, 0xFFFF, "the reload value"),
+    MAPPER::Reg<&Mapper18::counter>(16, 0, 0xFFFF, "the counter"),
+};
+}  // namespace
+
+Mapper18::Mapper18(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds, kFields18) {
     SetBanks();
 }
 
@@ -74,38 +94,3 @@ uint8_t Mapper18::write8(uint16_t address, uint8_t val) {
     return val;
 }
 
-namespace {
-template <int I>
-constexpr MAPPER::Field<Mapper18> Prg18() {
-    return MAPPER::Reg<&Mapper18::prgBank, I>(uint8_t(I), 0, 0x3F, "a PRG bank");
-}
-template <int I>
-constexpr MAPPER::Field<Mapper18> Chr18() {
-    return MAPPER::Reg<&Mapper18::chrBank, I>(uint8_t(3 + I), 0, 255, "a CHR bank");
-}
-constexpr MAPPER::Field<Mapper18> kFields18[] = {
-    Prg18<0>(), Prg18<1>(), Prg18<2>(),
-    Chr18<0>(), Chr18<1>(), Chr18<2>(), Chr18<3>(), Chr18<4>(), Chr18<5>(), Chr18<6>(), Chr18<7>(),
-    MAPPER::Reg<&Mapper18::ramControl>(11, 0, 3, "the RAM control"),
-    MAPPER::Reg<&Mapper18::mirroring>(12, 0, 3, "the mirroring"),
-    MAPPER::Reg<&Mapper18::control>(13, 0, 15, "the counter control"),
-    MAPPER::Reg<&Mapper18::reload>(14, 0, 0xFFFF, "the reload value"),
-    MAPPER::Reg<&Mapper18::counter>(16, 0, 0xFFFF, "the counter"),
-};
-}  // namespace
-
-MAPPER::SaveData Mapper18::GrabSaveData() {
-    MAPPER::SaveData data = Mapper::GrabSaveData();
-    MAPPER::GrabFields<Mapper18>(*this, kFields18, data.regs);
-    return data;
-}
-
-bool Mapper18::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper18>(kFields18, data.regs, reason);
-}
-
-void Mapper18::LoadSaveData(const MAPPER::SaveData& data) {
-    Mapper::LoadSaveData(data);
-    MAPPER::LoadFields<Mapper18>(*this, kFields18, data.regs);
-    SetBanks();
-}

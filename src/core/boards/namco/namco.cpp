@@ -5,7 +5,20 @@
 
 // ---- the 108 family ---------------------------------------------------------------
 
-Namco108Board::Namco108Board(std::vector<uint8_t> image, Variant v) : Mapper(std::move(image), kNeeds), variant(v) {
+namespace {
+template <int I>
+constexpr MAPPER::Field<Namco108Board> Bank108() {
+    return MAPPER::Reg<&Namco108Board::bankRegister, I>(uint8_t(1 + I), 0, 0x3F, "a bank register");
+}
+constexpr MAPPER::Field<Namco108Board> kFields108[] = {
+    MAPPER::Reg<&Namco108Board::bankSelect>(0, 0, 7, "the bank select"),
+    Bank108<0>(), Bank108<1>(), Bank108<2>(), Bank108<3>(), Bank108<4>(), Bank108<5>(), Bank108<6>(), Bank108<7>(),
+    MAPPER::Reg<&Namco108Board::page>(9, 0, 1, "the one-screen page"),
+};
+}  // namespace
+
+Namco108Board::Namco108Board(std::vector<uint8_t> image, Variant v)
+    : Mapper(std::move(image), kNeeds, kFields108), variant(v) {
     SetBanks();
 }
 
@@ -52,37 +65,27 @@ uint8_t Namco108Board::write8(uint16_t address, uint8_t val) {
     return val;
 }
 
+// ---- 210: Namco 175 and 340 -----------------------------------------------------------
+
 namespace {
 template <int I>
-constexpr MAPPER::Field<Namco108Board> Bank108() {
-    return MAPPER::Reg<&Namco108Board::bankRegister, I>(uint8_t(1 + I), 0, 0x3F, "a bank register");
+constexpr MAPPER::Field<Mapper210> Chr210() {
+    return MAPPER::Reg<&Mapper210::chrBank, I>(uint8_t(I), 0, 255, "a CHR bank");
 }
-constexpr MAPPER::Field<Namco108Board> kFields108[] = {
-    MAPPER::Reg<&Namco108Board::bankSelect>(0, 0, 7, "the bank select"),
-    Bank108<0>(), Bank108<1>(), Bank108<2>(), Bank108<3>(), Bank108<4>(), Bank108<5>(), Bank108<6>(), Bank108<7>(),
-    MAPPER::Reg<&Namco108Board::page>(9, 0, 1, "the one-screen page"),
+template <int I>
+constexpr MAPPER::Field<Mapper210> Prg210() {
+    return MAPPER::Reg<&Mapper210::prgBank, I>(uint8_t(8 + I), 0, 0x3F, "a PRG bank");
+}
+constexpr MAPPER::Field<Mapper210> kFields210[] = {
+    Chr210<0>(), Chr210<1>(), Chr210<2>(), Chr210<3>(), Chr210<4>(), Chr210<5>(), Chr210<6>(), Chr210<7>(),
+    Prg210<0>(), Prg210<1>(), Prg210<2>(),
+    MAPPER::Reg<&Mapper210::mirroring>(11, 0, 3, "the mirroring"),
+    MAPPER::Reg<&Mapper210::ramEnabled>(12, 0, 1, "the RAM enable"),
+    MAPPER::Reg<&Mapper210::mirroringControl>(13, 0, 1, "the mirroring control flag"),
 };
 }  // namespace
 
-MAPPER::SaveData Namco108Board::GrabSaveData() {
-    MAPPER::SaveData data = Mapper::GrabSaveData();
-    MAPPER::GrabFields<Namco108Board>(*this, kFields108, data.regs);
-    return data;
-}
-
-bool Namco108Board::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Namco108Board>(kFields108, data.regs, reason);
-}
-
-void Namco108Board::LoadSaveData(const MAPPER::SaveData& data) {
-    Mapper::LoadSaveData(data);
-    MAPPER::LoadFields<Namco108Board>(*this, kFields108, data.regs);
-    SetBanks();
-}
-
-// ---- 210: Namco 175 and 340 -----------------------------------------------------------
-
-Mapper210::Mapper210(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
+Mapper210::Mapper210(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds, kFields210) {
     mirroringControl = header.submapper == 2;
     SetBanks();
 }
@@ -128,36 +131,3 @@ uint8_t Mapper210::write8(uint16_t address, uint8_t val) {
     return val;
 }
 
-namespace {
-template <int I>
-constexpr MAPPER::Field<Mapper210> Chr210() {
-    return MAPPER::Reg<&Mapper210::chrBank, I>(uint8_t(I), 0, 255, "a CHR bank");
-}
-template <int I>
-constexpr MAPPER::Field<Mapper210> Prg210() {
-    return MAPPER::Reg<&Mapper210::prgBank, I>(uint8_t(8 + I), 0, 0x3F, "a PRG bank");
-}
-constexpr MAPPER::Field<Mapper210> kFields210[] = {
-    Chr210<0>(), Chr210<1>(), Chr210<2>(), Chr210<3>(), Chr210<4>(), Chr210<5>(), Chr210<6>(), Chr210<7>(),
-    Prg210<0>(), Prg210<1>(), Prg210<2>(),
-    MAPPER::Reg<&Mapper210::mirroring>(11, 0, 3, "the mirroring"),
-    MAPPER::Reg<&Mapper210::ramEnabled>(12, 0, 1, "the RAM enable"),
-    MAPPER::Reg<&Mapper210::mirroringControl>(13, 0, 1, "the mirroring control flag"),
-};
-}  // namespace
-
-MAPPER::SaveData Mapper210::GrabSaveData() {
-    MAPPER::SaveData data = Mapper::GrabSaveData();
-    MAPPER::GrabFields<Mapper210>(*this, kFields210, data.regs);
-    return data;
-}
-
-bool Mapper210::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper210>(kFields210, data.regs, reason);
-}
-
-void Mapper210::LoadSaveData(const MAPPER::SaveData& data) {
-    Mapper::LoadSaveData(data);
-    MAPPER::LoadFields<Mapper210>(*this, kFields210, data.regs);
-    SetBanks();
-}

@@ -29,16 +29,13 @@ public:
     enum Variant { BOARD_206, BOARD_76, BOARD_88, BOARD_95, BOARD_154 };
     Namco108Board(std::vector<uint8_t> image, Variant variant);
     uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
-    MAPPER::SaveData GrabSaveData() override;
-    void LoadSaveData(const MAPPER::SaveData& data) override;
-    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
 
     uint8_t bankSelect = 0;
     uint8_t bankRegister[8] = {0, 2, 4, 5, 6, 7, 0, 1};
     uint8_t page = 0;
 
 private:
+    void AfterLoad(const MAPPER::SaveData&) override { SetBanks(); }
     void SetBanks();
     Variant variant;
 };
@@ -60,10 +57,6 @@ public:
     explicit Mapper210(std::vector<uint8_t> image);
     uint8_t read8(uint16_t address) override;
     uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
-    MAPPER::SaveData GrabSaveData() override;
-    void LoadSaveData(const MAPPER::SaveData& data) override;
-    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
     // The 175's 2 KB (Family Circuit '91 keeps its records there).
     std::span<uint8_t> BatteryRam() override {
         return header.submapper != 2 && hasWorkRam ? std::span<uint8_t>(prgRam.data(), 2048) : std::span<uint8_t>();
@@ -76,5 +69,6 @@ public:
     bool mirroringControl = false;  // the 340's, by submapper or by the first write that uses it
 
 private:
+    void AfterLoad(const MAPPER::SaveData&) override { SetBanks(); }
     void SetBanks();
 };

@@ -29,7 +29,6 @@ public:
         const uint32_t* map = sprite ? chrMap : bgChrMap;
         return chr[map[(address >> 10) & 7] + (address & 0x3FF)];
     }
-    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
     // Background tiles in one call: the same reads, from the background set.
     bool FetchesWholeTiles() const override { return true; }
     // chr_read8 only looks the dot's set up (off with every hook called, so
@@ -74,10 +73,7 @@ public:
         return memory ? memory[offset] : 0;
     }
     uint8_t WriteExtraRAM(uint16_t address, uint8_t val) override;
-    MAPPER::SaveData GrabSaveData() override;
     std::span<uint8_t> BatteryRam() override { return workRam; }
-    void LoadSaveData(const MAPPER::SaveData& data) override;
-    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
 
     enum Regs {
         REG_PRG_MODE = 0,
@@ -159,6 +155,11 @@ private:
             if (((nametableMapping >> (2 * n)) & 3) == 3) return true;
         return false;
     }
+    // The background windows go in `regs` after the fields, the memories of
+    // the board in prgRam and extraRam.
+    void AfterGrab(MAPPER::SaveData& data) const override;
+    bool CheckExtra(const MAPPER::SaveData& data, std::string& reason) const override;
+    void AfterLoad(const MAPPER::SaveData& data) override;
     void SetBanks();
     uint8_t WriteToRAM(uint16_t address, uint8_t val);
     uint8_t ReadAudio(uint16_t) { return 0; }

@@ -22,13 +22,12 @@ Mapper119::Mapper119(std::vector<uint8_t> image) : Mapper4(std::move(image)) {
     SetBanks();
 }
 
-MAPPER::SaveData Mapper119::GrabSaveData() {
-    MAPPER::SaveData data = Mapper4::GrabSaveData();
+void Mapper119::AfterGrab(MAPPER::SaveData& data) const {
+    Mapper4::AfterGrab(data);
     std::memcpy(data.chrRam, chr + romSize, sizeof data.chrRam);
-    return data;
 }
 
-void Mapper119::LoadSaveData(const MAPPER::SaveData& data) {
-    Mapper4::LoadSaveData(data);
+void Mapper119::AfterLoad(const MAPPER::SaveData& data) {
+    Mapper4::AfterLoad(data);
     std::memcpy(chr + romSize, data.chrRam, sizeof data.chrRam);
 }

@@ -37,10 +37,11 @@ public:
         if (offset >= romSize) chr[offset + (address & 0x3FF)] = val;
         return val;
     }
-    MAPPER::SaveData GrabSaveData() override;
-    void LoadSaveData(const MAPPER::SaveData& data) override;
 
 private:
+    // Its CHR RAM, after the CHR ROM in `chr`, is the record's chrRam.
+    void AfterGrab(MAPPER::SaveData& data) const override;
+    void AfterLoad(const MAPPER::SaveData& data) override;
     int ChrPage(uint8_t value) const override {
         return value & 0x40 ? int(romSize / 1024) + (value & 7) : value & 0x3F;
     }

@@ -6,7 +6,22 @@
 
 // ---- 67: Sunsoft-3 -------------------------------------------------------------------
 
-Mapper67::Mapper67(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
+namespace {
+template <int I>
+constexpr MAPPER::Field<Mapper67> Chr67() {
+    return MAPPER::Reg<&Mapper67::chrBank, I>(uint8_t(I), 0, 255, "a CHR bank");
+}
+constexpr MAPPER::Field<Mapper67> kFields67[] = {
+    Chr67<0>(), Chr67<1>(), Chr67<2>(), Chr67<3>(),
+    MAPPER::Reg<&Mapper67::prgBank>(4, 0, 15, "the PRG bank"),
+    MAPPER::Reg<&Mapper67::mirroring>(5, 0, 3, "the mirroring"),
+    MAPPER::Reg<&Mapper67::counting>(6, 0, 1, "the counting flag"),
+    MAPPER::Reg<&Mapper67::lowByteNext>(7, 0, 1, "the counter write toggle"),
+    MAPPER::Reg<&Mapper67::counter>(8, 0, 0xFFFF, "the counter"),
+};
+}  // namespace
+
+Mapper67::Mapper67(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds, kFields67) {
     SetBanks();
 }
 
@@ -50,40 +65,26 @@ uint8_t Mapper67::write8(uint16_t address, uint8_t val) {
     return val;
 }
 
+// ---- 68: Sunsoft-4 -------------------------------------------------------------------
+
 namespace {
 template <int I>
-constexpr MAPPER::Field<Mapper67> Chr67() {
-    return MAPPER::Reg<&Mapper67::chrBank, I>(uint8_t(I), 0, 255, "a CHR bank");
+constexpr MAPPER::Field<Mapper68> Chr68() {
+    return MAPPER::Reg<&Mapper68::chrBank, I>(uint8_t(I), 0, 255, "a CHR bank");
 }
-constexpr MAPPER::Field<Mapper67> kFields67[] = {
-    Chr67<0>(), Chr67<1>(), Chr67<2>(), Chr67<3>(),
-    MAPPER::Reg<&Mapper67::prgBank>(4, 0, 15, "the PRG bank"),
-    MAPPER::Reg<&Mapper67::mirroring>(5, 0, 3, "the mirroring"),
-    MAPPER::Reg<&Mapper67::counting>(6, 0, 1, "the counting flag"),
-    MAPPER::Reg<&Mapper67::lowByteNext>(7, 0, 1, "the counter write toggle"),
-    MAPPER::Reg<&Mapper67::counter>(8, 0, 0xFFFF, "the counter"),
+template <int I>
+constexpr MAPPER::Field<Mapper68> Nametable68() {
+    return MAPPER::Reg<&Mapper68::nametableBank, I>(uint8_t(4 + I), 0, 0x7F, "a nametable register");
+}
+constexpr MAPPER::Field<Mapper68> kFields68[] = {
+    Chr68<0>(), Chr68<1>(), Chr68<2>(), Chr68<3>(),
+    Nametable68<0>(), Nametable68<1>(),
+    MAPPER::Reg<&Mapper68::mirroring>(6, 0, 0x13, "the mirroring"),
+    MAPPER::Reg<&Mapper68::prgReg>(7, 0, 0x1F, "the PRG register"),
 };
 }  // namespace
 
-MAPPER::SaveData Mapper67::GrabSaveData() {
-    MAPPER::SaveData data = Mapper::GrabSaveData();
-    MAPPER::GrabFields<Mapper67>(*this, kFields67, data.regs);
-    return data;
-}
-
-bool Mapper67::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper67>(kFields67, data.regs, reason);
-}
-
-void Mapper67::LoadSaveData(const MAPPER::SaveData& data) {
-    Mapper::LoadSaveData(data);
-    MAPPER::LoadFields<Mapper67>(*this, kFields67, data.regs);
-    SetBanks();
-}
-
-// ---- 68: Sunsoft-4 -------------------------------------------------------------------
-
-Mapper68::Mapper68(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
+Mapper68::Mapper68(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds, kFields68) {
     SetBanks();
 }
 
@@ -136,35 +137,3 @@ uint8_t Mapper68::write8(uint16_t address, uint8_t val) {
     return val;
 }
 
-namespace {
-template <int I>
-constexpr MAPPER::Field<Mapper68> Chr68() {
-    return MAPPER::Reg<&Mapper68::chrBank, I>(uint8_t(I), 0, 255, "a CHR bank");
-}
-template <int I>
-constexpr MAPPER::Field<Mapper68> Nametable68() {
-    return MAPPER::Reg<&Mapper68::nametableBank, I>(uint8_t(4 + I), 0, 0x7F, "a nametable register");
-}
-constexpr MAPPER::Field<Mapper68> kFields68[] = {
-    Chr68<0>(), Chr68<1>(), Chr68<2>(), Chr68<3>(),
-    Nametable68<0>(), Nametable68<1>(),
-    MAPPER::Reg<&Mapper68::mirroring>(6, 0, 0x13, "the mirroring"),
-    MAPPER::Reg<&Mapper68::prgReg>(7, 0, 0x1F, "the PRG register"),
-};
-}  // namespace
-
-MAPPER::SaveData Mapper68::GrabSaveData() {
-    MAPPER::SaveData data = Mapper::GrabSaveData();
-    MAPPER::GrabFields<Mapper68>(*this, kFields68, data.regs);
-    return data;
-}
-
-bool Mapper68::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper68>(kFields68, data.regs, reason);
-}
-
-void Mapper68::LoadSaveData(const MAPPER::SaveData& data) {
-    Mapper::LoadSaveData(data);
-    MAPPER::LoadFields<Mapper68>(*this, kFields68, data.regs);
-    SetBanks();
-}

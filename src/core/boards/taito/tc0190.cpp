@@ -4,8 +4,25 @@
 #include "core/cpu/signals.h"
 #include "core/cart/mirroring.h"
 
+namespace {
+template <int I>
+constexpr MAPPER::Field<TaitoBoard> ChrTaito() {
+    return MAPPER::Reg<&TaitoBoard::chrBank, I>(uint8_t(2 + I), 0, 255, "a CHR bank");
+}
+constexpr MAPPER::Field<TaitoBoard> kFields[] = {
+    MAPPER::Reg<&TaitoBoard::prgBank, 0>(0, 0, 0x3F, "a PRG bank"),
+    MAPPER::Reg<&TaitoBoard::prgBank, 1>(1, 0, 0x3F, "a PRG bank"),
+    ChrTaito<0>(), ChrTaito<1>(), ChrTaito<2>(), ChrTaito<3>(), ChrTaito<4>(), ChrTaito<5>(),
+    MAPPER::Reg<&TaitoBoard::horizontal>(8, 0, 1, "the mirroring"),
+    MAPPER::Reg<&TaitoBoard::irqLatch>(9, 0, 255, "the IRQ reload value"),
+    MAPPER::Reg<&TaitoBoard::irqCounter>(10, 0, 255, "the IRQ counter"),
+    MAPPER::Reg<&TaitoBoard::irqEnabled>(11, 0, 1, "the IRQ enable"),
+    MAPPER::Reg<&TaitoBoard::irqReload>(12, 0, 1, "the IRQ reload request"),
+};
+}  // namespace
+
 TaitoBoard::TaitoBoard(std::vector<uint8_t> image, const BoardNeeds& needs, bool isTc0690)
-    : Mapper(std::move(image), needs), tc0690(isTc0690) {
+    : Mapper(std::move(image), needs, kFields), tc0690(isTc0690) {
     horizontal = !headerVertical();
     SetBanks();
 }
@@ -67,35 +84,3 @@ void TaitoBoard::CountLine() {
     if (irqEnabled && irqCounter == 0) CPU::Set_IRQ();
 }
 
-namespace {
-template <int I>
-constexpr MAPPER::Field<TaitoBoard> ChrTaito() {
-    return MAPPER::Reg<&TaitoBoard::chrBank, I>(uint8_t(2 + I), 0, 255, "a CHR bank");
-}
-constexpr MAPPER::Field<TaitoBoard> kFields[] = {
-    MAPPER::Reg<&TaitoBoard::prgBank, 0>(0, 0, 0x3F, "a PRG bank"),
-    MAPPER::Reg<&TaitoBoard::prgBank, 1>(1, 0, 0x3F, "a PRG bank"),
-    ChrTaito<0>(), ChrTaito<1>(), ChrTaito<2>(), ChrTaito<3>(), ChrTaito<4>(), ChrTaito<5>(),
-    MAPPER::Reg<&TaitoBoard::horizontal>(8, 0, 1, "the mirroring"),
-    MAPPER::Reg<&TaitoBoard::irqLatch>(9, 0, 255, "the IRQ reload value"),
-    MAPPER::Reg<&TaitoBoard::irqCounter>(10, 0, 255, "the IRQ counter"),
-    MAPPER::Reg<&TaitoBoard::irqEnabled>(11, 0, 1, "the IRQ enable"),
-    MAPPER::Reg<&TaitoBoard::irqReload>(12, 0, 1, "the IRQ reload request"),
-};
-}  // namespace
-
-MAPPER::SaveData TaitoBoard::GrabSaveData() {
-    MAPPER::SaveData data = Mapper::GrabSaveData();
-    MAPPER::GrabFields<TaitoBoard>(*this, kFields, data.regs);
-    return data;
-}
-
-bool TaitoBoard::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<TaitoBoard>(kFields, data.regs, reason);
-}
-
-void TaitoBoard::LoadSaveData(const MAPPER::SaveData& data) {
-    Mapper::LoadSaveData(data);
-    MAPPER::LoadFields<TaitoBoard>(*this, kFields, data.regs);
-    SetBanks();
-}

@@ -22,10 +22,6 @@
 class TaitoBoard : public Mapper {
 public:
     uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
-    MAPPER::SaveData GrabSaveData() override;
-    void LoadSaveData(const MAPPER::SaveData& data) override;
-    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
 
     uint8_t prgBank[2] = {0, 1};
     uint8_t chrBank[6] = {0, 1, 4, 5, 6, 7};
@@ -40,6 +36,7 @@ protected:
     void CountLine();
 
 private:
+    void AfterLoad(const MAPPER::SaveData&) override { SetBanks(); }
     void SetBanks();
     bool tc0690;
 };

@@ -3,20 +3,26 @@
 
 #include "core/cart/mirroring.h"
 
-namespace {
-
-template <class Board>
-MAPPER::SaveData Grab(Board& board, std::span<const MAPPER::Field<Board>> fields) {
-    MAPPER::SaveData data = board.Mapper::GrabSaveData();
-    MAPPER::GrabFields<Board>(board, fields, data.regs);
-    return data;
-}
-
-}  // namespace
-
 // ---- 80: X1-005 ----------------------------------------------------------------------
 
-Mapper80::Mapper80(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
+namespace {
+template <int I>
+constexpr MAPPER::Field<Mapper80> Chr80() {
+    return MAPPER::Reg<&Mapper80::chrBank, I>(uint8_t(I), 0, 255, "a CHR register");
+}
+template <int I>
+constexpr MAPPER::Field<Mapper80> Prg80() {
+    return MAPPER::Reg<&Mapper80::prgBank, I>(uint8_t(8 + I), 0, 255, "a PRG register");
+}
+constexpr MAPPER::Field<Mapper80> kFields80[] = {
+    Chr80<0>(), Chr80<1>(), Chr80<2>(), Chr80<3>(), Chr80<4>(), Chr80<5>(),
+    MAPPER::Reg<&Mapper80::mirroring>(6, 0, 1, "the mirroring"),
+    MAPPER::Reg<&Mapper80::ramKey>(7, 0, 255, "the RAM key"),
+    Prg80<0>(), Prg80<1>(), Prg80<2>(),
+};
+}  // namespace
+
+Mapper80::Mapper80(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds, kFields80) {
     SetBanks();
 }
 
@@ -54,38 +60,30 @@ uint8_t Mapper80::write8(uint16_t address, uint8_t val) {
     return val;
 }
 
+// ---- 82: X1-017 ----------------------------------------------------------------------
+
 namespace {
 template <int I>
-constexpr MAPPER::Field<Mapper80> Chr80() {
-    return MAPPER::Reg<&Mapper80::chrBank, I>(uint8_t(I), 0, 255, "a CHR register");
+constexpr MAPPER::Field<Mapper82> Chr82() {
+    return MAPPER::Reg<&Mapper82::chrBank, I>(uint8_t(I), 0, 255, "a CHR register");
 }
 template <int I>
-constexpr MAPPER::Field<Mapper80> Prg80() {
-    return MAPPER::Reg<&Mapper80::prgBank, I>(uint8_t(8 + I), 0, 255, "a PRG register");
+constexpr MAPPER::Field<Mapper82> Key82() {
+    return MAPPER::Reg<&Mapper82::ramKey, I>(uint8_t(7 + I), 0, 255, "a RAM key");
 }
-constexpr MAPPER::Field<Mapper80> kFields80[] = {
-    Chr80<0>(), Chr80<1>(), Chr80<2>(), Chr80<3>(), Chr80<4>(), Chr80<5>(),
-    MAPPER::Reg<&Mapper80::mirroring>(6, 0, 1, "the mirroring"),
-    MAPPER::Reg<&Mapper80::ramKey>(7, 0, 255, "the RAM key"),
-    Prg80<0>(), Prg80<1>(), Prg80<2>(),
+template <int I>
+constexpr MAPPER::Field<Mapper82> Prg82() {
+    return MAPPER::Reg<&Mapper82::prgBank, I>(uint8_t(10 + I), 0, 255, "a PRG register");
+}
+constexpr MAPPER::Field<Mapper82> kFields82[] = {
+    Chr82<0>(), Chr82<1>(), Chr82<2>(), Chr82<3>(), Chr82<4>(), Chr82<5>(),
+    MAPPER::Reg<&Mapper82::mode>(6, 0, 3, "the mode"),
+    Key82<0>(), Key82<1>(), Key82<2>(),
+    Prg82<0>(), Prg82<1>(), Prg82<2>(),
 };
 }  // namespace
 
-MAPPER::SaveData Mapper80::GrabSaveData() { return Grab<Mapper80>(*this, kFields80); }
-
-bool Mapper80::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper80>(kFields80, data.regs, reason);
-}
-
-void Mapper80::LoadSaveData(const MAPPER::SaveData& data) {
-    Mapper::LoadSaveData(data);
-    MAPPER::LoadFields<Mapper80>(*this, kFields80, data.regs);
-    SetBanks();
-}
-
-// ---- 82: X1-017 ----------------------------------------------------------------------
-
-Mapper82::Mapper82(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
+Mapper82::Mapper82(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds, kFields82) {
     SetBanks();
 }
 
@@ -128,35 +126,3 @@ uint8_t Mapper82::write8(uint16_t address, uint8_t val) {
     return val;
 }
 
-namespace {
-template <int I>
-constexpr MAPPER::Field<Mapper82> Chr82() {
-    return MAPPER::Reg<&Mapper82::chrBank, I>(uint8_t(I), 0, 255, "a CHR register");
-}
-template <int I>
-constexpr MAPPER::Field<Mapper82> Key82() {
-    return MAPPER::Reg<&Mapper82::ramKey, I>(uint8_t(7 + I), 0, 255, "a RAM key");
-}
-template <int I>
-constexpr MAPPER::Field<Mapper82> Prg82() {
-    return MAPPER::Reg<&Mapper82::prgBank, I>(uint8_t(10 + I), 0, 255, "a PRG register");
-}
-constexpr MAPPER::Field<Mapper82> kFields82[] = {
-    Chr82<0>(), Chr82<1>(), Chr82<2>(), Chr82<3>(), Chr82<4>(), Chr82<5>(),
-    MAPPER::Reg<&Mapper82::mode>(6, 0, 3, "the mode"),
-    Key82<0>(), Key82<1>(), Key82<2>(),
-    Prg82<0>(), Prg82<1>(), Prg82<2>(),
-};
-}  // namespace
-
-MAPPER::SaveData Mapper82::GrabSaveData() { return Grab<Mapper82>(*this, kFields82); }
-
-bool Mapper82::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper82>(kFields82, data.regs, reason);
-}
-
-void Mapper82::LoadSaveData(const MAPPER::SaveData& data) {
-    Mapper::LoadSaveData(data);
-    MAPPER::LoadFields<Mapper82>(*this, kFields82, data.regs);
-    SetBanks();
-}
