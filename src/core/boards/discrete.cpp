@@ -1,5 +1,5 @@
-// The discrete and simple boards 13, 28, 30, 34, 38, 71, 78, 79/146, 87, 94,
-// 97, 140, 152, 180, 184, 185 and 232 (names in the header).
+// The discrete and simple boards 0, 2, 3, 7, 11, 66, 13, 28, 30, 34, 38, 71,
+// 78, 79/146, 87, 94, 97, 140, 152, 180, 184, 185 and 232 (names in the header).
 #include "core/boards/discrete.h"
 
 #include <cstring>
@@ -14,7 +14,141 @@ void OneScreen(bool upper) { PPU::SetMirrorMode(upper ? PPU::SINGLE_UPPER : PPU:
 
 }  // namespace
 
-// ---- what they share -----------------------------------------------------------
+// ---- board 0 ---------------------------------------------------------------
+
+Mapper0::Mapper0(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
+    MapPRG(32, 0, 0);
+    MapCHR(8, 0, 0);
+}
+
+// ---- board 2: switchable 16 KB at $8000, last bank fixed at $C000 -----------
+
+namespace {
+constexpr MAPPER::Field<Mapper2> kMapper2Fields[] = {
+    MAPPER::Reg<&Mapper2::bank>(0, 0, 255, "the PRG bank"),
+    MAPPER::Reg<&Mapper2::verticalMirroring>(1, 0, 1, "the mirroring flag"),
+};
+}  // namespace
+
+Mapper2::Mapper2(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds, kMapper2Fields) {
+    verticalMirroring = headerVertical();
+    PPU::SetMirrorMode(verticalMirroring ? PPU::VERTICAL : PPU::HORIZONTAL);
+    SetBanks();
+}
+
+void Mapper2::SetBanks() {
+    MapPRG(16, 0, bank);
+    MapPRG(16, 1, -1);
+    MapCHR(8, 0, 0);
+}
+
+uint8_t Mapper2::write8(uint16_t address, uint8_t val) {
+    if (address >= 0x8000) {
+        // As many bits as the ROM has 16 KB banks: the number wraps by its size.
+        bank = uint8_t(val % (prgSize / 16384));
+        SetBanks();
+    }
+    return val;
+}
+
+// ---- board 3: 8 KB CHR switching ---------------------------------------------
+
+namespace {
+constexpr MAPPER::Field<Mapper3> kMapper3Fields[] = {
+    MAPPER::Reg<&Mapper3::chrBank>(0, 0, 255, "the CHR bank"),
+    MAPPER::Reg<&Mapper3::verticalMirroring>(1, 0, 1, "the mirroring flag"),
+};
+}  // namespace
+
+Mapper3::Mapper3(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds, kMapper3Fields) {
+    verticalMirroring = headerVertical();
+    MapPRG(16, 0, 0);
+    MapPRG(16, 1, 1);
+    PPU::SetMirrorMode(verticalMirroring ? PPU::VERTICAL : PPU::HORIZONTAL);
+    SetBanks();
+}
+
+void Mapper3::SetBanks() { MapCHR(8, 0, chrBank); }
+
+uint8_t Mapper3::write8(uint16_t address, uint8_t val) {
+    if (address >= 0x8000) {
+        chrBank = val;
+        SetBanks();
+    }
+    return val;
+}
+
+// ---- board 7: 32 KB PRG switching, single-screen nametables ----------------
+
+Mapper7::Mapper7(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
+    SetBanks();
+}
+
+void Mapper7::SetBanks() {
+    MapPRG(32, 0, reg & 7);
+    MapCHR(8, 0, 0);
+    PPU::SetMirrorMode(reg & 0x10 ? PPU::SINGLE_UPPER : PPU::SINGLE_LOWER);
+}
+
+uint8_t Mapper7::write8(uint16_t address, uint8_t val) {
+    if (address >= 0x8000) {
+        reg = val;
+        SetBanks();
+    }
+    return val;
+}
+
+// ---- board 11: 32 KB PRG and 8 KB CHR in one register ------------------------
+
+namespace {
+constexpr MAPPER::Field<Mapper11> kMapper11Fields[] = {
+    MAPPER::Reg<&Mapper11::reg>(0, 0, 255, "the bank register"),
+};
+}  // namespace
+
+Mapper11::Mapper11(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds, kMapper11Fields) {
+    SetBanks();
+}
+
+void Mapper11::SetBanks() {
+    MapPRG(32, 0, reg & 3);
+    MapCHR(8, 0, reg >> 4);
+}
+
+uint8_t Mapper11::write8(uint16_t address, uint8_t val) {
+    if (address >= 0x8000) {
+        reg = val;
+        SetBanks();
+    }
+    return val;
+}
+
+// ---- board 66: 32 KB PRG in bits 4-5, 8 KB CHR in bits 0-1 -----------------
+
+namespace {
+constexpr MAPPER::Field<Mapper66> kMapper66Fields[] = {
+    MAPPER::Reg<&Mapper66::reg>(0, 0, 51, "the bank register"),
+};
+}  // namespace
+
+Mapper66::Mapper66(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds, kMapper66Fields) {
+    SetBanks();
+}
+
+void Mapper66::SetBanks() {
+    MapPRG(32, 0, reg >> 4);
+    MapCHR(8, 0, reg & 3);
+}
+
+uint8_t Mapper66::write8(uint16_t address, uint8_t val) {
+    if (address >= 0x8000) {
+        reg = val & 0x33;
+        SetBanks();
+    }
+    return val;
+}
+
+// ---- what the others share -----------------------------------------------------------
 
 DiscreteBoard::DiscreteBoard(std::vector<uint8_t> image, const BoardNeeds& needs,
                              std::span<const MAPPER::RegField> fields)

@@ -1,5 +1,11 @@
 // The discrete and simple boards: latches of a few bits that select PRG and
 // CHR banks and sometimes the mirroring, with no interrupt.
+//    0  NROM: no banking
+//    2  UxROM (UNROM, UOROM): switchable 16 KB at $8000, the last 16 KB at $C000
+//    3  CNROM: 8 KB CHR switching
+//    7  AxROM (ANROM, AOROM): 32 KB PRG switching, one-screen nametables
+//   11  Color Dreams: 32 KB PRG and 8 KB CHR in one register
+//   66  GxROM / MHROM: 32 KB PRG in bits 4-5, 8 KB CHR in bits 0-1
 //   13  CPROM (Videomation): 16 KB CHR RAM, upper 4 KB switchable
 //   28  Action 53 (the multicart board of today's homebrew compilations)
 //   30  UNROM 512 (RetroUSB / InfiniteNESLives), its one-screen, four-screen and
@@ -23,8 +29,9 @@
 // boards meets the ROM byte at the same address, so games write a value equal
 // to the ROM there and the result is the same).
 //
-// Save layout (the record's board block): `regs` 0-7 the board's latches,
-// named per board below. CHR RAM larger than the record's 8 KB field (boards
+// Save layouts (the record's board block). Boards 0, 2, 3, 7, 11 and 66:
+// `regs` as each class below says. The others: `regs` 0-7 the board's latches, named per
+// board below. CHR RAM larger than the record's 8 KB field (boards
 // 13, 28, 30) continues in `prgRam` (bytes 8 KB-16 KB of CHR RAM, for the
 // boards without PRG RAM) and `extraRam` (16 KB-20 KB); what lies beyond
 // 20 KB of CHR RAM is not in the record.
@@ -35,6 +42,85 @@
 #include "core/cart/board.h"
 #include "core/chips/sst39_flash.h"
 
+// Boards 0, 2, 3, 7, 11 and 66: one register written anywhere in
+// $8000-$FFFF (board 0 has none); writes below $8000 do nothing, so their
+// PRG RAM stays all zero.
+
+// Board 0: no fields.
+class Mapper0 : public Mapper {
+public:
+    static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
+    explicit Mapper0(std::vector<uint8_t> image);
+};
+
+// Board 2: regs 0 the PRG bank, 1 the header's mirroring (0-1).
+class Mapper2 : public Mapper {
+public:
+    static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
+    explicit Mapper2(std::vector<uint8_t> image);
+    uint8_t write8(uint16_t address, uint8_t val) override;
+    uint8_t bank = 0;
+    bool verticalMirroring = false;
+
+private:
+    void AfterLoad(const MAPPER::SaveData&) override { SetBanks(); }
+    void SetBanks();
+};
+
+// Board 3: regs 0 the CHR bank, 1 the header's mirroring (0-1).
+class Mapper3 : public Mapper {
+public:
+    static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
+    explicit Mapper3(std::vector<uint8_t> image);
+    uint8_t write8(uint16_t address, uint8_t val) override;
+    uint8_t chrBank = 0;
+    bool verticalMirroring = false;
+
+private:
+    void AfterLoad(const MAPPER::SaveData&) override { SetBanks(); }
+    void SetBanks();
+};
+
+// Board 7: no fields; the restored slot tables and the PPU's mirroring
+// carry its register, which the game's next write replaces.
+class Mapper7 : public Mapper {
+public:
+    static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
+    explicit Mapper7(std::vector<uint8_t> image);
+    uint8_t write8(uint16_t address, uint8_t val) override;
+    uint8_t reg = 0;
+
+private:
+    void SetBanks();
+};
+
+// Board 11: regs 0 the register.
+class Mapper11 : public Mapper {
+public:
+    static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
+    explicit Mapper11(std::vector<uint8_t> image);
+    uint8_t write8(uint16_t address, uint8_t val) override;
+    uint8_t reg = 0;
+
+private:
+    void AfterLoad(const MAPPER::SaveData&) override { SetBanks(); }
+    void SetBanks();
+};
+
+// Board 66: regs 0 the register (bits 0-1 and 4-5).
+class Mapper66 : public Mapper {
+public:
+    static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
+    explicit Mapper66(std::vector<uint8_t> image);
+    uint8_t write8(uint16_t address, uint8_t val) override;
+    uint8_t reg = 0;
+
+private:
+    void AfterLoad(const MAPPER::SaveData&) override { SetBanks(); }
+    void SetBanks();
+};
+
+// The other boards: latches taken from CPU writes, then the banks they select.
 class DiscreteBoard : public Mapper {
 public:
     uint8_t write8(uint16_t address, uint8_t val) override;

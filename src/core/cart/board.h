@@ -1,6 +1,6 @@
-// The cartridge board base class, its save block, and the boards without
-// interrupts or latches: 0 NROM, 2 UxROM (UNROM, UOROM), 3 CNROM, 7 AxROM
-// (ANROM, AOROM), 11 Color Dreams, 66 GxROM / MHROM.
+// The cartridge board base class: what every board has (the memories, the
+// slot tables, the record) and the operations through which the cartridge
+// slot reaches a board. The boards are in boards/, by maker.
 #pragma once
 
 #include <cstdint>
@@ -205,70 +205,3 @@ std::unique_ptr<Mapper> MakeBoard(std::vector<uint8_t> image) {
     static_assert(!(chrReadHook && needs.plainChrReads), "a board with its own chr_read8 has no plain pattern reads");
     return std::make_unique<Board>(std::move(image));
 }
-
-class Mapper0 : public Mapper {
-public:
-    static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
-    explicit Mapper0(std::vector<uint8_t> image);
-};
-
-class Mapper2 : public Mapper {
-public:
-    static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
-    explicit Mapper2(std::vector<uint8_t> image);
-    uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t bank = 0;
-    bool verticalMirroring = false;
-
-private:
-    void AfterLoad(const MAPPER::SaveData&) override { SetBanks(); }
-    void SetBanks();
-};
-
-class Mapper3 : public Mapper {
-public:
-    static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
-    explicit Mapper3(std::vector<uint8_t> image);
-    uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t chrBank = 0;
-    bool verticalMirroring = false;
-
-private:
-    void AfterLoad(const MAPPER::SaveData&) override { SetBanks(); }
-    void SetBanks();
-};
-
-class Mapper7 : public Mapper {
-public:
-    static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
-    explicit Mapper7(std::vector<uint8_t> image);
-    uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t reg = 0;
-
-private:
-    void SetBanks();
-};
-
-class Mapper11 : public Mapper {
-public:
-    static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
-    explicit Mapper11(std::vector<uint8_t> image);
-    uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t reg = 0;
-
-private:
-    void AfterLoad(const MAPPER::SaveData&) override { SetBanks(); }
-    void SetBanks();
-};
-
-class Mapper66 : public Mapper {
-public:
-    static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
-    explicit Mapper66(std::vector<uint8_t> image);
-    uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t reg = 0;
-
-private:
-    void AfterLoad(const MAPPER::SaveData&) override { SetBanks(); }
-    void SetBanks();
-};
