@@ -87,7 +87,7 @@ Mapper7::Mapper7(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) 
 void Mapper7::SetBanks() {
     MapPRG(32, 0, reg & 7);
     MapCHR(8, 0, 0);
-    PPU::SetMirrorMode(reg & 0x10 ? PPU::SINGLE_UPPER : PPU::SINGLE_LOWER);
+    OneScreen(reg & 0x10);
 }
 
 uint8_t Mapper7::write8(uint16_t address, uint8_t val) {
@@ -250,9 +250,9 @@ void Mapper28::Apply() {
         MapPRG(16, half, bank);
     }
     MapCHR(8, 0, latch[1]);
-    static constexpr PPU::Mirroring kModes[4] = {PPU::SINGLE_LOWER, PPU::SINGLE_UPPER, PPU::VERTICAL,
-                                                 PPU::HORIZONTAL};
-    PPU::SetMirrorMode(kModes[latch[3] & 3]);
+    // Mode bits 0-1 number the arrangements as the PPU does (one-screen
+    // lower, one-screen upper, vertical, horizontal).
+    PPU::SetMirrorMode(latch[3] & 3);
 }
 
 // ---- 30 UNROM 512 ---------------------------------------------------------------
@@ -468,9 +468,10 @@ void Mapper97::Apply() {
     MapPRG(16, 0, -1);
     MapPRG(16, 1, latch[0] & 0x1F);
     MapCHR(8, 0, 0);
-    static constexpr PPU::Mirroring kModes[4] = {PPU::SINGLE_LOWER, PPU::HORIZONTAL, PPU::VERTICAL,
-                                                 PPU::SINGLE_UPPER};
-    PPU::SetMirrorMode(kModes[latch[0] >> 6]);
+    // The TAM-S1's own order (latch bits 6-7).
+    static constexpr PPU::Mirroring kTamS1Mirroring[4] = {PPU::SINGLE_LOWER, PPU::HORIZONTAL, PPU::VERTICAL,
+                                                          PPU::SINGLE_UPPER};
+    PPU::SetMirrorMode(kTamS1Mirroring[latch[0] >> 6]);
 }
 
 // ---- 140 Jaleco JF-11/14 -----------------------------------------------------------------

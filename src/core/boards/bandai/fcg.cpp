@@ -46,8 +46,7 @@ void BandaiFcgBoard::SetBanks() {
     for (int i = 0; i < 8; i++) MapCHR(1, i, chrBank[i]);
     MapPRG(16, 0, prgBank);
     MapPRG(16, 1, -1);
-    static constexpr int32_t kModes[4] = {PPU::VERTICAL, PPU::HORIZONTAL, PPU::SINGLE_LOWER, PPU::SINGLE_UPPER};
-    PPU::SetMirrorMode(kModes[mirroring & 3]);
+    PPU::SetMirrorMode(PPU::kMirrorModes[mirroring & 3]);
 }
 
 void BandaiFcgBoard::Reached() { CPU::Set_IRQ(); }

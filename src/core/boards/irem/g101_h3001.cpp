@@ -83,7 +83,10 @@ void Mapper65::SetBanks() {
     MapPRG(8, 1, prgBank[1]);
     MapPRG(8, 3, -1);
     for (int i = 0; i < 8; i++) MapCHR(1, i, chrBank[i]);
-    PPU::SetMirrorMode(mirroring == 0 ? PPU::VERTICAL : mirroring == 2 ? PPU::HORIZONTAL : PPU::SINGLE_LOWER);
+    // The H3001's own order ($9001 bits 7-6): both odd values are one-screen.
+    static constexpr int32_t kH3001Mirroring[4] = {PPU::VERTICAL, PPU::SINGLE_LOWER, PPU::HORIZONTAL,
+                                                   PPU::SINGLE_LOWER};
+    PPU::SetMirrorMode(kH3001Mirroring[mirroring & 3]);
 }
 
 uint8_t Mapper65::write8(uint16_t address, uint8_t val) {

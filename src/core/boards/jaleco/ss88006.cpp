@@ -38,8 +38,10 @@ void Mapper18::SetBanks() {
     for (int i = 0; i < 3; i++) MapPRG(8, i, prgBank[i]);
     MapPRG(8, 3, -1);
     for (int i = 0; i < 8; i++) MapCHR(1, i, chrBank[i]);
-    static constexpr int32_t kModes[4] = {PPU::HORIZONTAL, PPU::VERTICAL, PPU::SINGLE_LOWER, PPU::SINGLE_UPPER};
-    PPU::SetMirrorMode(kModes[mirroring & 3]);
+    // The SS 88006's own order: horizontal first, then vertical.
+    static constexpr int32_t kSs88006Mirroring[4] = {PPU::HORIZONTAL, PPU::VERTICAL, PPU::SINGLE_LOWER,
+                                                     PPU::SINGLE_UPPER};
+    PPU::SetMirrorMode(kSs88006Mirroring[mirroring & 3]);
 }
 
 // The bits below the width count down; the bits above it hold. Passing zero

@@ -95,9 +95,10 @@ void Mapper210::SetBanks() {
     for (int i = 0; i < 3; i++) MapPRG(8, i, prgBank[i]);
     MapPRG(8, 3, -1);
     if (mirroringControl) {
-        static constexpr PPU::Mirroring kModes[4] = {PPU::SINGLE_LOWER, PPU::VERTICAL, PPU::SINGLE_UPPER,
-                                                     PPU::HORIZONTAL};
-        PPU::SetMirrorMode(kModes[mirroring & 3]);
+        // The 340's own order (its bits 7-6 at $E000).
+        static constexpr PPU::Mirroring kNamco340Mirroring[4] = {PPU::SINGLE_LOWER, PPU::VERTICAL,
+                                                                 PPU::SINGLE_UPPER, PPU::HORIZONTAL};
+        PPU::SetMirrorMode(kNamco340Mirroring[mirroring & 3]);
     }
 }
 

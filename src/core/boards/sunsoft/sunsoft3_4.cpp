@@ -100,14 +100,7 @@ void Mapper68::SetBanks() {
 // arranged by the same mirroring; their pages are in the upper 128 KB of
 // CHR ROM (bit 7 of the page number is always set).
 uint8_t Mapper68::ReadExtraRAM(uint16_t address) {
-    const unsigned quarter = (address >> 10) & 3;
-    unsigned which = 0;
-    switch (mirroring & 3) {
-        case 0: which = quarter & 1; break;
-        case 1: which = quarter >> 1; break;
-        case 2: which = 0; break;
-        case 3: which = 1; break;
-    }
+    const unsigned which = PPU::NametablePage(PPU::kMirrorModes[mirroring & 3], (address >> 10) & 3);
     const uint32_t page = 0x80u | (nametableBank[which] & 0x7F);
     return chr[(page * 1024u) % chrSize + (address & 0x3FF)];
 }
