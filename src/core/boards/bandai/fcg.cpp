@@ -31,13 +31,13 @@ BandaiFcgBoard::BandaiFcgBoard(std::vector<uint8_t> image, SerialEeprom::Kind ki
     SetBanks();
 }
 
-Mapper16::Mapper16(std::vector<uint8_t> image) : BandaiFcgBoard(std::move(image), SerialEeprom::C24C02) {
+BandaiFcg::BandaiFcg(std::vector<uint8_t> image) : BandaiFcgBoard(std::move(image), SerialEeprom::C24C02) {
     fcgRegisters = header.submapper != 5;
     lzRegisters = header.submapper != 4;
     hasEeprom = lzRegisters;
 }
 
-Mapper159::Mapper159(std::vector<uint8_t> image) : BandaiFcgBoard(std::move(image), SerialEeprom::X24C01) {
+BandaiFcgX24c01::BandaiFcgX24c01(std::vector<uint8_t> image) : BandaiFcgBoard(std::move(image), SerialEeprom::X24C01) {
     lzRegisters = true;
     hasEeprom = true;
 }

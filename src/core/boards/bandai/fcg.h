@@ -61,12 +61,14 @@ private:
     void Reached();
 };
 
-class Mapper16 : public BandaiFcgBoard {
+// Board 16.
+class BandaiFcg : public BandaiFcgBoard {
 public:
-    explicit Mapper16(std::vector<uint8_t> image);
+    explicit BandaiFcg(std::vector<uint8_t> image);
 };
 
-class Mapper159 : public BandaiFcgBoard {
+// Board 159.
+class BandaiFcgX24c01 : public BandaiFcgBoard {
 public:
-    explicit Mapper159(std::vector<uint8_t> image);
+    explicit BandaiFcgX24c01(std::vector<uint8_t> image);
 };

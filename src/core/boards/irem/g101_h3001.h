@@ -18,10 +18,11 @@
 
 #include "core/cart/board.h"
 
-class Mapper32 : public Mapper {
+// Board 32.
+class IremG101 : public Mapper {
 public:
     static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
-    explicit Mapper32(std::vector<uint8_t> image);
+    explicit IremG101(std::vector<uint8_t> image);
     uint8_t write8(uint16_t address, uint8_t val) override;
 
     uint8_t prgBank[2] = {0, 1};
@@ -34,10 +35,11 @@ private:
     void SetBanks();
 };
 
-class Mapper65 : public Mapper {
+// Board 65.
+class IremH3001 : public Mapper {
 public:
     static constexpr BoardNeeds kNeeds{BoardNeeds::COUNTS_CYCLES, false, true, true};
-    explicit Mapper65(std::vector<uint8_t> image);
+    explicit IremH3001(std::vector<uint8_t> image);
     uint8_t write8(uint16_t address, uint8_t val) override;
     // Counts down while enabled and stops at zero, raising the line there.
     void SignalCPU() override;

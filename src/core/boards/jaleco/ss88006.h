@@ -13,10 +13,11 @@
 
 #include "core/cart/board.h"
 
-class Mapper18 : public Mapper {
+// Board 18.
+class JalecoSs88006 : public Mapper {
 public:
     static constexpr BoardNeeds kNeeds{BoardNeeds::COUNTS_CYCLES, false, true, true};
-    explicit Mapper18(std::vector<uint8_t> image);
+    explicit JalecoSs88006(std::vector<uint8_t> image);
     uint8_t read8(uint16_t address) override;
     uint8_t write8(uint16_t address, uint8_t val) override;
     void SignalCPU() override {

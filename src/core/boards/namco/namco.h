@@ -26,7 +26,8 @@
 class Namco108Board : public Mapper {
 public:
     static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
-    enum Variant { BOARD_206, BOARD_76, BOARD_88, BOARD_95, BOARD_154 };
+    // The chip alone (206), and the wirings of boards 76, 88, 95 and 154.
+    enum Variant { PLAIN, NAMCOT_3446, NAMCOT_3433, NAMCOT_3425, NAMCOT_3453 };
     Namco108Board(std::vector<uint8_t> image, Variant variant);
     uint8_t write8(uint16_t address, uint8_t val) override;
 
@@ -41,20 +42,21 @@ private:
 };
 
 template <Namco108Board::Variant V>
-class Namco108 : public Namco108Board {
+class Namco108Wiring : public Namco108Board {
 public:
-    explicit Namco108(std::vector<uint8_t> image) : Namco108Board(std::move(image), V) {}
+    explicit Namco108Wiring(std::vector<uint8_t> image) : Namco108Board(std::move(image), V) {}
 };
-using Mapper206 = Namco108<Namco108Board::BOARD_206>;
-using Mapper76 = Namco108<Namco108Board::BOARD_76>;
-using Mapper88 = Namco108<Namco108Board::BOARD_88>;
-using Mapper95 = Namco108<Namco108Board::BOARD_95>;
-using Mapper154 = Namco108<Namco108Board::BOARD_154>;
+using Namco108 = Namco108Wiring<Namco108Board::PLAIN>;           // 206
+using Namcot3446 = Namco108Wiring<Namco108Board::NAMCOT_3446>;   // 76
+using Namcot3433 = Namco108Wiring<Namco108Board::NAMCOT_3433>;   // 88
+using Namcot3425 = Namco108Wiring<Namco108Board::NAMCOT_3425>;   // 95
+using Namcot3453 = Namco108Wiring<Namco108Board::NAMCOT_3453>;   // 154
 
-class Mapper210 : public Mapper {
+// Board 210.
+class Namco175 : public Mapper {
 public:
     static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
-    explicit Mapper210(std::vector<uint8_t> image);
+    explicit Namco175(std::vector<uint8_t> image);
     uint8_t read8(uint16_t address) override;
     uint8_t write8(uint16_t address, uint8_t val) override;
     // The 175's 2 KB (Family Circuit '91 keeps its records there).

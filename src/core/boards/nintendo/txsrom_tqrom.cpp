@@ -5,10 +5,10 @@
 
 #include "core/cart/mirroring.h"
 
-Mapper118::Mapper118(std::vector<uint8_t> image) : Mapper4(std::move(image)) { PPU::DisableCIRAM(true); }
+TxSrom::TxSrom(std::vector<uint8_t> image) : Mapper4(std::move(image)) { PPU::DisableCIRAM(true); }
 
 // CHR ROM and RAM side by side in one buffer, so the slot table reaches both.
-Mapper119::Mapper119(std::vector<uint8_t> image) : Mapper4(std::move(image)) {
+Tqrom::Tqrom(std::vector<uint8_t> image) : Mapper4(std::move(image)) {
     romSize = chrSize;
     if (!hasChrRam) {
         chrRamBuffer.assign(chr, chr + romSize);
@@ -22,12 +22,12 @@ Mapper119::Mapper119(std::vector<uint8_t> image) : Mapper4(std::move(image)) {
     SetBanks();
 }
 
-void Mapper119::AfterGrab(MAPPER::SaveData& data) const {
+void Tqrom::AfterGrab(MAPPER::SaveData& data) const {
     Mapper4::AfterGrab(data);
     std::memcpy(data.chrRam, chr + romSize, sizeof data.chrRam);
 }
 
-void Mapper119::AfterLoad(const MAPPER::SaveData& data) {
+void Tqrom::AfterLoad(const MAPPER::SaveData& data) {
     Mapper4::AfterLoad(data);
     std::memcpy(chr + romSize, data.chrRam, sizeof data.chrRam);
 }

@@ -13,9 +13,10 @@
 
 #include "core/boards/nintendo/mmc3.h"
 
-class Mapper118 : public Mapper4 {
+// Board 118.
+class TxSrom : public Mapper4 {
 public:
-    explicit Mapper118(std::vector<uint8_t> image);
+    explicit TxSrom(std::vector<uint8_t> image);
     // The nametables are the console's 2 KB, routed by the board: the
     // board's copy lives in extraRam.
     uint8_t ReadExtraRAM(uint16_t address) override { return extraRam[NametableOffset(address)]; }
@@ -29,9 +30,10 @@ private:
     }
 };
 
-class Mapper119 : public Mapper4 {
+// Board 119.
+class Tqrom : public Mapper4 {
 public:
-    explicit Mapper119(std::vector<uint8_t> image);
+    explicit Tqrom(std::vector<uint8_t> image);
     uint8_t chr_write8(uint16_t address, uint8_t val) override {
         const uint32_t offset = chrMap[(address >> 10) & 7];
         if (offset >= romSize) chr[offset + (address & 0x3FF)] = val;

@@ -22,10 +22,11 @@
 
 #include "core/cart/board.h"
 
-class Mapper67 : public Mapper {
+// Board 67.
+class Sunsoft3 : public Mapper {
 public:
     static constexpr BoardNeeds kNeeds{BoardNeeds::COUNTS_CYCLES, false, true, true};
-    explicit Mapper67(std::vector<uint8_t> image);
+    explicit Sunsoft3(std::vector<uint8_t> image);
     uint8_t write8(uint16_t address, uint8_t val) override;
     void SignalCPU() override {
         if (!counting) return;
@@ -45,10 +46,11 @@ private:
     void Passed();  // the count went from 0 to $FFFF
 };
 
-class Mapper68 : public Mapper {
+// Board 68.
+class Sunsoft4 : public Mapper {
 public:
     static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
-    explicit Mapper68(std::vector<uint8_t> image);
+    explicit Sunsoft4(std::vector<uint8_t> image);
     uint8_t read8(uint16_t address) override;
     uint8_t write8(uint16_t address, uint8_t val) override;
     uint8_t ReadExtraRAM(uint16_t address) override;

@@ -19,7 +19,7 @@
 
 #include "core/cart/board.h"
 
-class TaitoBoard : public Mapper {
+class Tc0190Board : public Mapper {
 public:
     uint8_t write8(uint16_t address, uint8_t val) override;
 
@@ -32,7 +32,7 @@ public:
     bool irqReload = false;
 
 protected:
-    TaitoBoard(std::vector<uint8_t> image, const BoardNeeds& needs, bool tc0690);
+    Tc0190Board(std::vector<uint8_t> image, const BoardNeeds& needs, bool tc0690);
     void CountLine();
 
 private:
@@ -41,15 +41,17 @@ private:
     bool tc0690;
 };
 
-class Mapper33 : public TaitoBoard {
+// Board 33.
+class Tc0190 : public Tc0190Board {
 public:
     static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
-    explicit Mapper33(std::vector<uint8_t> image) : TaitoBoard(std::move(image), kNeeds, false) {}
+    explicit Tc0190(std::vector<uint8_t> image) : Tc0190Board(std::move(image), kNeeds, false) {}
 };
 
-class Mapper48 : public TaitoBoard {
+// Board 48.
+class Tc0690 : public Tc0190Board {
 public:
     static constexpr BoardNeeds kNeeds{BoardNeeds::NO_CYCLE_HOOK, true, true, true};
-    explicit Mapper48(std::vector<uint8_t> image) : TaitoBoard(std::move(image), kNeeds, true) {}
+    explicit Tc0690(std::vector<uint8_t> image) : Tc0190Board(std::move(image), kNeeds, true) {}
     void SignalScanline() override { CountLine(); }
 };

@@ -19,10 +19,11 @@
 
 #include "core/cart/board.h"
 
-class Mapper80 : public Mapper {
+// Board 80.
+class TaitoX1005 : public Mapper {
 public:
     static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
-    explicit Mapper80(std::vector<uint8_t> image);
+    explicit TaitoX1005(std::vector<uint8_t> image);
     uint8_t read8(uint16_t address) override;
     uint8_t write8(uint16_t address, uint8_t val) override;
     std::span<uint8_t> BatteryRam() override { return {prgRam.data(), 128}; }
@@ -38,10 +39,11 @@ private:
     bool RamEnabled() const { return ramKey == 0xA3; }
 };
 
-class Mapper82 : public Mapper {
+// Board 82.
+class TaitoX1017 : public Mapper {
 public:
     static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
-    explicit Mapper82(std::vector<uint8_t> image);
+    explicit TaitoX1017(std::vector<uint8_t> image);
     uint8_t read8(uint16_t address) override;
     uint8_t write8(uint16_t address, uint8_t val) override;
     std::span<uint8_t> BatteryRam() override { return {prgRam.data(), 5 * 1024}; }
