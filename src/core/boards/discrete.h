@@ -250,7 +250,8 @@ class CnromProtected : public DiscreteBoard {
 public:
     static constexpr BoardNeeds kNeeds{BoardNeeds::NO_CYCLE_HOOK, false, true, false};
     explicit CnromProtected(std::vector<uint8_t> image);
-    uint8_t chr_read8(uint16_t address) override { return latch[1] ? ReadChrMemory(address) : 0xFF; }
+    uint8_t chr_read8(uint16_t address) override { return CnromProtected::PeekChr(address); }
+    uint8_t PeekChr(uint16_t address) const override { return latch[1] ? ReadChrMemory(address) : 0xFF; }
 
 protected:
     void Latch(uint16_t address, uint8_t val) override;

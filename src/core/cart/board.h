@@ -81,6 +81,12 @@ public:
     virtual void SignalCPU() {}
     virtual uint8_t ReadExtraRAM(uint16_t address);
     virtual uint8_t WriteExtraRAM(uint16_t address, uint8_t val);
+    // The reads of the debug pictures: what a pattern read, or a read of the
+    // nametables the board holds, gives as the board stands, without the
+    // board seeing it (no latch flips, no bank switches). A board whose own
+    // reads change its state overrides these.
+    virtual uint8_t PeekChr(uint16_t address) const { return ReadChrMemory(address); }
+    virtual uint8_t PeekExtraRAM(uint16_t address) { return ReadExtraRAM(address); }
     // The board's record: PRG RAM, CHR RAM, the slot tables and the fields
     // of the table the board gave the constructor, then AfterGrab. Loading
     // puts them back in the same order, then runs AfterLoad.
