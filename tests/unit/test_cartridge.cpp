@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/boards/discrete.h"
 #include "core/boards/nintendo/mmc1.h"
 #include "core/machine/savestate.h"
 #include "unit/helpers.h"

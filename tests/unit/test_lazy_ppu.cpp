@@ -123,7 +123,9 @@ TEST(LazyPpu, TheSelfFlashingBoard30RunsGarbageAsTheDotByDotLoopDoes) {
         const uint8_t unlock[][3] = {{0x00, 0xC0, 1}, {0x55, 0x95, 0xAA}, {0x00, 0xC0, 0}, {0xAA, 0xAA, 0x55},
                                      {0x00, 0xC0, 1}};
         std::vector<uint8_t> code;
-        auto store = [&](uint8_t lo, uint8_t hi, uint8_t val) { code.insert(code.end(), {0xA9, val, 0x8D, lo, hi}); };
+        auto store = [&](uint8_t lo, uint8_t hi, uint8_t val) {
+            for (uint8_t byte : {uint8_t(0xA9), val, uint8_t(0x8D), lo, hi}) code.push_back(byte);  // LDA #val, STA hi:lo
+        };
         auto command = [&](uint8_t val) {
             for (const auto& w : unlock) store(w[0], w[1], w[2]);
             store(0x55, 0x95, val);

@@ -58,7 +58,7 @@ private:
 };
 
 TEST(BandaiFcg, A24C02TakesBytesAtAWordAddressAndReadsThemBack) {
-    auto* m = BoardRom::Insert<Mapper16>(Image(16, 5));
+    auto* m = BoardRom::Insert<BandaiFcg>(Image(16, 5));
     ASSERT_NE(m, nullptr);
     Master bus(m, false);
     bus.Start();
@@ -87,7 +87,7 @@ TEST(BandaiFcg, A24C02TakesBytesAtAWordAddressAndReadsThemBack) {
 }
 
 TEST(BandaiFcg, A24C02WriteStaysInItsEightBytePage) {
-    auto* m = BoardRom::Insert<Mapper16>(Image(16, 5));
+    auto* m = BoardRom::Insert<BandaiFcg>(Image(16, 5));
     Master bus(m, false);
     bus.Start();
     bus.Send(0xA0);
@@ -101,7 +101,7 @@ TEST(BandaiFcg, A24C02WriteStaysInItsEightBytePage) {
 }
 
 TEST(BandaiFcg, AnX24C01TakesAddressAndDirectionInOneByteLowBitFirst) {
-    auto* m = BoardRom::Insert<Mapper159>(Image(159, 0));
+    auto* m = BoardRom::Insert<BandaiFcgX24c01>(Image(159, 0));
     ASSERT_NE(m, nullptr);
     Master bus(m, true);
     bus.Start();
@@ -122,7 +122,7 @@ TEST(BandaiFcg, EachChipAnswersInItsOwnRange) {
         bool fcg, lz;
     };
     for (const Case c : {Case{4, true, false}, Case{5, false, true}, Case{0, true, true}}) {
-        auto* m = BoardRom::Insert<Mapper16>(Image(16, c.submapper));
+        auto* m = BoardRom::Insert<BandaiFcg>(Image(16, c.submapper));
         ASSERT_NE(m, nullptr);
         m->write8(0x6008, 3);
         EXPECT_EQ(m->read8(0x8000), c.fcg ? 6 : 0) << "submapper " << c.submapper;
@@ -135,7 +135,7 @@ TEST(BandaiFcg, EachChipAnswersInItsOwnRange) {
 // A snapshot taken in the middle of a transfer carries the EEPROM's bytes
 // and where the transfer stood: the rest of the transfer then ends alike.
 TEST(BandaiFcg, ASnapshotInTheMiddleOfATransferResumesIt) {
-    auto* m = BoardRom::Insert<Mapper16>(Image(16, 5));
+    auto* m = BoardRom::Insert<BandaiFcg>(Image(16, 5));
     Master bus(m, false);
     bus.Start();
     bus.Send(0xA0);

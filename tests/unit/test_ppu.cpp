@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/boards/discrete.h"
 #include "core/ppu/palette.h"
 #include "core/ppu/ppu.h"
 #include "core/ppu/dots.h"

@@ -3,8 +3,11 @@
 
 #include <cstring>
 
+#include "core/boards/nintendo/mmc2_mmc4.h"
+#include "core/boards/nintendo/mmc5.h"
 #include "core/ppu/palette.h"
 #include "core/ppu/viewer.h"
+#include "unit/board_rom.h"
 #include "unit/helpers.h"
 
 using namespace testing_rom;
@@ -67,6 +70,62 @@ TEST(Viewer, PatternPictureSwatchesAndRedrawCadence) {
     EXPECT_EQ(patternPictures, 0);
     PPU::ToggleNametableViewer(false);
     Host::newDebugFrame = nullptr;
+}
+
+// The pictures read video memory without the board seeing the reads: board
+// 9's latches, which pattern reads of tiles $FD and $FE flip, stay where the
+// game left them, and so does the bank each half shows.
+TEST(Viewer, PicturesLeaveBoard9sLatchesAlone) {
+    auto* m = BoardRom::Insert<Mapper9>(BoardRom::Make(9, 8, 16));
+    m->write8(0xB000, 1), m->write8(0xC000, 2), m->write8(0xD000, 3), m->write8(0xE000, 4);
+    m->chr_read8(0x0FD8), m->chr_read8(0x1FD8);  // both latches at $FD
+    for (int i = 0; i < 0x800; i++) PPU::ciRAM[i] = uint8_t(0xF8 + i % 8);  // tiles $F8-$FF
+    uint32_t chrMap[8];
+    std::memcpy(chrMap, m->chrMap, sizeof chrMap);
+    for (void (*draw)() : {Viewer::DrawPatternTableViewer, Viewer::DrawNametableViewer}) {
+        draw();
+        EXPECT_EQ(m->latch0, 0xFD);
+        EXPECT_EQ(m->latch1, 0xFD);
+        EXPECT_EQ(std::memcmp(chrMap, m->chrMap, sizeof chrMap), 0);
+    }
+}
+
+// Board 5 with extended attributes: a nametable read takes the tile's
+// attribute and CHR bank from its extended RAM. The nametable picture reads
+// none of that state, yet shows each tile with its own palette and bank.
+TEST(Viewer, NametablePictureLeavesBoard5AsItWas) {
+    auto* m = BoardRom::Insert<Mapper5>(BoardRom::Make(5, 16, 32));
+    m->write8(0x5104, 1);     // extended attributes
+    m->write8(0x5105, 0x00);  // every nametable from the first on-board one
+    std::memset(m->nametable0, 0, sizeof m->nametable0);  // every tile is tile 0
+    for (int i = 0; i < 0x3C0; i++) m->exRam[i] = uint8_t((i % 4) << 6 | i % 64);
+    m->exAttribute = 0x55;
+    m->MapChrBG(4, 0, 7);
+    m->MapChrBG(4, 1, 9);
+    std::memset(PPU::cgRAM, 0, sizeof PPU::cgRAM);
+    for (int i = 0; i < 32; i++) PPU::cgRAM[i] = uint8_t(i);
+    const auto before = m->GrabSaveData();
+    const uint8_t exAttribute = m->exAttribute, exChrBank = m->exChrBank;
+    uint32_t bgChrMap[8];
+    std::memcpy(bgChrMap, m->bgChrMap, sizeof bgChrMap);
+
+    Viewer::DrawNametableViewer();
+    EXPECT_EQ(m->exAttribute, exAttribute);
+    EXPECT_EQ(m->exChrBank, exChrBank);
+    EXPECT_EQ(std::memcmp(bgChrMap, m->bgChrMap, sizeof bgChrMap), 0);
+    const auto after = m->GrabSaveData();
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    // Tile 0's pattern bytes are the number of the 1 KB page they are in:
+    // tile i shows 4 KB bank i % 64's (page 4 * (i % 64)) in both planes, in
+    // palette i % 4.
+    for (int i : {1, 2, 3, 5, 6}) {
+        const uint8_t pattern = uint8_t(4 * (i % 64));
+        for (int c = 0; c < 8; c++) {
+            const bool set = (pattern >> (7 - c)) & 1;
+            const uint8_t colour = set ? PPU::cgRAM[4 * (i % 4) + 3] : PPU::cgRAM[0];
+            EXPECT_EQ(Viewer::nameTableBuffer[2 * 512 + i * 8 + c], Palette::GetColor(colour)) << i << " " << c;
+        }
+    }
 }
 
 TEST(DebugSwitches, TogglesAndTheirPixels) {

@@ -1,5 +1,5 @@
-// The discrete and simple boards 13, 28, 30, 34, 38, 71, 78, 79/146, 87, 94,
-// 97, 140, 152, 180, 184, 185 and 232 (names in the header).
+// The discrete and simple boards 0, 2, 3, 7, 11, 66, 13, 28, 30, 34, 38, 71,
+// 78, 79/146, 87, 94, 97, 140, 152, 180, 184, 185 and 232 (names in the header).
 #include "core/boards/discrete.h"
 
 #include <cstring>
@@ -14,7 +14,141 @@ void OneScreen(bool upper) { PPU::SetMirrorMode(upper ? PPU::SINGLE_UPPER : PPU:
 
 }  // namespace
 
-// ---- what they share -----------------------------------------------------------
+// ---- board 0 ---------------------------------------------------------------
+
+Mapper0::Mapper0(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
+    MapPRG(32, 0, 0);
+    MapCHR(8, 0, 0);
+}
+
+// ---- board 2: switchable 16 KB at $8000, last bank fixed at $C000 -----------
+
+namespace {
+constexpr MAPPER::Field<Mapper2> kMapper2Fields[] = {
+    MAPPER::Reg<&Mapper2::bank>(0, 0, 255, "the PRG bank"),
+    MAPPER::Reg<&Mapper2::verticalMirroring>(1, 0, 1, "the mirroring flag"),
+};
+}  // namespace
+
+Mapper2::Mapper2(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds, kMapper2Fields) {
+    verticalMirroring = headerVertical();
+    PPU::SetMirrorMode(verticalMirroring ? PPU::VERTICAL : PPU::HORIZONTAL);
+    SetBanks();
+}
+
+void Mapper2::SetBanks() {
+    MapPRG(16, 0, bank);
+    MapPRG(16, 1, -1);
+    MapCHR(8, 0, 0);
+}
+
+uint8_t Mapper2::write8(uint16_t address, uint8_t val) {
+    if (address >= 0x8000) {
+        // As many bits as the ROM has 16 KB banks: the number wraps by its size.
+        bank = uint8_t(val % (prgSize / 16384));
+        SetBanks();
+    }
+    return val;
+}
+
+// ---- board 3: 8 KB CHR switching ---------------------------------------------
+
+namespace {
+constexpr MAPPER::Field<Mapper3> kMapper3Fields[] = {
+    MAPPER::Reg<&Mapper3::chrBank>(0, 0, 255, "the CHR bank"),
+    MAPPER::Reg<&Mapper3::verticalMirroring>(1, 0, 1, "the mirroring flag"),
+};
+}  // namespace
+
+Mapper3::Mapper3(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds, kMapper3Fields) {
+    verticalMirroring = headerVertical();
+    MapPRG(16, 0, 0);
+    MapPRG(16, 1, 1);
+    PPU::SetMirrorMode(verticalMirroring ? PPU::VERTICAL : PPU::HORIZONTAL);
+    SetBanks();
+}
+
+void Mapper3::SetBanks() { MapCHR(8, 0, chrBank); }
+
+uint8_t Mapper3::write8(uint16_t address, uint8_t val) {
+    if (address >= 0x8000) {
+        chrBank = val;
+        SetBanks();
+    }
+    return val;
+}
+
+// ---- board 7: 32 KB PRG switching, single-screen nametables ----------------
+
+Mapper7::Mapper7(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
+    SetBanks();
+}
+
+void Mapper7::SetBanks() {
+    MapPRG(32, 0, reg & 7);
+    MapCHR(8, 0, 0);
+    OneScreen(reg & 0x10);
+}
+
+uint8_t Mapper7::write8(uint16_t address, uint8_t val) {
+    if (address >= 0x8000) {
+        reg = val;
+        SetBanks();
+    }
+    return val;
+}
+
+// ---- board 11: 32 KB PRG and 8 KB CHR in one register ------------------------
+
+namespace {
+constexpr MAPPER::Field<Mapper11> kMapper11Fields[] = {
+    MAPPER::Reg<&Mapper11::reg>(0, 0, 255, "the bank register"),
+};
+}  // namespace
+
+Mapper11::Mapper11(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds, kMapper11Fields) {
+    SetBanks();
+}
+
+void Mapper11::SetBanks() {
+    MapPRG(32, 0, reg & 3);
+    MapCHR(8, 0, reg >> 4);
+}
+
+uint8_t Mapper11::write8(uint16_t address, uint8_t val) {
+    if (address >= 0x8000) {
+        reg = val;
+        SetBanks();
+    }
+    return val;
+}
+
+// ---- board 66: 32 KB PRG in bits 4-5, 8 KB CHR in bits 0-1 -----------------
+
+namespace {
+constexpr MAPPER::Field<Mapper66> kMapper66Fields[] = {
+    MAPPER::Reg<&Mapper66::reg>(0, 0, 51, "the bank register"),
+};
+}  // namespace
+
+Mapper66::Mapper66(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds, kMapper66Fields) {
+    SetBanks();
+}
+
+void Mapper66::SetBanks() {
+    MapPRG(32, 0, reg >> 4);
+    MapCHR(8, 0, reg & 3);
+}
+
+uint8_t Mapper66::write8(uint16_t address, uint8_t val) {
+    if (address >= 0x8000) {
+        reg = val & 0x33;
+        SetBanks();
+    }
+    return val;
+}
+
+// ---- what the others share -----------------------------------------------------------
 
 DiscreteBoard::DiscreteBoard(std::vector<uint8_t> image, const BoardNeeds& needs,
                              std::span<const MAPPER::RegField> fields)
@@ -60,14 +194,14 @@ void DiscreteBoard::AfterLoad(const MAPPER::SaveData& data) {
 
 // ---- 13 CPROM --------------------------------------------------------------------
 
-QUILLMOTH_DISCRETE_FIELDS(Mapper13, LatchField<0>(3, "the CHR bank"))
-QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper13, AtLeastChrRam(16384))
+QUILLMOTH_DISCRETE_FIELDS(Cprom, LatchField<0>(3, "the CHR bank"))
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Cprom, AtLeastChrRam(16384))
 
-void Mapper13::Latch(uint16_t address, uint8_t val) {
+void Cprom::Latch(uint16_t address, uint8_t val) {
     if (InRom(address)) latch[0] = val & 3;
 }
 
-void Mapper13::Apply() {
+void Cprom::Apply() {
     MapPRG(32, 0, 0);
     MapCHR(4, 0, 0);
     MapCHR(4, 1, latch[0]);
@@ -77,12 +211,12 @@ void Mapper13::Apply() {
 
 // Power-on: the outer bank register all ones and a 32 KB mode, so the last
 // 32 KB (the menu) is at $8000.
-QUILLMOTH_DISCRETE_FIELDS(Mapper28, LatchField<0>(3, "the register select"), LatchField<1>(3, "the CHR bank"),
+QUILLMOTH_DISCRETE_FIELDS(Action53, LatchField<0>(3, "the register select"), LatchField<1>(3, "the CHR bank"),
                           LatchField<2>(15, "the inner PRG bank"), LatchField<3>(0x3F, "the mode"),
                           LatchField<4>(255, "the outer PRG bank"))
-QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper28, AtLeastChrRam(32768); latch[4] = 0xFF)
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Action53, AtLeastChrRam(32768); latch[4] = 0xFF)
 
-void Mapper28::Latch(uint16_t address, uint8_t val) {
+void Action53::Latch(uint16_t address, uint8_t val) {
     if (address >= 0x5000 && address < 0x6000) {
         latch[0] = uint8_t((val >> 6 & 2) | (val & 1));  // $00, $01, $80, $81
         return;
@@ -100,7 +234,7 @@ void Mapper28::Latch(uint16_t address, uint8_t val) {
     }
 }
 
-void Mapper28::Apply() {
+void Action53::Apply() {
     const int mode = latch[3] >> 2 & 3;
     const int mask = (2 << (latch[3] >> 4 & 3)) - 1;  // 16 KB banks of one game
     const int outer = latch[4] << 1, inner = latch[2];
@@ -116,18 +250,18 @@ void Mapper28::Apply() {
         MapPRG(16, half, bank);
     }
     MapCHR(8, 0, latch[1]);
-    static constexpr PPU::Mirroring kModes[4] = {PPU::SINGLE_LOWER, PPU::SINGLE_UPPER, PPU::VERTICAL,
-                                                 PPU::HORIZONTAL};
-    PPU::SetMirrorMode(kModes[latch[3] & 3]);
+    // Mode bits 0-1 number the arrangements as the PPU does (one-screen
+    // lower, one-screen upper, vertical, horizontal).
+    PPU::SetMirrorMode(latch[3] & 3);
 }
 
 // ---- 30 UNROM 512 ---------------------------------------------------------------
 
-QUILLMOTH_DISCRETE_FIELDS(Mapper30, LatchField<0>(255, "the latch"))
+QUILLMOTH_DISCRETE_FIELDS(Unrom512, LatchField<0>(255, "the latch"))
 
-Mapper30::Mapper30(std::vector<uint8_t> image) : Mapper30(std::move(image), kNeeds, kMapper30Fields) {}
+Unrom512::Unrom512(std::vector<uint8_t> image) : Unrom512(std::move(image), kNeeds, kUnrom512Fields) {}
 
-Mapper30::Mapper30(std::vector<uint8_t> image, const BoardNeeds& needs, std::span<const MAPPER::RegField> fields)
+Unrom512::Unrom512(std::vector<uint8_t> image, const BoardNeeds& needs, std::span<const MAPPER::RegField> fields)
     : DiscreteBoard(std::move(image), needs, fields) {
     AtLeastChrRam(32768);
     const bool bit0 = rom[6] & 1, bit3 = rom[6] & 8;
@@ -137,63 +271,63 @@ Mapper30::Mapper30(std::vector<uint8_t> image, const BoardNeeds& needs, std::spa
     Apply();
 }
 
-void Mapper30::Latch(uint16_t address, uint8_t val) {
+void Unrom512::Latch(uint16_t address, uint8_t val) {
     if (InRom(address)) latch[0] = val;
 }
 
-void Mapper30::Apply() {
+void Unrom512::Apply() {
     MapPRG(16, 0, latch[0] & 0x1F);
     MapPRG(16, 1, -1);
     MapCHR(8, 0, latch[0] >> 5 & 3);
     if (oneScreen) OneScreen(latch[0] & 0x80);
 }
 
-QUILLMOTH_DISCRETE_FIELDS(Mapper30Flash, LatchField<0>(255, "the latch"),
-                          MAPPER::RegIn<&Mapper30Flash::flash, &Sst39Flash::step>(1, 0, Sst39Flash::STEPS - 1,
+QUILLMOTH_DISCRETE_FIELDS(Unrom512Flash, LatchField<0>(255, "the latch"),
+                          MAPPER::RegIn<&Unrom512Flash::flash, &Sst39Flash::step>(1, 0, Sst39Flash::STEPS - 1,
                                                                                 "the flash command step"),
-                          MAPPER::RegIn<&Mapper30Flash::flash, &Sst39Flash::idMode>(2, 0, 1, "the flash ID mode"))
+                          MAPPER::RegIn<&Unrom512Flash::flash, &Sst39Flash::idMode>(2, 0, 1, "the flash ID mode"))
 
-Mapper30Flash::Mapper30Flash(std::vector<uint8_t> image) : Mapper30(std::move(image), kNeeds, kMapper30FlashFields) {
+Unrom512Flash::Unrom512Flash(std::vector<uint8_t> image) : Unrom512(std::move(image), kNeeds, kUnrom512FlashFields) {
     flash.Attach(prg, prgSize);
 }
 
 // $8000-$BFFF writes go to the chip, $C000-$FFFF writes to the latch.
-void Mapper30Flash::Latch(uint16_t address, uint8_t val) {
+void Unrom512Flash::Latch(uint16_t address, uint8_t val) {
     if (address >= 0xC000) latch[0] = val;
     else if (InRom(address)) flash.Write(uint32_t(latch[0] & 0x1F) << 14 | (address & 0x3FFF), val);
 }
 
-uint8_t Mapper30Flash::read8(uint16_t address) {
+uint8_t Unrom512Flash::read8(uint16_t address) {
     if (address >= 0x8000 && flash.IdMode()) return flash.IdByte(address);
-    return Mapper30::read8(address);
+    return Unrom512::read8(address);
 }
 
-std::unique_ptr<Mapper> MakeBoard30(std::vector<uint8_t> image) {
+std::unique_ptr<Mapper> MakeUnrom512(std::vector<uint8_t> image) {
     Cartridge::RomHeader header;
     std::string unused;
     Cartridge::ReadHeader(image, header, unused);
-    return header.battery ? MakeBoard<Mapper30Flash>(std::move(image)) : MakeBoard<Mapper30>(std::move(image));
+    return header.battery ? MakeBoard<Unrom512Flash>(std::move(image)) : MakeBoard<Unrom512>(std::move(image));
 }
 
 // ---- 34 BNROM and NINA-001 --------------------------------------------------------
 
-QUILLMOTH_DISCRETE_FIELDS(Mapper34Bnrom, LatchField<0>(255, "the PRG bank"))
-QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper34Bnrom, )
+QUILLMOTH_DISCRETE_FIELDS(Bnrom, LatchField<0>(255, "the PRG bank"))
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Bnrom, )
 
-void Mapper34Bnrom::Latch(uint16_t address, uint8_t val) {
+void Bnrom::Latch(uint16_t address, uint8_t val) {
     if (InRom(address)) latch[0] = val;
 }
 
-void Mapper34Bnrom::Apply() {
+void Bnrom::Apply() {
     MapPRG(32, 0, latch[0]);
     MapCHR(8, 0, 0);
 }
 
-QUILLMOTH_DISCRETE_FIELDS(Mapper34Nina, LatchField<0>(1, "the PRG bank"), LatchField<1>(15, "the lower CHR bank"),
+QUILLMOTH_DISCRETE_FIELDS(Nina001, LatchField<0>(1, "the PRG bank"), LatchField<1>(15, "the lower CHR bank"),
                           LatchField<2>(15, "the upper CHR bank"))
-QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper34Nina, hasPrgRam = true; latch[2] = 1)
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Nina001, hasPrgRam = true; latch[2] = 1)
 
-void Mapper34Nina::Latch(uint16_t address, uint8_t val) {
+void Nina001::Latch(uint16_t address, uint8_t val) {
     switch (address) {
         case 0x7FFD: latch[0] = val & 1; break;
         case 0x7FFE: latch[1] = val & 0x0F; break;
@@ -201,43 +335,43 @@ void Mapper34Nina::Latch(uint16_t address, uint8_t val) {
     }
 }
 
-void Mapper34Nina::Apply() {
+void Nina001::Apply() {
     MapPRG(32, 0, latch[0]);
     MapCHR(4, 0, latch[1]);
     MapCHR(4, 1, latch[2]);
 }
 
-std::unique_ptr<Mapper> MakeBoard34(std::vector<uint8_t> image) {
+std::unique_ptr<Mapper> MakeBnromOrNina001(std::vector<uint8_t> image) {
     Cartridge::RomHeader header;
     std::string unused;
     Cartridge::ReadHeader(image, header, unused);
     const bool nina = header.submapper == 1 || (header.submapper != 2 && header.chrRomSize > 8192);
-    return nina ? MakeBoard<Mapper34Nina>(std::move(image)) : MakeBoard<Mapper34Bnrom>(std::move(image));
+    return nina ? MakeBoard<Nina001>(std::move(image)) : MakeBoard<Bnrom>(std::move(image));
 }
 
 // ---- 38 Bit Corp -------------------------------------------------------------------
 
-QUILLMOTH_DISCRETE_FIELDS(Mapper38, LatchField<0>(0x0F, "the latch"))
-QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper38, )
+QUILLMOTH_DISCRETE_FIELDS(BitCorpPci556, LatchField<0>(0x0F, "the latch"))
+QUILLMOTH_DISCRETE_CONSTRUCTOR(BitCorpPci556, )
 
-void Mapper38::Latch(uint16_t address, uint8_t val) {
+void BitCorpPci556::Latch(uint16_t address, uint8_t val) {
     if (address >= 0x7000 && address < 0x8000) latch[0] = val & 0x0F;
 }
 
-void Mapper38::Apply() {
+void BitCorpPci556::Apply() {
     MapPRG(32, 0, latch[0] & 3);
     MapCHR(8, 0, latch[0] >> 2);
 }
 
 // ---- 71 Camerica -------------------------------------------------------------------
 
-QUILLMOTH_DISCRETE_FIELDS(Mapper71, LatchField<0>(15, "the PRG bank"), LatchField<1>(0x81, "the one-screen select"))
-QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper71, )
+QUILLMOTH_DISCRETE_FIELDS(CamericaBf909x, LatchField<0>(15, "the PRG bank"), LatchField<1>(0x81, "the one-screen select"))
+QUILLMOTH_DISCRETE_CONSTRUCTOR(CamericaBf909x, )
 
 // Fire Hawk's board (submapper 1) selects the page at $8000-$9FFF; an iNES
 // image gets it from its first write to $9000-$9FFF, where the game writes
 // it, as players expect; the other games never write there.
-void Mapper71::Latch(uint16_t address, uint8_t val) {
+void CamericaBf909x::Latch(uint16_t address, uint8_t val) {
     if (address >= 0xC000) {
         latch[0] = val & 0x0F;
     } else if (address >= (header.submapper == 1 ? 0x8000 : 0x9000) && address < 0xA000) {
@@ -245,7 +379,7 @@ void Mapper71::Latch(uint16_t address, uint8_t val) {
     }
 }
 
-void Mapper71::Apply() {
+void CamericaBf909x::Apply() {
     MapPRG(16, 0, latch[0]);
     MapPRG(16, 1, -1);
     MapCHR(8, 0, 0);
@@ -256,16 +390,16 @@ void Mapper71::Apply() {
 
 // Holy Diver's wiring: submapper 3, or for iNES images the four-screen bit
 // that its images carry as the mark (the board itself has no extra memory).
-QUILLMOTH_DISCRETE_FIELDS(Mapper78, LatchField<0>(255, "the latch"))
-QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper78, latch[1] = header.submapper == 3 || (header.submapper == 0 && header.fourScreen);
+QUILLMOTH_DISCRETE_FIELDS(Irem74hc161, LatchField<0>(255, "the latch"))
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Irem74hc161, latch[1] = header.submapper == 3 || (header.submapper == 0 && header.fourScreen);
                                PPU::DisableCIRAM(false))
 // regs 1 (the wiring) comes from the header and is not saved.
 
-void Mapper78::Latch(uint16_t address, uint8_t val) {
+void Irem74hc161::Latch(uint16_t address, uint8_t val) {
     if (InRom(address)) latch[0] = val;
 }
 
-void Mapper78::Apply() {
+void Irem74hc161::Apply() {
     MapPRG(16, 0, latch[0] & 7);
     MapPRG(16, 1, -1);
     MapCHR(8, 0, latch[0] >> 4);
@@ -279,43 +413,43 @@ void Mapper78::Apply() {
 
 // ---- 79 / 146 NINA-03/06 ---------------------------------------------------------------
 
-QUILLMOTH_DISCRETE_FIELDS(Mapper79, LatchField<0>(0x0F, "the latch"))
-QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper79, )
+QUILLMOTH_DISCRETE_FIELDS(Nina03, LatchField<0>(0x0F, "the latch"))
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Nina03, )
 
 // The latch answers at $4100-$5FFF where address line 8 is high.
-void Mapper79::Latch(uint16_t address, uint8_t val) {
+void Nina03::Latch(uint16_t address, uint8_t val) {
     if ((address & 0xE100) == 0x4100) latch[0] = val & 0x0F;
 }
 
-void Mapper79::Apply() {
+void Nina03::Apply() {
     MapPRG(32, 0, latch[0] >> 3);
     MapCHR(8, 0, latch[0] & 7);
 }
 
 // ---- 87 -------------------------------------------------------------------------------
 
-QUILLMOTH_DISCRETE_FIELDS(Mapper87, LatchField<0>(3, "the CHR bank"))
-QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper87, )
+QUILLMOTH_DISCRETE_FIELDS(JalecoJf05, LatchField<0>(3, "the CHR bank"))
+QUILLMOTH_DISCRETE_CONSTRUCTOR(JalecoJf05, )
 
-void Mapper87::Latch(uint16_t address, uint8_t val) {
+void JalecoJf05::Latch(uint16_t address, uint8_t val) {
     if (InWorkArea(address)) latch[0] = uint8_t((val & 1) << 1 | (val >> 1 & 1));
 }
 
-void Mapper87::Apply() {
+void JalecoJf05::Apply() {
     MapPRG(32, 0, 0);
     MapCHR(8, 0, latch[0]);
 }
 
 // ---- 94 UN1ROM --------------------------------------------------------------------------
 
-QUILLMOTH_DISCRETE_FIELDS(Mapper94, LatchField<0>(7, "the PRG bank"))
-QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper94, )
+QUILLMOTH_DISCRETE_FIELDS(Un1rom, LatchField<0>(7, "the PRG bank"))
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Un1rom, )
 
-void Mapper94::Latch(uint16_t address, uint8_t val) {
+void Un1rom::Latch(uint16_t address, uint8_t val) {
     if (InRom(address)) latch[0] = val >> 2 & 7;
 }
 
-void Mapper94::Apply() {
+void Un1rom::Apply() {
     MapPRG(16, 0, latch[0]);
     MapPRG(16, 1, -1);
     MapCHR(8, 0, 0);
@@ -323,46 +457,47 @@ void Mapper94::Apply() {
 
 // ---- 97 TAM-S1 ------------------------------------------------------------------------
 
-QUILLMOTH_DISCRETE_FIELDS(Mapper97, LatchField<0>(255, "the latch"))
-QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper97, )
+QUILLMOTH_DISCRETE_FIELDS(IremTamS1, LatchField<0>(255, "the latch"))
+QUILLMOTH_DISCRETE_CONSTRUCTOR(IremTamS1, )
 
-void Mapper97::Latch(uint16_t address, uint8_t val) {
+void IremTamS1::Latch(uint16_t address, uint8_t val) {
     if (address >= 0x8000 && address < 0xC000) latch[0] = val;
 }
 
-void Mapper97::Apply() {
+void IremTamS1::Apply() {
     MapPRG(16, 0, -1);
     MapPRG(16, 1, latch[0] & 0x1F);
     MapCHR(8, 0, 0);
-    static constexpr PPU::Mirroring kModes[4] = {PPU::SINGLE_LOWER, PPU::HORIZONTAL, PPU::VERTICAL,
-                                                 PPU::SINGLE_UPPER};
-    PPU::SetMirrorMode(kModes[latch[0] >> 6]);
+    // The TAM-S1's own order (latch bits 6-7).
+    static constexpr PPU::Mirroring kTamS1Mirroring[4] = {PPU::SINGLE_LOWER, PPU::HORIZONTAL, PPU::VERTICAL,
+                                                          PPU::SINGLE_UPPER};
+    PPU::SetMirrorMode(kTamS1Mirroring[latch[0] >> 6]);
 }
 
 // ---- 140 Jaleco JF-11/14 -----------------------------------------------------------------
 
-QUILLMOTH_DISCRETE_FIELDS(Mapper140, LatchField<0>(0x3F, "the latch"))
-QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper140, )
+QUILLMOTH_DISCRETE_FIELDS(JalecoJf11, LatchField<0>(0x3F, "the latch"))
+QUILLMOTH_DISCRETE_CONSTRUCTOR(JalecoJf11, )
 
-void Mapper140::Latch(uint16_t address, uint8_t val) {
+void JalecoJf11::Latch(uint16_t address, uint8_t val) {
     if (InWorkArea(address)) latch[0] = val & 0x3F;
 }
 
-void Mapper140::Apply() {
+void JalecoJf11::Apply() {
     MapPRG(32, 0, latch[0] >> 4);
     MapCHR(8, 0, latch[0] & 0x0F);
 }
 
 // ---- 152 --------------------------------------------------------------------------------
 
-QUILLMOTH_DISCRETE_FIELDS(Mapper152, LatchField<0>(255, "the latch"))
-QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper152, )
+QUILLMOTH_DISCRETE_FIELDS(Bandai74161OneScreen, LatchField<0>(255, "the latch"))
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Bandai74161OneScreen, )
 
-void Mapper152::Latch(uint16_t address, uint8_t val) {
+void Bandai74161OneScreen::Latch(uint16_t address, uint8_t val) {
     if (InRom(address)) latch[0] = val;
 }
 
-void Mapper152::Apply() {
+void Bandai74161OneScreen::Apply() {
     MapPRG(16, 0, latch[0] >> 4 & 7);
     MapPRG(16, 1, -1);
     MapCHR(8, 0, latch[0] & 0x0F);
@@ -371,14 +506,14 @@ void Mapper152::Apply() {
 
 // ---- 180 UNROM with the AND gate ------------------------------------------------------------
 
-QUILLMOTH_DISCRETE_FIELDS(Mapper180, LatchField<0>(15, "the PRG bank"))
-QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper180, )
+QUILLMOTH_DISCRETE_FIELDS(Unrom74hc08, LatchField<0>(15, "the PRG bank"))
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Unrom74hc08, )
 
-void Mapper180::Latch(uint16_t address, uint8_t val) {
+void Unrom74hc08::Latch(uint16_t address, uint8_t val) {
     if (InRom(address)) latch[0] = val & 0x0F;
 }
 
-void Mapper180::Apply() {
+void Unrom74hc08::Apply() {
     MapPRG(16, 0, 0);
     MapPRG(16, 1, latch[0]);
     MapCHR(8, 0, 0);
@@ -386,14 +521,14 @@ void Mapper180::Apply() {
 
 // ---- 184 Sunsoft-1 ---------------------------------------------------------------------------
 
-QUILLMOTH_DISCRETE_FIELDS(Mapper184, LatchField<0>(0x77, "the latch"))
-QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper184, )
+QUILLMOTH_DISCRETE_FIELDS(Sunsoft1, LatchField<0>(0x77, "the latch"))
+QUILLMOTH_DISCRETE_CONSTRUCTOR(Sunsoft1, )
 
-void Mapper184::Latch(uint16_t address, uint8_t val) {
+void Sunsoft1::Latch(uint16_t address, uint8_t val) {
     if (InWorkArea(address)) latch[0] = val & 0x77;
 }
 
-void Mapper184::Apply() {
+void Sunsoft1::Apply() {
     MapPRG(32, 0, 0);
     MapCHR(4, 0, latch[0] & 7);
     MapCHR(4, 1, latch[0] >> 4);
@@ -401,9 +536,9 @@ void Mapper184::Apply() {
 
 // ---- 185 CNROM with CHR protection ------------------------------------------------------------
 
-QUILLMOTH_DISCRETE_FIELDS(Mapper185, LatchField<0>(255, "the latch"), LatchField<1>(1, "the CHR enable"))
+QUILLMOTH_DISCRETE_FIELDS(CnromProtected, LatchField<0>(255, "the latch"), LatchField<1>(1, "the CHR enable"))
 
-Mapper185::Mapper185(std::vector<uint8_t> image) : DiscreteBoard(std::move(image), kNeeds, kMapper185Fields) {
+CnromProtected::CnromProtected(std::vector<uint8_t> image) : DiscreteBoard(std::move(image), kNeeds, kCnromProtectedFields) {
     latch[1] = 1;  // the pattern tables read before the first write
     Apply();
 }
@@ -411,7 +546,7 @@ Mapper185::Mapper185(std::vector<uint8_t> image) : DiscreteBoard(std::move(image
 // Submappers 4-7 enable CHR for the value 0-3 in the low two bits; an iNES
 // image gets the rule that fits every known game: enabled unless the low
 // nibble is 0 or the value is $13.
-void Mapper185::Latch(uint16_t address, uint8_t val) {
+void CnromProtected::Latch(uint16_t address, uint8_t val) {
     if (!InRom(address)) return;
     latch[0] = val;
     if (header.submapper >= 4) {
@@ -421,18 +556,18 @@ void Mapper185::Latch(uint16_t address, uint8_t val) {
     }
 }
 
-void Mapper185::Apply() {
+void CnromProtected::Apply() {
     MapPRG(32, 0, 0);
     MapCHR(8, 0, 0);
 }
 
 // ---- 232 Camerica Quattro ----------------------------------------------------------------------
 
-QUILLMOTH_DISCRETE_FIELDS(Mapper232, LatchField<0>(3, "the outer block"), LatchField<1>(3, "the inner bank"))
-QUILLMOTH_DISCRETE_CONSTRUCTOR(Mapper232, )
+QUILLMOTH_DISCRETE_FIELDS(CamericaBf9096, LatchField<0>(3, "the outer block"), LatchField<1>(3, "the inner bank"))
+QUILLMOTH_DISCRETE_CONSTRUCTOR(CamericaBf9096, )
 
 // The Aladdin Deck Enhancer's wiring (submapper 1) has the two outer bits swapped.
-void Mapper232::Latch(uint16_t address, uint8_t val) {
+void CamericaBf9096::Latch(uint16_t address, uint8_t val) {
     if (address >= 0x8000 && address < 0xC000) {
         latch[0] = header.submapper == 1 ? uint8_t((val >> 4 & 1) | (val >> 2 & 2)) : uint8_t(val >> 3 & 3);
     } else if (address >= 0xC000) {
@@ -440,7 +575,7 @@ void Mapper232::Latch(uint16_t address, uint8_t val) {
     }
 }
 
-void Mapper232::Apply() {
+void CamericaBf9096::Apply() {
     MapPRG(16, 0, latch[0] * 4 + latch[1]);
     MapPRG(16, 1, latch[0] * 4 + 3);
     MapCHR(8, 0, 0);

@@ -1,6 +1,6 @@
-// The cartridge board base class, its save block, and the boards without
-// interrupts or latches: 0 NROM, 2 UxROM (UNROM, UOROM), 3 CNROM, 7 AxROM
-// (ANROM, AOROM), 11 Color Dreams, 66 GxROM / MHROM.
+// The cartridge board base class: what every board has (the memories, the
+// slot tables, the record) and the operations through which the cartridge
+// slot reaches a board. The boards are in boards/, by maker.
 #pragma once
 
 #include <cstdint>
@@ -81,6 +81,12 @@ public:
     virtual void SignalCPU() {}
     virtual uint8_t ReadExtraRAM(uint16_t address);
     virtual uint8_t WriteExtraRAM(uint16_t address, uint8_t val);
+    // The reads of the debug pictures: what a pattern read, or a read of the
+    // nametables the board holds, gives as the board stands, without the
+    // board seeing it (no latch flips, no bank switches). A board whose own
+    // reads change its state overrides these.
+    virtual uint8_t PeekChr(uint16_t address) const { return ReadChrMemory(address); }
+    virtual uint8_t PeekExtraRAM(uint16_t address) { return ReadExtraRAM(address); }
     // The board's record: PRG RAM, CHR RAM, the slot tables and the fields
     // of the table the board gave the constructor, then AfterGrab. Loading
     // puts them back in the same order, then runs AfterLoad.
@@ -205,70 +211,3 @@ std::unique_ptr<Mapper> MakeBoard(std::vector<uint8_t> image) {
     static_assert(!(chrReadHook && needs.plainChrReads), "a board with its own chr_read8 has no plain pattern reads");
     return std::make_unique<Board>(std::move(image));
 }
-
-class Mapper0 : public Mapper {
-public:
-    static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
-    explicit Mapper0(std::vector<uint8_t> image);
-};
-
-class Mapper2 : public Mapper {
-public:
-    static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
-    explicit Mapper2(std::vector<uint8_t> image);
-    uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t bank = 0;
-    bool verticalMirroring = false;
-
-private:
-    void AfterLoad(const MAPPER::SaveData&) override { SetBanks(); }
-    void SetBanks();
-};
-
-class Mapper3 : public Mapper {
-public:
-    static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
-    explicit Mapper3(std::vector<uint8_t> image);
-    uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t chrBank = 0;
-    bool verticalMirroring = false;
-
-private:
-    void AfterLoad(const MAPPER::SaveData&) override { SetBanks(); }
-    void SetBanks();
-};
-
-class Mapper7 : public Mapper {
-public:
-    static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
-    explicit Mapper7(std::vector<uint8_t> image);
-    uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t reg = 0;
-
-private:
-    void SetBanks();
-};
-
-class Mapper11 : public Mapper {
-public:
-    static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
-    explicit Mapper11(std::vector<uint8_t> image);
-    uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t reg = 0;
-
-private:
-    void AfterLoad(const MAPPER::SaveData&) override { SetBanks(); }
-    void SetBanks();
-};
-
-class Mapper66 : public Mapper {
-public:
-    static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
-    explicit Mapper66(std::vector<uint8_t> image);
-    uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t reg = 0;
-
-private:
-    void AfterLoad(const MAPPER::SaveData&) override { SetBanks(); }
-    void SetBanks();
-};

@@ -56,6 +56,9 @@ inline uint8_t ReadCHR(uint16_t address) {
     return m->PlainChrReads() ? m->ReadChrMemory(address) : m->chr_read8(address);
 }
 inline uint8_t WriteCHR(uint16_t address, uint8_t val) { return mapper->chr_write8(address, val); }
+// The same reads for the debug pictures, which the board does not see.
+inline uint8_t PeekCHR(uint16_t address) { return mapper->PeekChr(address); }
+inline uint8_t PeekExtraRAM(uint16_t address) { return mapper->PeekExtraRAM(address); }
 inline uint8_t ReadExtraRAM(uint16_t address) { return mapper->ReadExtraRAM(address); }
 inline uint8_t WriteExtraRAM(uint16_t address, uint8_t val) { return mapper->WriteExtraRAM(address, val); }
 inline void SignalScanline() { mapper->SignalScanline(); }

@@ -225,7 +225,14 @@ void write8(uint16_t address, uint8_t val) {
     }
 }
 
-uint8_t DebugReadMemory(uint16_t address) { return address == 0x2000 ? ctrl : read8(address); }
+uint8_t PeekMemory(uint16_t address) {
+    if (address < 0x2000) return Cartridge::PeekCHR(address);
+    if (address < 0x3F00) return ciRAMDisabled ? Cartridge::PeekExtraRAM(address) : ciRAM[GetNameTable(address)];
+    if (address < 0x4000) return GetPalette(address);
+    return 0;
+}
+
+uint8_t DebugReadMemory(uint16_t address) { return address == 0x2000 ? ctrl : PeekMemory(address); }
 
 void SetMirrorMode(int32_t newMode) { mirrorMode = newMode; }
 void DisableCIRAM(bool toDisable) { ciRAMDisabled = toDisable; }

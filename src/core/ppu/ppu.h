@@ -103,6 +103,11 @@ inline uint8_t ReadNameTable(uint16_t address) {
     return ciRAM[GetNameTable(address)];
 }
 uint8_t GetPalette(uint16_t address);
+// The video bus as the debug pictures read it: what read8 gives, without the
+// board seeing the reads (its pattern latches and bank switches stay as the
+// game left them).
+uint8_t PeekMemory(uint16_t address);
+// PeekMemory, except that $2000 gives the control register.
 uint8_t DebugReadMemory(uint16_t address);
 
 // Pipeline.

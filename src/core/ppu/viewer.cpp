@@ -1,6 +1,7 @@
 // The nametable picture (all four nametables, 512 x 480) and the pattern-table
 // picture (both tables and the eight palettes, 256 x 256), redrawn every 30
-// frames while switched on. All reads go through the video bus, as rendering's do.
+// frames while switched on. All reads see the video bus as rendering does, but
+// the board does not see them: drawing a picture changes nothing of the game.
 #include "core/ppu/viewer.h"
 
 #include <cstring>
@@ -41,7 +42,7 @@ void DebugDrawTile(int x, int y, uint8_t tile, int palette) {
 void DrawNametable(int xOff, int yOff, uint16_t nameTable, uint16_t attrTable) {
     for (int ty = 0; ty < 30; ty++) {
         for (int tx = 0; tx < 32; tx++) {
-            uint8_t tile = PPU::read8(uint16_t(nameTable + ty * 32 + tx));
+            uint8_t tile = PPU::PeekMemory(uint16_t(nameTable + ty * 32 + tx));
             DebugDrawTile(xOff + tx, yOff + ty, tile, GrabAttribute(attrTable, tx, ty));
         }
     }

@@ -8,18 +8,36 @@
 #include "core/cpu/signals.h"
 #include "core/cart/mirroring.h"
 
+namespace {
+using Fcg = BandaiFcgBoard;
+template <int I>
+constexpr MAPPER::Field<Fcg> ChrFcg() {
+    return MAPPER::Reg<&Fcg::chrBank, I>(uint8_t(I), 0, 255, "a CHR bank");
+}
+constexpr MAPPER::Field<Fcg> kFieldsFcg[] = {
+    ChrFcg<0>(), ChrFcg<1>(), ChrFcg<2>(), ChrFcg<3>(), ChrFcg<4>(), ChrFcg<5>(), ChrFcg<6>(), ChrFcg<7>(),
+    MAPPER::Reg<&Fcg::prgBank>(8, 0, 15, "the PRG bank"),
+    MAPPER::Reg<&Fcg::mirroring>(9, 0, 3, "the mirroring"),
+    MAPPER::Reg<&Fcg::counting>(10, 0, 1, "the counting flag"),
+    MAPPER::Reg<&Fcg::latch>(11, 0, 0xFFFF, "the latch"),
+    MAPPER::Reg<&Fcg::counter>(13, 0, 0xFFFF, "the counter"),
+    MAPPER::Reg<&Fcg::eepromControl>(15, 0, 0xE0, "the EEPROM control"),
+};
+constexpr int kEepromState = 16;
+}  // namespace
+
 BandaiFcgBoard::BandaiFcgBoard(std::vector<uint8_t> image, SerialEeprom::Kind kind)
-    : Mapper(std::move(image), kNeeds), eeprom(kind) {
+    : Mapper(std::move(image), kNeeds, kFieldsFcg), eeprom(kind) {
     SetBanks();
 }
 
-Mapper16::Mapper16(std::vector<uint8_t> image) : BandaiFcgBoard(std::move(image), SerialEeprom::C24C02) {
+BandaiFcg::BandaiFcg(std::vector<uint8_t> image) : BandaiFcgBoard(std::move(image), SerialEeprom::C24C02) {
     fcgRegisters = header.submapper != 5;
     lzRegisters = header.submapper != 4;
     hasEeprom = lzRegisters;
 }
 
-Mapper159::Mapper159(std::vector<uint8_t> image) : BandaiFcgBoard(std::move(image), SerialEeprom::X24C01) {
+BandaiFcgX24c01::BandaiFcgX24c01(std::vector<uint8_t> image) : BandaiFcgBoard(std::move(image), SerialEeprom::X24C01) {
     lzRegisters = true;
     hasEeprom = true;
 }
@@ -28,8 +46,7 @@ void BandaiFcgBoard::SetBanks() {
     for (int i = 0; i < 8; i++) MapCHR(1, i, chrBank[i]);
     MapPRG(16, 0, prgBank);
     MapPRG(16, 1, -1);
-    static constexpr int32_t kModes[4] = {PPU::VERTICAL, PPU::HORIZONTAL, PPU::SINGLE_LOWER, PPU::SINGLE_UPPER};
-    PPU::SetMirrorMode(kModes[mirroring & 3]);
+    PPU::SetMirrorMode(PPU::kMirrorModes[mirroring & 3]);
 }
 
 void BandaiFcgBoard::Reached() { CPU::Set_IRQ(); }
@@ -81,41 +98,17 @@ void BandaiFcgBoard::Register(uint8_t reg, uint8_t val, bool lz) {
     SetBanks();
 }
 
-namespace {
-using Fcg = BandaiFcgBoard;
-template <int I>
-constexpr MAPPER::Field<Fcg> ChrFcg() {
-    return MAPPER::Reg<&Fcg::chrBank, I>(uint8_t(I), 0, 255, "a CHR bank");
-}
-constexpr MAPPER::Field<Fcg> kFieldsFcg[] = {
-    ChrFcg<0>(), ChrFcg<1>(), ChrFcg<2>(), ChrFcg<3>(), ChrFcg<4>(), ChrFcg<5>(), ChrFcg<6>(), ChrFcg<7>(),
-    MAPPER::Reg<&Fcg::prgBank>(8, 0, 15, "the PRG bank"),
-    MAPPER::Reg<&Fcg::mirroring>(9, 0, 3, "the mirroring"),
-    MAPPER::Reg<&Fcg::counting>(10, 0, 1, "the counting flag"),
-    MAPPER::Reg<&Fcg::latch>(11, 0, 0xFFFF, "the latch"),
-    MAPPER::Reg<&Fcg::counter>(13, 0, 0xFFFF, "the counter"),
-    MAPPER::Reg<&Fcg::eepromControl>(15, 0, 0xE0, "the EEPROM control"),
-};
-constexpr int kEepromState = 16;
-}  // namespace
-
-MAPPER::SaveData BandaiFcgBoard::GrabSaveData() {
-    MAPPER::SaveData data = Mapper::GrabSaveData();
-    MAPPER::GrabFields<Fcg>(*this, kFieldsFcg, data.regs);
+void BandaiFcgBoard::AfterGrab(MAPPER::SaveData& data) const {
     eeprom.Save(data.regs + kEepromState);
     std::memset(data.extraRam, 0, sizeof data.extraRam);
     std::memcpy(data.extraRam, eeprom.memory, eeprom.Size());
-    return data;
 }
 
-bool BandaiFcgBoard::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Fcg>(kFieldsFcg, data.regs, reason) &&
-           eeprom.Check(data.regs + kEepromState, reason);
+bool BandaiFcgBoard::CheckExtra(const MAPPER::SaveData& data, std::string& reason) const {
+    return eeprom.Check(data.regs + kEepromState, reason);
 }
 
-void BandaiFcgBoard::LoadSaveData(const MAPPER::SaveData& data) {
-    Mapper::LoadSaveData(data);
-    MAPPER::LoadFields<Fcg>(*this, kFieldsFcg, data.regs);
+void BandaiFcgBoard::AfterLoad(const MAPPER::SaveData& data) {
     eeprom.Restore(data.regs + kEepromState);
     std::memcpy(eeprom.memory, data.extraRam, eeprom.Size());
     SetBanks();

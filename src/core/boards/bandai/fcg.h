@@ -31,13 +31,9 @@ public:
     static constexpr BoardNeeds kNeeds{BoardNeeds::COUNTS_CYCLES, false, true, true};
     uint8_t read8(uint16_t address) override;
     uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
     void SignalCPU() override {
         if (counting && counter-- == 0) Reached();
     }
-    MAPPER::SaveData GrabSaveData() override;
-    void LoadSaveData(const MAPPER::SaveData& data) override;
-    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
     std::span<uint8_t> BatteryRam() override { return hasEeprom ? eeprom.Memory() : std::span<uint8_t>(); }
 
     uint8_t chrBank[8] = {};
@@ -56,17 +52,23 @@ protected:
     bool hasEeprom = false;
 
 private:
+    // The EEPROM's transfer state follows the fields in `regs`, its bytes are in extraRam.
+    void AfterGrab(MAPPER::SaveData& data) const override;
+    bool CheckExtra(const MAPPER::SaveData& data, std::string& reason) const override;
+    void AfterLoad(const MAPPER::SaveData& data) override;
     void Register(uint8_t reg, uint8_t val, bool lz);
     void SetBanks();
     void Reached();
 };
 
-class Mapper16 : public BandaiFcgBoard {
+// Board 16.
+class BandaiFcg : public BandaiFcgBoard {
 public:
-    explicit Mapper16(std::vector<uint8_t> image);
+    explicit BandaiFcg(std::vector<uint8_t> image);
 };
 
-class Mapper159 : public BandaiFcgBoard {
+// Board 159.
+class BandaiFcgX24c01 : public BandaiFcgBoard {
 public:
-    explicit Mapper159(std::vector<uint8_t> image);
+    explicit BandaiFcgX24c01(std::vector<uint8_t> image);
 };

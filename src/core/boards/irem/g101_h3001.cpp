@@ -13,12 +13,23 @@ constexpr MAPPER::Field<Board> ChrField(int offset) {
 
 // ---- 32: G-101 ----------------------------------------------------------------------
 
-Mapper32::Mapper32(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
+namespace {
+constexpr MAPPER::Field<IremG101> kG101Fields[] = {
+    MAPPER::Reg<&IremG101::prgBank, 0>(0, 0, 0x1F, "a PRG bank"),
+    MAPPER::Reg<&IremG101::prgBank, 1>(1, 0, 0x1F, "a PRG bank"),
+    MAPPER::Reg<&IremG101::prgSwap>(2, 0, 1, "the PRG swap mode"),
+    MAPPER::Reg<&IremG101::horizontal>(3, 0, 1, "the mirroring"),
+    ChrField<IremG101, 0>(4), ChrField<IremG101, 1>(4), ChrField<IremG101, 2>(4), ChrField<IremG101, 3>(4),
+    ChrField<IremG101, 4>(4), ChrField<IremG101, 5>(4), ChrField<IremG101, 6>(4), ChrField<IremG101, 7>(4),
+};
+}  // namespace
+
+IremG101::IremG101(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds, kG101Fields) {
     horizontal = !headerVertical();
     SetBanks();
 }
 
-void Mapper32::SetBanks() {
+void IremG101::SetBanks() {
     MapPRG(8, prgSwap ? 2 : 0, prgBank[0]);
     MapPRG(8, prgSwap ? 0 : 2, -2);
     MapPRG(8, 1, prgBank[1]);
@@ -31,7 +42,7 @@ void Mapper32::SetBanks() {
     }
 }
 
-uint8_t Mapper32::write8(uint16_t address, uint8_t val) {
+uint8_t IremG101::write8(uint16_t address, uint8_t val) {
     switch (address & 0xF000) {
         case 0x8000: prgBank[0] = val & 0x1F; break;
         case 0x9000:
@@ -45,50 +56,40 @@ uint8_t Mapper32::write8(uint16_t address, uint8_t val) {
     return val;
 }
 
+// ---- 65: H3001 ----------------------------------------------------------------------
+
 namespace {
-constexpr MAPPER::Field<Mapper32> kFields32[] = {
-    MAPPER::Reg<&Mapper32::prgBank, 0>(0, 0, 0x1F, "a PRG bank"),
-    MAPPER::Reg<&Mapper32::prgBank, 1>(1, 0, 0x1F, "a PRG bank"),
-    MAPPER::Reg<&Mapper32::prgSwap>(2, 0, 1, "the PRG swap mode"),
-    MAPPER::Reg<&Mapper32::horizontal>(3, 0, 1, "the mirroring"),
-    ChrField<Mapper32, 0>(4), ChrField<Mapper32, 1>(4), ChrField<Mapper32, 2>(4), ChrField<Mapper32, 3>(4),
-    ChrField<Mapper32, 4>(4), ChrField<Mapper32, 5>(4), ChrField<Mapper32, 6>(4), ChrField<Mapper32, 7>(4),
+constexpr MAPPER::Field<IremH3001> kH3001Fields[] = {
+    MAPPER::Reg<&IremH3001::prgBank, 0>(0, 0, 255, "a PRG bank"),
+    MAPPER::Reg<&IremH3001::prgBank, 1>(1, 0, 255, "a PRG bank"),
+    MAPPER::Reg<&IremH3001::prgSwap>(2, 0, 1, "the PRG layout"),
+    MAPPER::Reg<&IremH3001::mirroring>(3, 0, 3, "the mirroring"),
+    ChrField<IremH3001, 0>(4), ChrField<IremH3001, 1>(4), ChrField<IremH3001, 2>(4), ChrField<IremH3001, 3>(4),
+    ChrField<IremH3001, 4>(4), ChrField<IremH3001, 5>(4), ChrField<IremH3001, 6>(4), ChrField<IremH3001, 7>(4),
+    MAPPER::Reg<&IremH3001::irqEnabled>(12, 0, 1, "the IRQ enable"),
+    MAPPER::Reg<&IremH3001::irqReload>(13, 0, 0xFFFF, "the IRQ reload value"),
+    MAPPER::Reg<&IremH3001::irqCounter>(15, 0, 0xFFFF, "the IRQ counter"),
 };
 }  // namespace
 
-MAPPER::SaveData Mapper32::GrabSaveData() {
-    MAPPER::SaveData data = Mapper::GrabSaveData();
-    MAPPER::GrabFields<Mapper32>(*this, kFields32, data.regs);
-    return data;
-}
-
-bool Mapper32::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper32>(kFields32, data.regs, reason);
-}
-
-void Mapper32::LoadSaveData(const MAPPER::SaveData& data) {
-    Mapper::LoadSaveData(data);
-    MAPPER::LoadFields<Mapper32>(*this, kFields32, data.regs);
-    SetBanks();
-}
-
-// ---- 65: H3001 ----------------------------------------------------------------------
-
-Mapper65::Mapper65(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
+IremH3001::IremH3001(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds, kH3001Fields) {
     mirroring = headerVertical() ? 0 : 2;
     SetBanks();
 }
 
-void Mapper65::SetBanks() {
+void IremH3001::SetBanks() {
     MapPRG(8, prgSwap ? 2 : 0, prgBank[0]);
     MapPRG(8, prgSwap ? 0 : 2, -2);
     MapPRG(8, 1, prgBank[1]);
     MapPRG(8, 3, -1);
     for (int i = 0; i < 8; i++) MapCHR(1, i, chrBank[i]);
-    PPU::SetMirrorMode(mirroring == 0 ? PPU::VERTICAL : mirroring == 2 ? PPU::HORIZONTAL : PPU::SINGLE_LOWER);
+    // The H3001's own order ($9001 bits 7-6): both odd values are one-screen.
+    static constexpr int32_t kH3001Mirroring[4] = {PPU::VERTICAL, PPU::SINGLE_LOWER, PPU::HORIZONTAL,
+                                                   PPU::SINGLE_LOWER};
+    PPU::SetMirrorMode(kH3001Mirroring[mirroring & 3]);
 }
 
-uint8_t Mapper65::write8(uint16_t address, uint8_t val) {
+uint8_t IremH3001::write8(uint16_t address, uint8_t val) {
     switch (address) {
         case 0x8000: prgBank[0] = val; break;
         case 0xA000: prgBank[1] = val; break;
@@ -112,37 +113,8 @@ uint8_t Mapper65::write8(uint16_t address, uint8_t val) {
     return val;
 }
 
-void Mapper65::SignalCPU() {
+void IremH3001::SignalCPU() {
     if (!irqEnabled || irqCounter == 0) return;
     if (--irqCounter == 0) CPU::Set_IRQ();
 }
 
-namespace {
-constexpr MAPPER::Field<Mapper65> kFields65[] = {
-    MAPPER::Reg<&Mapper65::prgBank, 0>(0, 0, 255, "a PRG bank"),
-    MAPPER::Reg<&Mapper65::prgBank, 1>(1, 0, 255, "a PRG bank"),
-    MAPPER::Reg<&Mapper65::prgSwap>(2, 0, 1, "the PRG layout"),
-    MAPPER::Reg<&Mapper65::mirroring>(3, 0, 3, "the mirroring"),
-    ChrField<Mapper65, 0>(4), ChrField<Mapper65, 1>(4), ChrField<Mapper65, 2>(4), ChrField<Mapper65, 3>(4),
-    ChrField<Mapper65, 4>(4), ChrField<Mapper65, 5>(4), ChrField<Mapper65, 6>(4), ChrField<Mapper65, 7>(4),
-    MAPPER::Reg<&Mapper65::irqEnabled>(12, 0, 1, "the IRQ enable"),
-    MAPPER::Reg<&Mapper65::irqReload>(13, 0, 0xFFFF, "the IRQ reload value"),
-    MAPPER::Reg<&Mapper65::irqCounter>(15, 0, 0xFFFF, "the IRQ counter"),
-};
-}  // namespace
-
-MAPPER::SaveData Mapper65::GrabSaveData() {
-    MAPPER::SaveData data = Mapper::GrabSaveData();
-    MAPPER::GrabFields<Mapper65>(*this, kFields65, data.regs);
-    return data;
-}
-
-bool Mapper65::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper65>(kFields65, data.regs, reason);
-}
-
-void Mapper65::LoadSaveData(const MAPPER::SaveData& data) {
-    Mapper::LoadSaveData(data);
-    MAPPER::LoadFields<Mapper65>(*this, kFields65, data.regs);
-    SetBanks();
-}

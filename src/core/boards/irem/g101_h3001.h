@@ -18,15 +18,12 @@
 
 #include "core/cart/board.h"
 
-class Mapper32 : public Mapper {
+// Board 32.
+class IremG101 : public Mapper {
 public:
     static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
-    explicit Mapper32(std::vector<uint8_t> image);
+    explicit IremG101(std::vector<uint8_t> image);
     uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
-    MAPPER::SaveData GrabSaveData() override;
-    void LoadSaveData(const MAPPER::SaveData& data) override;
-    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
 
     uint8_t prgBank[2] = {0, 1};
     bool prgSwap = false;
@@ -34,20 +31,18 @@ public:
     uint8_t chrBank[8] = {};
 
 private:
+    void AfterLoad(const MAPPER::SaveData&) override { SetBanks(); }
     void SetBanks();
 };
 
-class Mapper65 : public Mapper {
+// Board 65.
+class IremH3001 : public Mapper {
 public:
     static constexpr BoardNeeds kNeeds{BoardNeeds::COUNTS_CYCLES, false, true, true};
-    explicit Mapper65(std::vector<uint8_t> image);
+    explicit IremH3001(std::vector<uint8_t> image);
     uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
     // Counts down while enabled and stops at zero, raising the line there.
     void SignalCPU() override;
-    MAPPER::SaveData GrabSaveData() override;
-    void LoadSaveData(const MAPPER::SaveData& data) override;
-    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
 
     uint8_t prgBank[2] = {0, 1};
     bool prgSwap = false;
@@ -58,5 +53,6 @@ public:
     uint16_t irqCounter = 0;
 
 private:
+    void AfterLoad(const MAPPER::SaveData&) override { SetBanks(); }
     void SetBanks();
 };

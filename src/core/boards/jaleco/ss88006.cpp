@@ -10,34 +10,56 @@ void SetNibble(uint8_t& reg, bool high, uint8_t val) {
 }
 }  // namespace
 
-Mapper18::Mapper18(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
+namespace {
+template <int I>
+constexpr MAPPER::Field<JalecoSs88006> PrgSs88006() {
+    return MAPPER::Reg<&JalecoSs88006::prgBank, I>(uint8_t(I), 0, 0x3F, "a PRG bank");
+}
+template <int I>
+constexpr MAPPER::Field<JalecoSs88006> ChrSs88006() {
+    return MAPPER::Reg<&JalecoSs88006::chrBank, I>(uint8_t(3 + I), 0, 255, "a CHR bank");
+}
+constexpr MAPPER::Field<JalecoSs88006> kSs88006Fields[] = {
+    PrgSs88006<0>(), PrgSs88006<1>(), PrgSs88006<2>(),
+    ChrSs88006<0>(), ChrSs88006<1>(), ChrSs88006<2>(), ChrSs88006<3>(), ChrSs88006<4>(), ChrSs88006<5>(), ChrSs88006<6>(), ChrSs88006<7>(),
+    MAPPER::Reg<&JalecoSs88006::ramControl>(11, 0, 3, "the RAM control"),
+    MAPPER::Reg<&JalecoSs88006::mirroring>(12, 0, 3, "the mirroring"),
+    MAPPER::Reg<&JalecoSs88006::control>(13, 0, 15, "the counter control"),
+    MAPPER::Reg<&JalecoSs88006::reload>(14, 0, 0xFFFF, "the reload value"),
+    MAPPER::Reg<&JalecoSs88006::counter>(16, 0, 0xFFFF, "the counter"),
+};
+}  // namespace
+
+JalecoSs88006::JalecoSs88006(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds, kSs88006Fields) {
     SetBanks();
 }
 
-void Mapper18::SetBanks() {
+void JalecoSs88006::SetBanks() {
     for (int i = 0; i < 3; i++) MapPRG(8, i, prgBank[i]);
     MapPRG(8, 3, -1);
     for (int i = 0; i < 8; i++) MapCHR(1, i, chrBank[i]);
-    static constexpr int32_t kModes[4] = {PPU::HORIZONTAL, PPU::VERTICAL, PPU::SINGLE_LOWER, PPU::SINGLE_UPPER};
-    PPU::SetMirrorMode(kModes[mirroring & 3]);
+    // The SS 88006's own order: horizontal first, then vertical.
+    static constexpr int32_t kSs88006Mirroring[4] = {PPU::HORIZONTAL, PPU::VERTICAL, PPU::SINGLE_LOWER,
+                                                     PPU::SINGLE_UPPER};
+    PPU::SetMirrorMode(kSs88006Mirroring[mirroring & 3]);
 }
 
 // The bits below the width count down; the bits above it hold. Passing zero
 // wraps the counting bits to all ones and raises the line.
-void Mapper18::Count() {
+void JalecoSs88006::Count() {
     const uint16_t mask = control & 8 ? 0x000F : control & 4 ? 0x00FF : control & 2 ? 0x0FFF : 0xFFFF;
     const uint16_t low = counter & mask;
     counter = uint16_t((counter & ~mask) | ((low - 1) & mask));
     if (low == 0) CPU::Set_IRQ();
 }
 
-uint8_t Mapper18::read8(uint16_t address) {
+uint8_t JalecoSs88006::read8(uint16_t address) {
     if (address >= 0x8000) return ReadPrgRom(address);
     if (address >= 0x6000 && (ramControl & 1)) return prgRam[address - 0x6000];
     return 0;
 }
 
-uint8_t Mapper18::write8(uint16_t address, uint8_t val) {
+uint8_t JalecoSs88006::write8(uint16_t address, uint8_t val) {
     if (address < 0x8000) {
         if (address >= 0x6000 && (ramControl & 3) == 3) prgRam[address - 0x6000] = val;
         return val;
@@ -74,38 +96,3 @@ uint8_t Mapper18::write8(uint16_t address, uint8_t val) {
     return val;
 }
 
-namespace {
-template <int I>
-constexpr MAPPER::Field<Mapper18> Prg18() {
-    return MAPPER::Reg<&Mapper18::prgBank, I>(uint8_t(I), 0, 0x3F, "a PRG bank");
-}
-template <int I>
-constexpr MAPPER::Field<Mapper18> Chr18() {
-    return MAPPER::Reg<&Mapper18::chrBank, I>(uint8_t(3 + I), 0, 255, "a CHR bank");
-}
-constexpr MAPPER::Field<Mapper18> kFields18[] = {
-    Prg18<0>(), Prg18<1>(), Prg18<2>(),
-    Chr18<0>(), Chr18<1>(), Chr18<2>(), Chr18<3>(), Chr18<4>(), Chr18<5>(), Chr18<6>(), Chr18<7>(),
-    MAPPER::Reg<&Mapper18::ramControl>(11, 0, 3, "the RAM control"),
-    MAPPER::Reg<&Mapper18::mirroring>(12, 0, 3, "the mirroring"),
-    MAPPER::Reg<&Mapper18::control>(13, 0, 15, "the counter control"),
-    MAPPER::Reg<&Mapper18::reload>(14, 0, 0xFFFF, "the reload value"),
-    MAPPER::Reg<&Mapper18::counter>(16, 0, 0xFFFF, "the counter"),
-};
-}  // namespace
-
-MAPPER::SaveData Mapper18::GrabSaveData() {
-    MAPPER::SaveData data = Mapper::GrabSaveData();
-    MAPPER::GrabFields<Mapper18>(*this, kFields18, data.regs);
-    return data;
-}
-
-bool Mapper18::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper18>(kFields18, data.regs, reason);
-}
-
-void Mapper18::LoadSaveData(const MAPPER::SaveData& data) {
-    Mapper::LoadSaveData(data);
-    MAPPER::LoadFields<Mapper18>(*this, kFields18, data.regs);
-    SetBanks();
-}

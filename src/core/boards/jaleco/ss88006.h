@@ -13,19 +13,16 @@
 
 #include "core/cart/board.h"
 
-class Mapper18 : public Mapper {
+// Board 18.
+class JalecoSs88006 : public Mapper {
 public:
     static constexpr BoardNeeds kNeeds{BoardNeeds::COUNTS_CYCLES, false, true, true};
-    explicit Mapper18(std::vector<uint8_t> image);
+    explicit JalecoSs88006(std::vector<uint8_t> image);
     uint8_t read8(uint16_t address) override;
     uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
     void SignalCPU() override {
         if (control & 1) Count();
     }
-    MAPPER::SaveData GrabSaveData() override;
-    void LoadSaveData(const MAPPER::SaveData& data) override;
-    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
     std::span<uint8_t> BatteryRam() override { return prgRam; }
 
     uint8_t prgBank[3] = {};
@@ -37,6 +34,7 @@ public:
     uint16_t counter = 0;
 
 private:
+    void AfterLoad(const MAPPER::SaveData&) override { SetBanks(); }
     void SetBanks();
     void Count();
 };

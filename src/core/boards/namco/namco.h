@@ -26,44 +26,39 @@
 class Namco108Board : public Mapper {
 public:
     static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
-    enum Variant { BOARD_206, BOARD_76, BOARD_88, BOARD_95, BOARD_154 };
+    // The chip alone (206), and the wirings of boards 76, 88, 95 and 154.
+    enum Variant { PLAIN, NAMCOT_3446, NAMCOT_3433, NAMCOT_3425, NAMCOT_3453 };
     Namco108Board(std::vector<uint8_t> image, Variant variant);
     uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
-    MAPPER::SaveData GrabSaveData() override;
-    void LoadSaveData(const MAPPER::SaveData& data) override;
-    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
 
     uint8_t bankSelect = 0;
     uint8_t bankRegister[8] = {0, 2, 4, 5, 6, 7, 0, 1};
     uint8_t page = 0;
 
 private:
+    void AfterLoad(const MAPPER::SaveData&) override { SetBanks(); }
     void SetBanks();
     Variant variant;
 };
 
 template <Namco108Board::Variant V>
-class Namco108 : public Namco108Board {
+class Namco108Wiring : public Namco108Board {
 public:
-    explicit Namco108(std::vector<uint8_t> image) : Namco108Board(std::move(image), V) {}
+    explicit Namco108Wiring(std::vector<uint8_t> image) : Namco108Board(std::move(image), V) {}
 };
-using Mapper206 = Namco108<Namco108Board::BOARD_206>;
-using Mapper76 = Namco108<Namco108Board::BOARD_76>;
-using Mapper88 = Namco108<Namco108Board::BOARD_88>;
-using Mapper95 = Namco108<Namco108Board::BOARD_95>;
-using Mapper154 = Namco108<Namco108Board::BOARD_154>;
+using Namco108 = Namco108Wiring<Namco108Board::PLAIN>;           // 206
+using Namcot3446 = Namco108Wiring<Namco108Board::NAMCOT_3446>;   // 76
+using Namcot3433 = Namco108Wiring<Namco108Board::NAMCOT_3433>;   // 88
+using Namcot3425 = Namco108Wiring<Namco108Board::NAMCOT_3425>;   // 95
+using Namcot3453 = Namco108Wiring<Namco108Board::NAMCOT_3453>;   // 154
 
-class Mapper210 : public Mapper {
+// Board 210.
+class Namco175 : public Mapper {
 public:
     static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
-    explicit Mapper210(std::vector<uint8_t> image);
+    explicit Namco175(std::vector<uint8_t> image);
     uint8_t read8(uint16_t address) override;
     uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
-    MAPPER::SaveData GrabSaveData() override;
-    void LoadSaveData(const MAPPER::SaveData& data) override;
-    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
     // The 175's 2 KB (Family Circuit '91 keeps its records there).
     std::span<uint8_t> BatteryRam() override {
         return header.submapper != 2 && hasWorkRam ? std::span<uint8_t>(prgRam.data(), 2048) : std::span<uint8_t>();
@@ -76,5 +71,6 @@ public:
     bool mirroringControl = false;  // the 340's, by submapper or by the first write that uses it
 
 private:
+    void AfterLoad(const MAPPER::SaveData&) override { SetBanks(); }
     void SetBanks();
 };

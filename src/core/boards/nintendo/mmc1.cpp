@@ -4,7 +4,18 @@
 #include "core/cpu/signals.h"
 #include "core/cart/mirroring.h"
 
-Mapper1::Mapper1(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
+namespace {
+constexpr MAPPER::Field<Mapper1> kFields[] = {
+    MAPPER::Reg<&Mapper1::control>(0, 0, 0x1F, "the control register"),
+    MAPPER::Reg<&Mapper1::prgBank>(1, 0, 0x1F, "the PRG bank register"),
+    MAPPER::Reg<&Mapper1::chrBank0>(2, 0, 0x1F, "the first CHR bank register"),
+    MAPPER::Reg<&Mapper1::chrBank1>(3, 0, 0x1F, "the second CHR bank register"),
+    MAPPER::Reg<&Mapper1::shiftRegister>(4, 0, 0x1F, "the shift register"),
+    MAPPER::Reg<&Mapper1::shiftCount>(5, 0, 4, "the shift count"),
+};
+}  // namespace
+
+Mapper1::Mapper1(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds, kFields) {
     largePrgRom = prgSize > 262144;
     SetBanks();
 }
@@ -75,30 +86,3 @@ uint8_t Mapper1::write8(uint16_t address, uint8_t val) {
     return val;
 }
 
-namespace {
-constexpr MAPPER::Field<Mapper1> kFields[] = {
-    MAPPER::Reg<&Mapper1::control>(0, 0, 0x1F, "the control register"),
-    MAPPER::Reg<&Mapper1::prgBank>(1, 0, 0x1F, "the PRG bank register"),
-    MAPPER::Reg<&Mapper1::chrBank0>(2, 0, 0x1F, "the first CHR bank register"),
-    MAPPER::Reg<&Mapper1::chrBank1>(3, 0, 0x1F, "the second CHR bank register"),
-    MAPPER::Reg<&Mapper1::shiftRegister>(4, 0, 0x1F, "the shift register"),
-    MAPPER::Reg<&Mapper1::shiftCount>(5, 0, 4, "the shift count"),
-};
-}  // namespace
-
-MAPPER::SaveData Mapper1::GrabSaveData() {
-    MAPPER::SaveData data = Mapper::GrabSaveData();
-    MAPPER::GrabFields<Mapper1>(*this, kFields, data.regs);
-    return data;
-}
-
-bool Mapper1::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper1>(kFields, data.regs, reason);
-}
-
-void Mapper1::LoadSaveData(const MAPPER::SaveData& data) {
-    Mapper::LoadSaveData(data);
-    MAPPER::LoadFields<Mapper1>(*this, kFields, data.regs);
-    portWritten = false;
-    SetBanks();
-}

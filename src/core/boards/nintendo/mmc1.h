@@ -10,11 +10,7 @@ public:
     explicit Mapper1(std::vector<uint8_t> image);
     uint8_t read8(uint16_t address) override;
     uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
-    MAPPER::SaveData GrabSaveData() override;
     std::span<uint8_t> BatteryRam() override { return prgRam; }
-    void LoadSaveData(const MAPPER::SaveData& data) override;
-    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
 
     uint8_t control = 0x0C;  // bits 0-1 mirroring, 2-3 PRG mode, 4 CHR mode
     uint8_t prgBank = 0;     // bits 0-3 bank, bit 4 PRG RAM disabled
@@ -30,6 +26,10 @@ public:
     bool portWritten = false;
 
 private:
+    void AfterLoad(const MAPPER::SaveData&) override {
+        portWritten = false;
+        SetBanks();
+    }
     void SetBanks();
     bool prgRamEnabled() const { return !(prgBank & 0x10); }
 };

@@ -3,8 +3,23 @@
 
 #include "core/cart/mirroring.h"
 
+namespace {
+constexpr MAPPER::Field<LatchMapper> kFields[] = {
+    MAPPER::Reg<&LatchMapper::prgBank>(LatchMapper::REG_PRG_BANK, 0, 15, "the PRG bank"),
+    MAPPER::Reg<&LatchMapper::chrBank0>(LatchMapper::REG_CHR_BANK0, 0, 31, "the shown lower CHR bank"),
+    MAPPER::Reg<&LatchMapper::chrBank1>(LatchMapper::REG_CHR_BANK1, 0, 31, "the shown upper CHR bank"),
+    MAPPER::Reg<&LatchMapper::chrBanks0, 0>(LatchMapper::REG_CHR_BANKS0, 0, 31, "the lower $FD bank"),
+    MAPPER::Reg<&LatchMapper::chrBanks0, 1>(LatchMapper::REG_CHR_BANKS0 + 1, 0, 31, "the lower $FE bank"),
+    MAPPER::Reg<&LatchMapper::chrBanks1, 0>(LatchMapper::REG_CHR_BANKS1, 0, 31, "the upper $FD bank"),
+    MAPPER::Reg<&LatchMapper::chrBanks1, 1>(LatchMapper::REG_CHR_BANKS1 + 1, 0, 31, "the upper $FE bank"),
+    MAPPER::Reg<&LatchMapper::latch0>(LatchMapper::REG_LATCH0, 0xFD, 0xFE, "the lower CHR latch"),
+    MAPPER::Reg<&LatchMapper::latch1>(LatchMapper::REG_LATCH1, 0xFD, 0xFE, "the upper CHR latch"),
+    MAPPER::Reg<&LatchMapper::horizontalMirroring>(LatchMapper::REG_HORIZONTAL, 0, 1, "the mirroring flag"),
+};
+}  // namespace
+
 LatchMapper::LatchMapper(std::vector<uint8_t> image, bool prgRam)
-    : Mapper(std::move(image), kNeeds), hasPrgRam(prgRam) {}
+    : Mapper(std::move(image), kNeeds, kFields), hasPrgRam(prgRam) {}
 
 void LatchMapper::SetBanks() {
     SetPrgBanks();
@@ -49,37 +64,6 @@ uint8_t LatchMapper::write8(uint16_t address, uint8_t val) {
     if (address >= 0xD000 && address < 0xF000) chrBank1 = chrBanks1[latch1 == 0xFE];
     SetBanks();
     return val;
-}
-
-namespace {
-constexpr MAPPER::Field<LatchMapper> kFields[] = {
-    MAPPER::Reg<&LatchMapper::prgBank>(LatchMapper::REG_PRG_BANK, 0, 15, "the PRG bank"),
-    MAPPER::Reg<&LatchMapper::chrBank0>(LatchMapper::REG_CHR_BANK0, 0, 31, "the shown lower CHR bank"),
-    MAPPER::Reg<&LatchMapper::chrBank1>(LatchMapper::REG_CHR_BANK1, 0, 31, "the shown upper CHR bank"),
-    MAPPER::Reg<&LatchMapper::chrBanks0, 0>(LatchMapper::REG_CHR_BANKS0, 0, 31, "the lower $FD bank"),
-    MAPPER::Reg<&LatchMapper::chrBanks0, 1>(LatchMapper::REG_CHR_BANKS0 + 1, 0, 31, "the lower $FE bank"),
-    MAPPER::Reg<&LatchMapper::chrBanks1, 0>(LatchMapper::REG_CHR_BANKS1, 0, 31, "the upper $FD bank"),
-    MAPPER::Reg<&LatchMapper::chrBanks1, 1>(LatchMapper::REG_CHR_BANKS1 + 1, 0, 31, "the upper $FE bank"),
-    MAPPER::Reg<&LatchMapper::latch0>(LatchMapper::REG_LATCH0, 0xFD, 0xFE, "the lower CHR latch"),
-    MAPPER::Reg<&LatchMapper::latch1>(LatchMapper::REG_LATCH1, 0xFD, 0xFE, "the upper CHR latch"),
-    MAPPER::Reg<&LatchMapper::horizontalMirroring>(LatchMapper::REG_HORIZONTAL, 0, 1, "the mirroring flag"),
-};
-}  // namespace
-
-MAPPER::SaveData LatchMapper::GrabSaveData() {
-    MAPPER::SaveData data = Mapper::GrabSaveData();
-    MAPPER::GrabFields<LatchMapper>(*this, kFields, data.regs);
-    return data;
-}
-
-bool LatchMapper::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<LatchMapper>(kFields, data.regs, reason);
-}
-
-void LatchMapper::LoadSaveData(const MAPPER::SaveData& data) {
-    Mapper::LoadSaveData(data);
-    MAPPER::LoadFields<LatchMapper>(*this, kFields, data.regs);
-    SetBanks();
 }
 
 // ---- board 9 -------------------------------------------------------------------

@@ -19,11 +19,7 @@ public:
         if ((address & 0x0FE0) == 0x0FC0 || (address & 0x0FE0) == 0x0FE0) Latch(address);
         return chr[chrMap[(address >> 10) & 7] + (address & 0x3FF)];
     }
-    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
-    MAPPER::SaveData GrabSaveData() override;
     std::span<uint8_t> BatteryRam() override { return hasPrgRam ? std::span<uint8_t>(prgRam) : std::span<uint8_t>(); }
-    void LoadSaveData(const MAPPER::SaveData& data) override;
-    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
 
     enum Regs {
         REG_PRG_BANK = 0,
@@ -47,6 +43,7 @@ public:
 
 protected:
     LatchMapper(std::vector<uint8_t> image, bool hasPrgRam);
+    void AfterLoad(const MAPPER::SaveData&) override { SetBanks(); }
     void SetBanks();
     virtual void SetPrgBanks() = 0;
 

@@ -8,7 +8,26 @@
 
 // ---- board 4 -----------------------------------------------------------------
 
-Mapper4::Mapper4(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
+namespace {
+constexpr MAPPER::Field<Mapper4> kFields4[] = {
+    MAPPER::Reg<&Mapper4::bankSelect>(Mapper4::REG_BANK_SELECT, 0, 255, "the bank select"),
+    MAPPER::Reg<&Mapper4::bankRegister, 0>(Mapper4::REG_BANKS + 0, 0, 255, "R0"),
+    MAPPER::Reg<&Mapper4::bankRegister, 1>(Mapper4::REG_BANKS + 1, 0, 255, "R1"),
+    MAPPER::Reg<&Mapper4::bankRegister, 2>(Mapper4::REG_BANKS + 2, 0, 255, "R2"),
+    MAPPER::Reg<&Mapper4::bankRegister, 3>(Mapper4::REG_BANKS + 3, 0, 255, "R3"),
+    MAPPER::Reg<&Mapper4::bankRegister, 4>(Mapper4::REG_BANKS + 4, 0, 255, "R4"),
+    MAPPER::Reg<&Mapper4::bankRegister, 5>(Mapper4::REG_BANKS + 5, 0, 255, "R5"),
+    MAPPER::Reg<&Mapper4::bankRegister, 6>(Mapper4::REG_BANKS + 6, 0, 255, "R6"),
+    MAPPER::Reg<&Mapper4::bankRegister, 7>(Mapper4::REG_BANKS + 7, 0, 255, "R7"),
+    MAPPER::Reg<&Mapper4::horizontalMirroring>(Mapper4::REG_HORIZONTAL, 0, 1, "the mirroring flag"),
+    MAPPER::Reg<&Mapper4::irqLatch>(Mapper4::REG_IRQ_LATCH, 0, 255, "the IRQ latch"),
+    MAPPER::Reg<&Mapper4::irqCounter>(Mapper4::REG_IRQ_COUNTER, 0, 255, "the IRQ counter"),
+    MAPPER::Reg<&Mapper4::irqEnabled>(Mapper4::REG_IRQ_ENABLED, 0, 1, "the IRQ enable"),
+};
+
+}  // namespace
+
+Mapper4::Mapper4(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds, kFields4) {
     MapPRG(8, 3, -1);  // the last bank stays at $E000 for the board's life
     SetBanks();
 }
@@ -74,39 +93,9 @@ void Mapper4::SignalScanline() {
     if (irqEnabled && irqCounter == 0) CPU::Set_IRQ();
 }
 
-namespace {
-constexpr MAPPER::Field<Mapper4> kFields4[] = {
-    MAPPER::Reg<&Mapper4::bankSelect>(Mapper4::REG_BANK_SELECT, 0, 255, "the bank select"),
-    MAPPER::Reg<&Mapper4::bankRegister, 0>(Mapper4::REG_BANKS + 0, 0, 255, "R0"),
-    MAPPER::Reg<&Mapper4::bankRegister, 1>(Mapper4::REG_BANKS + 1, 0, 255, "R1"),
-    MAPPER::Reg<&Mapper4::bankRegister, 2>(Mapper4::REG_BANKS + 2, 0, 255, "R2"),
-    MAPPER::Reg<&Mapper4::bankRegister, 3>(Mapper4::REG_BANKS + 3, 0, 255, "R3"),
-    MAPPER::Reg<&Mapper4::bankRegister, 4>(Mapper4::REG_BANKS + 4, 0, 255, "R4"),
-    MAPPER::Reg<&Mapper4::bankRegister, 5>(Mapper4::REG_BANKS + 5, 0, 255, "R5"),
-    MAPPER::Reg<&Mapper4::bankRegister, 6>(Mapper4::REG_BANKS + 6, 0, 255, "R6"),
-    MAPPER::Reg<&Mapper4::bankRegister, 7>(Mapper4::REG_BANKS + 7, 0, 255, "R7"),
-    MAPPER::Reg<&Mapper4::horizontalMirroring>(Mapper4::REG_HORIZONTAL, 0, 1, "the mirroring flag"),
-    MAPPER::Reg<&Mapper4::irqLatch>(Mapper4::REG_IRQ_LATCH, 0, 255, "the IRQ latch"),
-    MAPPER::Reg<&Mapper4::irqCounter>(Mapper4::REG_IRQ_COUNTER, 0, 255, "the IRQ counter"),
-    MAPPER::Reg<&Mapper4::irqEnabled>(Mapper4::REG_IRQ_ENABLED, 0, 1, "the IRQ enable"),
-};
+void Mapper4::AfterGrab(MAPPER::SaveData& data) const { std::memcpy(data.extraRam, extraRam, sizeof extraRam); }
 
-}  // namespace
-
-MAPPER::SaveData Mapper4::GrabSaveData() {
-    MAPPER::SaveData data = Mapper::GrabSaveData();
-    MAPPER::GrabFields<Mapper4>(*this, kFields4, data.regs);
-    std::memcpy(data.extraRam, extraRam, sizeof extraRam);
-    return data;
-}
-
-bool Mapper4::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper4>(kFields4, data.regs, reason);
-}
-
-void Mapper4::LoadSaveData(const MAPPER::SaveData& data) {
-    Mapper::LoadSaveData(data);
-    MAPPER::LoadFields<Mapper4>(*this, kFields4, data.regs);
+void Mapper4::AfterLoad(const MAPPER::SaveData& data) {
     std::memcpy(extraRam, data.extraRam, sizeof extraRam);
     SetBanks();
 }

@@ -22,14 +22,10 @@ public:
     static constexpr BoardNeeds kNeeds{BoardNeeds::NO_CYCLE_HOOK, true, true, true};
     explicit Mapper4(std::vector<uint8_t> image);
     uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
     void SignalScanline() override;
     uint8_t ReadExtraRAM(uint16_t address) override { return extraRam[address & 0x0FFF]; }
     uint8_t WriteExtraRAM(uint16_t address, uint8_t val) override { return extraRam[address & 0x0FFF] = val; }
-    MAPPER::SaveData GrabSaveData() override;
     std::span<uint8_t> BatteryRam() override { return prgRam; }
-    void LoadSaveData(const MAPPER::SaveData& data) override;
-    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
 
     // Register bytes in the snapshot's `regs`.
     enum Regs {
@@ -50,6 +46,9 @@ public:
     uint8_t extraRam[4096] = {};
 
 protected:
+    // The four-screen memory is in the record's extraRam.
+    void AfterGrab(MAPPER::SaveData& data) const override;
+    void AfterLoad(const MAPPER::SaveData& data) override;
     void SetBanks();
     // The 1 KB CHR page a bank register value selects (boards 118 and 119
     // give some of its bits other work).

@@ -6,7 +6,52 @@
 #include "core/cart/mirroring.h"
 #include "core/cpu/signals.h"
 
-Mapper5::Mapper5(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
+namespace {
+// The background CHR windows (REG_BG_CHR_MAP, eight 24-bit offsets) are
+// bounded by this board's CHR size and kept apart below.
+constexpr MAPPER::Field<Mapper5> kFields[] = {
+    MAPPER::Reg<&Mapper5::prgMode>(Mapper5::REG_PRG_MODE, 0, 3, "the PRG mode"),
+    MAPPER::Reg<&Mapper5::chrMode>(Mapper5::REG_CHR_MODE, 0, 3, "the CHR mode"),
+    MAPPER::Reg<&Mapper5::nametableMapping>(Mapper5::REG_NAMETABLE_MAPPING, 0, 255, "the nametable mapping"),
+    MAPPER::Reg<&Mapper5::fillTile>(Mapper5::REG_FILL_TILE, 0, 255, "the fill tile"),
+    MAPPER::Reg<&Mapper5::fillAttribute>(Mapper5::REG_FILL_ATTRIBUTE, 0, 255, "the fill attribute"),
+    MAPPER::Reg<&Mapper5::splitControl>(Mapper5::REG_SPLIT_CONTROL, 0, 255, "the split control"),
+    MAPPER::Reg<&Mapper5::splitScroll>(Mapper5::REG_SPLIT_SCROLL, 0, 255, "the split scroll"),
+    MAPPER::Reg<&Mapper5::splitBank>(Mapper5::REG_SPLIT_BANK, 0, 255, "the split bank"),
+    MAPPER::Reg<&Mapper5::scanlineCounter>(Mapper5::REG_SCANLINE_COUNTER, 0, 255, "the scanline counter"),
+    MAPPER::Reg<&Mapper5::irqCompare>(Mapper5::REG_IRQ_COMPARE, 0, 255, "the IRQ compare value"),
+    MAPPER::Reg<&Mapper5::irqEnabled>(Mapper5::REG_IRQ_ENABLED, 0, 1, "the IRQ enable"),
+    MAPPER::Reg<&Mapper5::irqPending>(Mapper5::REG_IRQ_PENDING, 0, 1, "the IRQ pending flag"),
+    MAPPER::Reg<&Mapper5::inFrame>(Mapper5::REG_IN_FRAME, 0, 1, "the in-frame flag"),
+    MAPPER::Reg<&Mapper5::multiplicand>(Mapper5::REG_MULTIPLICAND, 0, 255, "the multiplicand"),
+    MAPPER::Reg<&Mapper5::multiplier>(Mapper5::REG_MULTIPLIER, 0, 255, "the multiplier"),
+    MAPPER::Reg<&Mapper5::exRamMode>(Mapper5::REG_EXRAM_MODE, 0, 3, "the extended RAM mode"),
+    MAPPER::Reg<&Mapper5::workRamPage>(Mapper5::REG_WORK_RAM_PAGE, 0, 7, "the PRG RAM page"),
+    MAPPER::Reg<&Mapper5::exAttribute>(Mapper5::REG_EX_ATTRIBUTE, 0, 255, "the extended attribute"),
+    MAPPER::Reg<&Mapper5::exChrBank>(Mapper5::REG_EX_CHR_BANK, 0, 255, "the extended CHR bank"),
+    MAPPER::Reg<&Mapper5::ramUnlockA>(Mapper5::REG_RAM_UNLOCK_A, 0, 1, "the first RAM unlock"),
+    MAPPER::Reg<&Mapper5::ramUnlockB>(Mapper5::REG_RAM_UNLOCK_B, 0, 1, "the second RAM unlock"),
+    MAPPER::Reg<&Mapper5::upperChrBits>(Mapper5::REG_UPPER_CHR_BITS, 0, 255, "the upper CHR bits"),
+    MAPPER::Reg<&Mapper5::prgBanks, 0>(Mapper5::REG_PRG_BANKS + 0, 0, 255, "a PRG bank"),
+    MAPPER::Reg<&Mapper5::prgBanks, 1>(Mapper5::REG_PRG_BANKS + 1, 0, 255, "a PRG bank"),
+    MAPPER::Reg<&Mapper5::prgBanks, 2>(Mapper5::REG_PRG_BANKS + 2, 0, 255, "a PRG bank"),
+    MAPPER::Reg<&Mapper5::prgBanks, 3>(Mapper5::REG_PRG_BANKS + 3, 0, 255, "a PRG bank"),
+    MAPPER::Reg<&Mapper5::spriteChrBanks, 0>(Mapper5::REG_SPRITE_CHR_BANKS + 0, 0, 255, "a sprite CHR bank"),
+    MAPPER::Reg<&Mapper5::spriteChrBanks, 1>(Mapper5::REG_SPRITE_CHR_BANKS + 1, 0, 255, "a sprite CHR bank"),
+    MAPPER::Reg<&Mapper5::spriteChrBanks, 2>(Mapper5::REG_SPRITE_CHR_BANKS + 2, 0, 255, "a sprite CHR bank"),
+    MAPPER::Reg<&Mapper5::spriteChrBanks, 3>(Mapper5::REG_SPRITE_CHR_BANKS + 3, 0, 255, "a sprite CHR bank"),
+    MAPPER::Reg<&Mapper5::spriteChrBanks, 4>(Mapper5::REG_SPRITE_CHR_BANKS + 4, 0, 255, "a sprite CHR bank"),
+    MAPPER::Reg<&Mapper5::spriteChrBanks, 5>(Mapper5::REG_SPRITE_CHR_BANKS + 5, 0, 255, "a sprite CHR bank"),
+    MAPPER::Reg<&Mapper5::spriteChrBanks, 6>(Mapper5::REG_SPRITE_CHR_BANKS + 6, 0, 255, "a sprite CHR bank"),
+    MAPPER::Reg<&Mapper5::spriteChrBanks, 7>(Mapper5::REG_SPRITE_CHR_BANKS + 7, 0, 255, "a sprite CHR bank"),
+    MAPPER::Reg<&Mapper5::bgChrBanks, 0>(Mapper5::REG_BG_CHR_BANKS + 0, 0, 255, "a background CHR bank"),
+    MAPPER::Reg<&Mapper5::bgChrBanks, 1>(Mapper5::REG_BG_CHR_BANKS + 1, 0, 255, "a background CHR bank"),
+    MAPPER::Reg<&Mapper5::bgChrBanks, 2>(Mapper5::REG_BG_CHR_BANKS + 2, 0, 255, "a background CHR bank"),
+    MAPPER::Reg<&Mapper5::bgChrBanks, 3>(Mapper5::REG_BG_CHR_BANKS + 3, 0, 255, "a background CHR bank"),
+};
+}  // namespace
+
+Mapper5::Mapper5(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds, kFields) {
     std::memset(workRam, 0xFF, sizeof workRam);
     std::memset(nametable0, 0xFF, sizeof nametable0);
     std::memset(nametable1, 0xFF, sizeof nametable1);
@@ -160,55 +205,8 @@ void Mapper5::SignalScanline() {
     }
 }
 
-namespace {
-// The background CHR windows (REG_BG_CHR_MAP, eight 24-bit offsets) are
-// bounded by this board's CHR size and kept apart below.
-constexpr MAPPER::Field<Mapper5> kFields[] = {
-    MAPPER::Reg<&Mapper5::prgMode>(Mapper5::REG_PRG_MODE, 0, 3, "the PRG mode"),
-    MAPPER::Reg<&Mapper5::chrMode>(Mapper5::REG_CHR_MODE, 0, 3, "the CHR mode"),
-    MAPPER::Reg<&Mapper5::nametableMapping>(Mapper5::REG_NAMETABLE_MAPPING, 0, 255, "the nametable mapping"),
-    MAPPER::Reg<&Mapper5::fillTile>(Mapper5::REG_FILL_TILE, 0, 255, "the fill tile"),
-    MAPPER::Reg<&Mapper5::fillAttribute>(Mapper5::REG_FILL_ATTRIBUTE, 0, 255, "the fill attribute"),
-    MAPPER::Reg<&Mapper5::splitControl>(Mapper5::REG_SPLIT_CONTROL, 0, 255, "the split control"),
-    MAPPER::Reg<&Mapper5::splitScroll>(Mapper5::REG_SPLIT_SCROLL, 0, 255, "the split scroll"),
-    MAPPER::Reg<&Mapper5::splitBank>(Mapper5::REG_SPLIT_BANK, 0, 255, "the split bank"),
-    MAPPER::Reg<&Mapper5::scanlineCounter>(Mapper5::REG_SCANLINE_COUNTER, 0, 255, "the scanline counter"),
-    MAPPER::Reg<&Mapper5::irqCompare>(Mapper5::REG_IRQ_COMPARE, 0, 255, "the IRQ compare value"),
-    MAPPER::Reg<&Mapper5::irqEnabled>(Mapper5::REG_IRQ_ENABLED, 0, 1, "the IRQ enable"),
-    MAPPER::Reg<&Mapper5::irqPending>(Mapper5::REG_IRQ_PENDING, 0, 1, "the IRQ pending flag"),
-    MAPPER::Reg<&Mapper5::inFrame>(Mapper5::REG_IN_FRAME, 0, 1, "the in-frame flag"),
-    MAPPER::Reg<&Mapper5::multiplicand>(Mapper5::REG_MULTIPLICAND, 0, 255, "the multiplicand"),
-    MAPPER::Reg<&Mapper5::multiplier>(Mapper5::REG_MULTIPLIER, 0, 255, "the multiplier"),
-    MAPPER::Reg<&Mapper5::exRamMode>(Mapper5::REG_EXRAM_MODE, 0, 3, "the extended RAM mode"),
-    MAPPER::Reg<&Mapper5::workRamPage>(Mapper5::REG_WORK_RAM_PAGE, 0, 7, "the PRG RAM page"),
-    MAPPER::Reg<&Mapper5::exAttribute>(Mapper5::REG_EX_ATTRIBUTE, 0, 255, "the extended attribute"),
-    MAPPER::Reg<&Mapper5::exChrBank>(Mapper5::REG_EX_CHR_BANK, 0, 255, "the extended CHR bank"),
-    MAPPER::Reg<&Mapper5::ramUnlockA>(Mapper5::REG_RAM_UNLOCK_A, 0, 1, "the first RAM unlock"),
-    MAPPER::Reg<&Mapper5::ramUnlockB>(Mapper5::REG_RAM_UNLOCK_B, 0, 1, "the second RAM unlock"),
-    MAPPER::Reg<&Mapper5::upperChrBits>(Mapper5::REG_UPPER_CHR_BITS, 0, 255, "the upper CHR bits"),
-    MAPPER::Reg<&Mapper5::prgBanks, 0>(Mapper5::REG_PRG_BANKS + 0, 0, 255, "a PRG bank"),
-    MAPPER::Reg<&Mapper5::prgBanks, 1>(Mapper5::REG_PRG_BANKS + 1, 0, 255, "a PRG bank"),
-    MAPPER::Reg<&Mapper5::prgBanks, 2>(Mapper5::REG_PRG_BANKS + 2, 0, 255, "a PRG bank"),
-    MAPPER::Reg<&Mapper5::prgBanks, 3>(Mapper5::REG_PRG_BANKS + 3, 0, 255, "a PRG bank"),
-    MAPPER::Reg<&Mapper5::spriteChrBanks, 0>(Mapper5::REG_SPRITE_CHR_BANKS + 0, 0, 255, "a sprite CHR bank"),
-    MAPPER::Reg<&Mapper5::spriteChrBanks, 1>(Mapper5::REG_SPRITE_CHR_BANKS + 1, 0, 255, "a sprite CHR bank"),
-    MAPPER::Reg<&Mapper5::spriteChrBanks, 2>(Mapper5::REG_SPRITE_CHR_BANKS + 2, 0, 255, "a sprite CHR bank"),
-    MAPPER::Reg<&Mapper5::spriteChrBanks, 3>(Mapper5::REG_SPRITE_CHR_BANKS + 3, 0, 255, "a sprite CHR bank"),
-    MAPPER::Reg<&Mapper5::spriteChrBanks, 4>(Mapper5::REG_SPRITE_CHR_BANKS + 4, 0, 255, "a sprite CHR bank"),
-    MAPPER::Reg<&Mapper5::spriteChrBanks, 5>(Mapper5::REG_SPRITE_CHR_BANKS + 5, 0, 255, "a sprite CHR bank"),
-    MAPPER::Reg<&Mapper5::spriteChrBanks, 6>(Mapper5::REG_SPRITE_CHR_BANKS + 6, 0, 255, "a sprite CHR bank"),
-    MAPPER::Reg<&Mapper5::spriteChrBanks, 7>(Mapper5::REG_SPRITE_CHR_BANKS + 7, 0, 255, "a sprite CHR bank"),
-    MAPPER::Reg<&Mapper5::bgChrBanks, 0>(Mapper5::REG_BG_CHR_BANKS + 0, 0, 255, "a background CHR bank"),
-    MAPPER::Reg<&Mapper5::bgChrBanks, 1>(Mapper5::REG_BG_CHR_BANKS + 1, 0, 255, "a background CHR bank"),
-    MAPPER::Reg<&Mapper5::bgChrBanks, 2>(Mapper5::REG_BG_CHR_BANKS + 2, 0, 255, "a background CHR bank"),
-    MAPPER::Reg<&Mapper5::bgChrBanks, 3>(Mapper5::REG_BG_CHR_BANKS + 3, 0, 255, "a background CHR bank"),
-};
-}  // namespace
-
-MAPPER::SaveData Mapper5::GrabSaveData() {
-    MAPPER::SaveData data = Mapper::GrabSaveData();
+void Mapper5::AfterGrab(MAPPER::SaveData& data) const {
     uint8_t* r = data.regs;
-    MAPPER::GrabFields<Mapper5>(*this, kFields, r);
     for (int i = 0; i < 8; i++) {
         for (int k = 0; k < 3; k++) r[REG_BG_CHR_MAP + 3 * i + k] = uint8_t(bgChrMap[i] >> (8 * k));
     }
@@ -216,7 +214,6 @@ MAPPER::SaveData Mapper5::GrabSaveData() {
     std::memcpy(data.extraRam + EXTRA_NAMETABLE0, nametable0, sizeof nametable0);
     std::memcpy(data.extraRam + EXTRA_NAMETABLE1, nametable1, sizeof nametable1);
     std::memcpy(data.extraRam + EXTRA_EXRAM, exRam, sizeof exRam);
-    return data;
 }
 
 namespace {
@@ -226,8 +223,7 @@ uint32_t BgChrOffset(const uint8_t* regs, int window) {
 }
 }  // namespace
 
-bool Mapper5::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    if (!Mapper::CheckSaveData(data, reason) || !MAPPER::CheckFields<Mapper5>(kFields, data.regs, reason)) return false;
+bool Mapper5::CheckExtra(const MAPPER::SaveData& data, std::string& reason) const {
     for (int i = 0; i < 8; i++) {
         if (BgChrOffset(data.regs, i) >= chrSize) {
             reason = "a background CHR window points past CHR memory";
@@ -237,9 +233,7 @@ bool Mapper5::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) c
     return true;
 }
 
-void Mapper5::LoadSaveData(const MAPPER::SaveData& data) {
-    Mapper::LoadSaveData(data);
-    MAPPER::LoadFields<Mapper5>(*this, kFields, data.regs);
+void Mapper5::AfterLoad(const MAPPER::SaveData& data) {
     for (int i = 0; i < 8; i++) bgChrMap[i] = BgChrOffset(data.regs, i) % chrSize;
     std::memcpy(nametable0, data.extraRam + EXTRA_NAMETABLE0, sizeof nametable0);
     std::memcpy(nametable1, data.extraRam + EXTRA_NAMETABLE1, sizeof nametable1);

@@ -29,7 +29,6 @@ public:
         const uint32_t* map = sprite ? chrMap : bgChrMap;
         return chr[map[(address >> 10) & 7] + (address & 0x3FF)];
     }
-    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
     // Background tiles in one call: the same reads, from the background set.
     bool FetchesWholeTiles() const override { return true; }
     // chr_read8 only looks the dot's set up (off with every hook called, so
@@ -58,8 +57,6 @@ public:
     }
     // In the class, so the whole-tile fetch takes it inline.
     uint8_t ReadExtraRAM(uint16_t address) override {
-        const unsigned n = (address >> 10) & 3;
-        const unsigned m = (nametableMapping >> (2 * n)) & 3;
         const unsigned offset = address & 0x3FF;
         const bool tile = offset < 0x3C0;
         if (exRamMode == 1) {
@@ -69,15 +66,26 @@ public:
             MapChrBG(4, 0, exChrBank);
             MapChrBG(4, 1, exChrBank);
         }
-        if (m == 3) return tile ? fillTile : fillAttribute;
-        const uint8_t* memory = NametableMemory(m);
-        return memory ? memory[offset] : 0;
+        return MappedNametableByte(address);
     }
     uint8_t WriteExtraRAM(uint16_t address, uint8_t val) override;
-    MAPPER::SaveData GrabSaveData() override;
+    // The pictures see the background set and, with extended attributes,
+    // each tile with its own palette and bank as a fetch would, from an
+    // attribute of their own: the board's stays as the last fetch left it.
+    uint8_t PeekChr(uint16_t address) const override {
+        if (exRamMode != 1) return chr[bgChrMap[(address >> 10) & 7] + (address & 0x3FF)];
+        const uint32_t bank = (peekExAttribute & 0x3F) | upperChrBits;
+        return chr[(bank * 4096u + ((address >> 10) & 3) * 1024u) % chrSize + (address & 0x3FF)];
+    }
+    uint8_t PeekExtraRAM(uint16_t address) override {
+        const unsigned offset = address & 0x3FF;
+        if (exRamMode == 1) {
+            if (offset >= 0x3C0) return uint8_t((peekExAttribute >> 6) * 0x55);
+            peekExAttribute = exRam[offset];
+        }
+        return MappedNametableByte(address);
+    }
     std::span<uint8_t> BatteryRam() override { return workRam; }
-    void LoadSaveData(const MAPPER::SaveData& data) override;
-    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
 
     enum Regs {
         REG_PRG_MODE = 0,
@@ -137,6 +145,7 @@ public:
     uint8_t exRam[1024];
     uint8_t exAttribute = 0;
     uint8_t exChrBank = 0;
+    uint8_t peekExAttribute = 0;  // the debug pictures' own (not emulated, not saved)
 
     void MapChrBG(int32_t pageSize, int32_t slot, int32_t bank);
 
@@ -154,11 +163,24 @@ private:
         const uint16_t high = uint16_t(pattern + 8);
         bytes[3] = chr[bgChrMap[(high >> 10) & 7] + (high & 0x3FF)];
     }
+    // The byte of the memory (or the fill value) a nametable address is mapped to.
+    uint8_t MappedNametableByte(uint16_t address) {
+        const unsigned m = (nametableMapping >> (2 * ((address >> 10) & 3))) & 3;
+        const unsigned offset = address & 0x3FF;
+        if (m == 3) return offset < 0x3C0 ? fillTile : fillAttribute;
+        const uint8_t* memory = NametableMemory(m);
+        return memory ? memory[offset] : 0;
+    }
     bool FillsANametable() const {
         for (unsigned n = 0; n < 4; n++)
             if (((nametableMapping >> (2 * n)) & 3) == 3) return true;
         return false;
     }
+    // The background windows go in `regs` after the fields, the memories of
+    // the board in prgRam and extraRam.
+    void AfterGrab(MAPPER::SaveData& data) const override;
+    bool CheckExtra(const MAPPER::SaveData& data, std::string& reason) const override;
+    void AfterLoad(const MAPPER::SaveData& data) override;
     void SetBanks();
     uint8_t WriteToRAM(uint16_t address, uint8_t val);
     uint8_t ReadAudio(uint16_t) { return 0; }

@@ -5,10 +5,10 @@
 
 #include "core/cart/mirroring.h"
 
-Mapper118::Mapper118(std::vector<uint8_t> image) : Mapper4(std::move(image)) { PPU::DisableCIRAM(true); }
+TxSrom::TxSrom(std::vector<uint8_t> image) : Mapper4(std::move(image)) { PPU::DisableCIRAM(true); }
 
 // CHR ROM and RAM side by side in one buffer, so the slot table reaches both.
-Mapper119::Mapper119(std::vector<uint8_t> image) : Mapper4(std::move(image)) {
+Tqrom::Tqrom(std::vector<uint8_t> image) : Mapper4(std::move(image)) {
     romSize = chrSize;
     if (!hasChrRam) {
         chrRamBuffer.assign(chr, chr + romSize);
@@ -22,13 +22,12 @@ Mapper119::Mapper119(std::vector<uint8_t> image) : Mapper4(std::move(image)) {
     SetBanks();
 }
 
-MAPPER::SaveData Mapper119::GrabSaveData() {
-    MAPPER::SaveData data = Mapper4::GrabSaveData();
+void Tqrom::AfterGrab(MAPPER::SaveData& data) const {
+    Mapper4::AfterGrab(data);
     std::memcpy(data.chrRam, chr + romSize, sizeof data.chrRam);
-    return data;
 }
 
-void Mapper119::LoadSaveData(const MAPPER::SaveData& data) {
-    Mapper4::LoadSaveData(data);
+void Tqrom::AfterLoad(const MAPPER::SaveData& data) {
+    Mapper4::AfterLoad(data);
     std::memcpy(chr + romSize, data.chrRam, sizeof data.chrRam);
 }

@@ -13,9 +13,10 @@
 
 #include "core/boards/nintendo/mmc3.h"
 
-class Mapper118 : public Mapper4 {
+// Board 118.
+class TxSrom : public Mapper4 {
 public:
-    explicit Mapper118(std::vector<uint8_t> image);
+    explicit TxSrom(std::vector<uint8_t> image);
     // The nametables are the console's 2 KB, routed by the board: the
     // board's copy lives in extraRam.
     uint8_t ReadExtraRAM(uint16_t address) override { return extraRam[NametableOffset(address)]; }
@@ -29,18 +30,20 @@ private:
     }
 };
 
-class Mapper119 : public Mapper4 {
+// Board 119.
+class Tqrom : public Mapper4 {
 public:
-    explicit Mapper119(std::vector<uint8_t> image);
+    explicit Tqrom(std::vector<uint8_t> image);
     uint8_t chr_write8(uint16_t address, uint8_t val) override {
         const uint32_t offset = chrMap[(address >> 10) & 7];
         if (offset >= romSize) chr[offset + (address & 0x3FF)] = val;
         return val;
     }
-    MAPPER::SaveData GrabSaveData() override;
-    void LoadSaveData(const MAPPER::SaveData& data) override;
 
 private:
+    // Its CHR RAM, after the CHR ROM in `chr`, is the record's chrRam.
+    void AfterGrab(MAPPER::SaveData& data) const override;
+    void AfterLoad(const MAPPER::SaveData& data) override;
     int ChrPage(uint8_t value) const override {
         return value & 0x40 ? int(romSize / 1024) + (value & 7) : value & 0x3F;
     }

@@ -6,7 +6,28 @@
 #include "core/cpu/signals.h"
 #include "core/cart/mirroring.h"
 
-Mapper69::Mapper69(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
+namespace {
+template <int I>
+constexpr MAPPER::Field<Mapper69> ChrReg69() {
+    return MAPPER::Reg<&Mapper69::chrRegs, I>(uint8_t(Mapper69::REG_CHR + I), 0, 255, "a CHR register");
+}
+constexpr MAPPER::Field<Mapper69> kFields69[] = {
+    ChrReg69<0>(), ChrReg69<1>(), ChrReg69<2>(), ChrReg69<3>(),
+    ChrReg69<4>(), ChrReg69<5>(), ChrReg69<6>(), ChrReg69<7>(),
+    MAPPER::Reg<&Mapper69::prgRegs, 0>(Mapper69::REG_PRG, 0, 255, "the $6000 register"),
+    MAPPER::Reg<&Mapper69::prgRegs, 1>(Mapper69::REG_PRG + 1, 0, 0x3F, "the $8000 register"),
+    MAPPER::Reg<&Mapper69::prgRegs, 2>(Mapper69::REG_PRG + 2, 0, 0x3F, "the $A000 register"),
+    MAPPER::Reg<&Mapper69::prgRegs, 3>(Mapper69::REG_PRG + 3, 0, 0x3F, "the $C000 register"),
+    MAPPER::Reg<&Mapper69::command>(Mapper69::REG_COMMAND, 0, 15, "the command register"),
+    MAPPER::Reg<&Mapper69::parameter>(Mapper69::REG_PARAMETER, 0, 255, "the parameter register"),
+    MAPPER::Reg<&Mapper69::mirroring>(Mapper69::REG_MIRRORING, 0, 3, "the mirroring mode"),
+    MAPPER::Reg<&Mapper69::irqEnabled>(Mapper69::REG_IRQ_ENABLED, 0, 1, "the IRQ enable"),
+    MAPPER::Reg<&Mapper69::counterEnabled>(Mapper69::REG_COUNTER_ENABLED, 0, 1, "the counter enable"),
+    MAPPER::Reg<&Mapper69::irqCounter>(Mapper69::REG_IRQ_COUNTER, INT32_MIN, INT32_MAX, "the IRQ counter"),
+};
+}  // namespace
+
+Mapper69::Mapper69(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds, kFields69) {
     SetBanks();
 }
 
@@ -70,39 +91,3 @@ void Mapper69::SignalCPU() {
     }
 }
 
-namespace {
-template <int I>
-constexpr MAPPER::Field<Mapper69> ChrReg69() {
-    return MAPPER::Reg<&Mapper69::chrRegs, I>(uint8_t(Mapper69::REG_CHR + I), 0, 255, "a CHR register");
-}
-constexpr MAPPER::Field<Mapper69> kFields69[] = {
-    ChrReg69<0>(), ChrReg69<1>(), ChrReg69<2>(), ChrReg69<3>(),
-    ChrReg69<4>(), ChrReg69<5>(), ChrReg69<6>(), ChrReg69<7>(),
-    MAPPER::Reg<&Mapper69::prgRegs, 0>(Mapper69::REG_PRG, 0, 255, "the $6000 register"),
-    MAPPER::Reg<&Mapper69::prgRegs, 1>(Mapper69::REG_PRG + 1, 0, 0x3F, "the $8000 register"),
-    MAPPER::Reg<&Mapper69::prgRegs, 2>(Mapper69::REG_PRG + 2, 0, 0x3F, "the $A000 register"),
-    MAPPER::Reg<&Mapper69::prgRegs, 3>(Mapper69::REG_PRG + 3, 0, 0x3F, "the $C000 register"),
-    MAPPER::Reg<&Mapper69::command>(Mapper69::REG_COMMAND, 0, 15, "the command register"),
-    MAPPER::Reg<&Mapper69::parameter>(Mapper69::REG_PARAMETER, 0, 255, "the parameter register"),
-    MAPPER::Reg<&Mapper69::mirroring>(Mapper69::REG_MIRRORING, 0, 3, "the mirroring mode"),
-    MAPPER::Reg<&Mapper69::irqEnabled>(Mapper69::REG_IRQ_ENABLED, 0, 1, "the IRQ enable"),
-    MAPPER::Reg<&Mapper69::counterEnabled>(Mapper69::REG_COUNTER_ENABLED, 0, 1, "the counter enable"),
-    MAPPER::Reg<&Mapper69::irqCounter>(Mapper69::REG_IRQ_COUNTER, INT32_MIN, INT32_MAX, "the IRQ counter"),
-};
-}  // namespace
-
-MAPPER::SaveData Mapper69::GrabSaveData() {
-    MAPPER::SaveData data = Mapper::GrabSaveData();
-    MAPPER::GrabFields<Mapper69>(*this, kFields69, data.regs);
-    return data;
-}
-
-bool Mapper69::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper69>(kFields69, data.regs, reason);
-}
-
-void Mapper69::LoadSaveData(const MAPPER::SaveData& data) {
-    Mapper::LoadSaveData(data);
-    MAPPER::LoadFields<Mapper69>(*this, kFields69, data.regs);
-    SetBanks();
-}

@@ -13,12 +13,8 @@ public:
     explicit Mapper69(std::vector<uint8_t> image);
     uint8_t read8(uint16_t address) override;
     uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
     void SignalCPU() override;
-    MAPPER::SaveData GrabSaveData() override;
     std::span<uint8_t> BatteryRam() override { return prgRam; }
-    void LoadSaveData(const MAPPER::SaveData& data) override;
-    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
 
     enum Regs {
         REG_CHR = 0,  // eight bytes
@@ -41,6 +37,7 @@ public:
     int32_t irqCounter = 0;
 
 private:
+    void AfterLoad(const MAPPER::SaveData&) override { SetBanks(); }
     void SetBanks();
     void Command();
 };

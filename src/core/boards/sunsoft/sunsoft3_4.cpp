@@ -6,23 +6,38 @@
 
 // ---- 67: Sunsoft-3 -------------------------------------------------------------------
 
-Mapper67::Mapper67(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
+namespace {
+template <int I>
+constexpr MAPPER::Field<Sunsoft3> ChrSunsoft3() {
+    return MAPPER::Reg<&Sunsoft3::chrBank, I>(uint8_t(I), 0, 255, "a CHR bank");
+}
+constexpr MAPPER::Field<Sunsoft3> kSunsoft3Fields[] = {
+    ChrSunsoft3<0>(), ChrSunsoft3<1>(), ChrSunsoft3<2>(), ChrSunsoft3<3>(),
+    MAPPER::Reg<&Sunsoft3::prgBank>(4, 0, 15, "the PRG bank"),
+    MAPPER::Reg<&Sunsoft3::mirroring>(5, 0, 3, "the mirroring"),
+    MAPPER::Reg<&Sunsoft3::counting>(6, 0, 1, "the counting flag"),
+    MAPPER::Reg<&Sunsoft3::lowByteNext>(7, 0, 1, "the counter write toggle"),
+    MAPPER::Reg<&Sunsoft3::counter>(8, 0, 0xFFFF, "the counter"),
+};
+}  // namespace
+
+Sunsoft3::Sunsoft3(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds, kSunsoft3Fields) {
     SetBanks();
 }
 
-void Mapper67::SetBanks() {
+void Sunsoft3::SetBanks() {
     for (int i = 0; i < 4; i++) MapCHR(2, i, chrBank[i]);
     MapPRG(16, 0, prgBank);
     MapPRG(16, 1, -1);
     PPU::SetMirrorMode(PPU::kMirrorModes[mirroring & 3]);
 }
 
-void Mapper67::Passed() {
+void Sunsoft3::Passed() {
     counting = false;
     CPU::Set_IRQ();
 }
 
-uint8_t Mapper67::write8(uint16_t address, uint8_t val) {
+uint8_t Sunsoft3::write8(uint16_t address, uint8_t val) {
     if (address < 0x8000) return val;
     // With address line 11 low every write acknowledges the interrupt.
     if (!(address & 0x0800)) {
@@ -50,44 +65,30 @@ uint8_t Mapper67::write8(uint16_t address, uint8_t val) {
     return val;
 }
 
+// ---- 68: Sunsoft-4 -------------------------------------------------------------------
+
 namespace {
 template <int I>
-constexpr MAPPER::Field<Mapper67> Chr67() {
-    return MAPPER::Reg<&Mapper67::chrBank, I>(uint8_t(I), 0, 255, "a CHR bank");
+constexpr MAPPER::Field<Sunsoft4> ChrSunsoft4() {
+    return MAPPER::Reg<&Sunsoft4::chrBank, I>(uint8_t(I), 0, 255, "a CHR bank");
 }
-constexpr MAPPER::Field<Mapper67> kFields67[] = {
-    Chr67<0>(), Chr67<1>(), Chr67<2>(), Chr67<3>(),
-    MAPPER::Reg<&Mapper67::prgBank>(4, 0, 15, "the PRG bank"),
-    MAPPER::Reg<&Mapper67::mirroring>(5, 0, 3, "the mirroring"),
-    MAPPER::Reg<&Mapper67::counting>(6, 0, 1, "the counting flag"),
-    MAPPER::Reg<&Mapper67::lowByteNext>(7, 0, 1, "the counter write toggle"),
-    MAPPER::Reg<&Mapper67::counter>(8, 0, 0xFFFF, "the counter"),
+template <int I>
+constexpr MAPPER::Field<Sunsoft4> NametableSunsoft4() {
+    return MAPPER::Reg<&Sunsoft4::nametableBank, I>(uint8_t(4 + I), 0, 0x7F, "a nametable register");
+}
+constexpr MAPPER::Field<Sunsoft4> kSunsoft4Fields[] = {
+    ChrSunsoft4<0>(), ChrSunsoft4<1>(), ChrSunsoft4<2>(), ChrSunsoft4<3>(),
+    NametableSunsoft4<0>(), NametableSunsoft4<1>(),
+    MAPPER::Reg<&Sunsoft4::mirroring>(6, 0, 0x13, "the mirroring"),
+    MAPPER::Reg<&Sunsoft4::prgReg>(7, 0, 0x1F, "the PRG register"),
 };
 }  // namespace
 
-MAPPER::SaveData Mapper67::GrabSaveData() {
-    MAPPER::SaveData data = Mapper::GrabSaveData();
-    MAPPER::GrabFields<Mapper67>(*this, kFields67, data.regs);
-    return data;
-}
-
-bool Mapper67::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper67>(kFields67, data.regs, reason);
-}
-
-void Mapper67::LoadSaveData(const MAPPER::SaveData& data) {
-    Mapper::LoadSaveData(data);
-    MAPPER::LoadFields<Mapper67>(*this, kFields67, data.regs);
+Sunsoft4::Sunsoft4(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds, kSunsoft4Fields) {
     SetBanks();
 }
 
-// ---- 68: Sunsoft-4 -------------------------------------------------------------------
-
-Mapper68::Mapper68(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
-    SetBanks();
-}
-
-void Mapper68::SetBanks() {
+void Sunsoft4::SetBanks() {
     for (int i = 0; i < 4; i++) MapCHR(2, i, chrBank[i]);
     MapPRG(16, 0, prgReg & 0x0F);
     MapPRG(16, 1, -1);
@@ -98,26 +99,19 @@ void Mapper68::SetBanks() {
 // The two nametable registers stand for the console's two nametable pages,
 // arranged by the same mirroring; their pages are in the upper 128 KB of
 // CHR ROM (bit 7 of the page number is always set).
-uint8_t Mapper68::ReadExtraRAM(uint16_t address) {
-    const unsigned quarter = (address >> 10) & 3;
-    unsigned which = 0;
-    switch (mirroring & 3) {
-        case 0: which = quarter & 1; break;
-        case 1: which = quarter >> 1; break;
-        case 2: which = 0; break;
-        case 3: which = 1; break;
-    }
+uint8_t Sunsoft4::ReadExtraRAM(uint16_t address) {
+    const unsigned which = PPU::NametablePage(PPU::kMirrorModes[mirroring & 3], (address >> 10) & 3);
     const uint32_t page = 0x80u | (nametableBank[which] & 0x7F);
     return chr[(page * 1024u) % chrSize + (address & 0x3FF)];
 }
 
-uint8_t Mapper68::read8(uint16_t address) {
+uint8_t Sunsoft4::read8(uint16_t address) {
     if (address >= 0x8000) return ReadPrgRom(address);
     if (address >= 0x6000 && RamEnabled()) return prgRam[address - 0x6000];
     return 0;
 }
 
-uint8_t Mapper68::write8(uint16_t address, uint8_t val) {
+uint8_t Sunsoft4::write8(uint16_t address, uint8_t val) {
     if (address < 0x8000) {
         if (address >= 0x6000 && RamEnabled()) prgRam[address - 0x6000] = val;
         return val;
@@ -136,35 +130,3 @@ uint8_t Mapper68::write8(uint16_t address, uint8_t val) {
     return val;
 }
 
-namespace {
-template <int I>
-constexpr MAPPER::Field<Mapper68> Chr68() {
-    return MAPPER::Reg<&Mapper68::chrBank, I>(uint8_t(I), 0, 255, "a CHR bank");
-}
-template <int I>
-constexpr MAPPER::Field<Mapper68> Nametable68() {
-    return MAPPER::Reg<&Mapper68::nametableBank, I>(uint8_t(4 + I), 0, 0x7F, "a nametable register");
-}
-constexpr MAPPER::Field<Mapper68> kFields68[] = {
-    Chr68<0>(), Chr68<1>(), Chr68<2>(), Chr68<3>(),
-    Nametable68<0>(), Nametable68<1>(),
-    MAPPER::Reg<&Mapper68::mirroring>(6, 0, 0x13, "the mirroring"),
-    MAPPER::Reg<&Mapper68::prgReg>(7, 0, 0x1F, "the PRG register"),
-};
-}  // namespace
-
-MAPPER::SaveData Mapper68::GrabSaveData() {
-    MAPPER::SaveData data = Mapper::GrabSaveData();
-    MAPPER::GrabFields<Mapper68>(*this, kFields68, data.regs);
-    return data;
-}
-
-bool Mapper68::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper68>(kFields68, data.regs, reason);
-}
-
-void Mapper68::LoadSaveData(const MAPPER::SaveData& data) {
-    Mapper::LoadSaveData(data);
-    MAPPER::LoadFields<Mapper68>(*this, kFields68, data.regs);
-    SetBanks();
-}

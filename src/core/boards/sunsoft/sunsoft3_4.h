@@ -22,19 +22,16 @@
 
 #include "core/cart/board.h"
 
-class Mapper67 : public Mapper {
+// Board 67.
+class Sunsoft3 : public Mapper {
 public:
     static constexpr BoardNeeds kNeeds{BoardNeeds::COUNTS_CYCLES, false, true, true};
-    explicit Mapper67(std::vector<uint8_t> image);
+    explicit Sunsoft3(std::vector<uint8_t> image);
     uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
     void SignalCPU() override {
         if (!counting) return;
         if (counter-- == 0) Passed();
     }
-    MAPPER::SaveData GrabSaveData() override;
-    void LoadSaveData(const MAPPER::SaveData& data) override;
-    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
 
     uint8_t chrBank[4] = {};
     uint8_t prgBank = 0;
@@ -44,22 +41,20 @@ public:
     uint16_t counter = 0;
 
 private:
+    void AfterLoad(const MAPPER::SaveData&) override { SetBanks(); }
     void SetBanks();
     void Passed();  // the count went from 0 to $FFFF
 };
 
-class Mapper68 : public Mapper {
+// Board 68.
+class Sunsoft4 : public Mapper {
 public:
     static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
-    explicit Mapper68(std::vector<uint8_t> image);
+    explicit Sunsoft4(std::vector<uint8_t> image);
     uint8_t read8(uint16_t address) override;
     uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
     uint8_t ReadExtraRAM(uint16_t address) override;
     uint8_t WriteExtraRAM(uint16_t, uint8_t val) override { return val; }  // ROM
-    MAPPER::SaveData GrabSaveData() override;
-    void LoadSaveData(const MAPPER::SaveData& data) override;
-    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
     std::span<uint8_t> BatteryRam() override { return prgRam; }
 
     uint8_t chrBank[4] = {};
@@ -68,6 +63,7 @@ public:
     uint8_t prgReg = 0;
 
 private:
+    void AfterLoad(const MAPPER::SaveData&) override { SetBanks(); }
     void SetBanks();
     bool RamEnabled() const { return prgReg & 0x10; }
 };

@@ -4,13 +4,30 @@
 #include "core/cpu/signals.h"
 #include "core/cart/mirroring.h"
 
-TaitoBoard::TaitoBoard(std::vector<uint8_t> image, const BoardNeeds& needs, bool isTc0690)
-    : Mapper(std::move(image), needs), tc0690(isTc0690) {
+namespace {
+template <int I>
+constexpr MAPPER::Field<Tc0190Board> ChrTaito() {
+    return MAPPER::Reg<&Tc0190Board::chrBank, I>(uint8_t(2 + I), 0, 255, "a CHR bank");
+}
+constexpr MAPPER::Field<Tc0190Board> kFields[] = {
+    MAPPER::Reg<&Tc0190Board::prgBank, 0>(0, 0, 0x3F, "a PRG bank"),
+    MAPPER::Reg<&Tc0190Board::prgBank, 1>(1, 0, 0x3F, "a PRG bank"),
+    ChrTaito<0>(), ChrTaito<1>(), ChrTaito<2>(), ChrTaito<3>(), ChrTaito<4>(), ChrTaito<5>(),
+    MAPPER::Reg<&Tc0190Board::horizontal>(8, 0, 1, "the mirroring"),
+    MAPPER::Reg<&Tc0190Board::irqLatch>(9, 0, 255, "the IRQ reload value"),
+    MAPPER::Reg<&Tc0190Board::irqCounter>(10, 0, 255, "the IRQ counter"),
+    MAPPER::Reg<&Tc0190Board::irqEnabled>(11, 0, 1, "the IRQ enable"),
+    MAPPER::Reg<&Tc0190Board::irqReload>(12, 0, 1, "the IRQ reload request"),
+};
+}  // namespace
+
+Tc0190Board::Tc0190Board(std::vector<uint8_t> image, const BoardNeeds& needs, bool isTc0690)
+    : Mapper(std::move(image), needs, kFields), tc0690(isTc0690) {
     horizontal = !headerVertical();
     SetBanks();
 }
 
-void TaitoBoard::SetBanks() {
+void Tc0190Board::SetBanks() {
     MapPRG(8, 0, prgBank[0]);
     MapPRG(8, 1, prgBank[1]);
     MapPRG(8, 2, -2);
@@ -21,7 +38,7 @@ void TaitoBoard::SetBanks() {
     PPU::SetMirrorMode(horizontal ? PPU::HORIZONTAL : PPU::VERTICAL);
 }
 
-uint8_t TaitoBoard::write8(uint16_t address, uint8_t val) {
+uint8_t Tc0190Board::write8(uint16_t address, uint8_t val) {
     if (address < 0x8000) return val;
     switch (address & 0xE003) {
         case 0x8000:
@@ -57,7 +74,7 @@ uint8_t TaitoBoard::write8(uint16_t address, uint8_t val) {
 
 // Board 4's counter: reload on zero or on request, else count down; the
 // line rises when it reaches zero while enabled.
-void TaitoBoard::CountLine() {
+void Tc0190Board::CountLine() {
     if (irqCounter == 0 || irqReload) {
         irqReload = false;
         irqCounter = irqLatch;
@@ -67,35 +84,3 @@ void TaitoBoard::CountLine() {
     if (irqEnabled && irqCounter == 0) CPU::Set_IRQ();
 }
 
-namespace {
-template <int I>
-constexpr MAPPER::Field<TaitoBoard> ChrTaito() {
-    return MAPPER::Reg<&TaitoBoard::chrBank, I>(uint8_t(2 + I), 0, 255, "a CHR bank");
-}
-constexpr MAPPER::Field<TaitoBoard> kFields[] = {
-    MAPPER::Reg<&TaitoBoard::prgBank, 0>(0, 0, 0x3F, "a PRG bank"),
-    MAPPER::Reg<&TaitoBoard::prgBank, 1>(1, 0, 0x3F, "a PRG bank"),
-    ChrTaito<0>(), ChrTaito<1>(), ChrTaito<2>(), ChrTaito<3>(), ChrTaito<4>(), ChrTaito<5>(),
-    MAPPER::Reg<&TaitoBoard::horizontal>(8, 0, 1, "the mirroring"),
-    MAPPER::Reg<&TaitoBoard::irqLatch>(9, 0, 255, "the IRQ reload value"),
-    MAPPER::Reg<&TaitoBoard::irqCounter>(10, 0, 255, "the IRQ counter"),
-    MAPPER::Reg<&TaitoBoard::irqEnabled>(11, 0, 1, "the IRQ enable"),
-    MAPPER::Reg<&TaitoBoard::irqReload>(12, 0, 1, "the IRQ reload request"),
-};
-}  // namespace
-
-MAPPER::SaveData TaitoBoard::GrabSaveData() {
-    MAPPER::SaveData data = Mapper::GrabSaveData();
-    MAPPER::GrabFields<TaitoBoard>(*this, kFields, data.regs);
-    return data;
-}
-
-bool TaitoBoard::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<TaitoBoard>(kFields, data.regs, reason);
-}
-
-void TaitoBoard::LoadSaveData(const MAPPER::SaveData& data) {
-    Mapper::LoadSaveData(data);
-    MAPPER::LoadFields<TaitoBoard>(*this, kFields, data.regs);
-    SetBanks();
-}

@@ -19,13 +19,9 @@
 
 #include "core/cart/board.h"
 
-class TaitoBoard : public Mapper {
+class Tc0190Board : public Mapper {
 public:
     uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
-    MAPPER::SaveData GrabSaveData() override;
-    void LoadSaveData(const MAPPER::SaveData& data) override;
-    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
 
     uint8_t prgBank[2] = {0, 1};
     uint8_t chrBank[6] = {0, 1, 4, 5, 6, 7};
@@ -36,23 +32,26 @@ public:
     bool irqReload = false;
 
 protected:
-    TaitoBoard(std::vector<uint8_t> image, const BoardNeeds& needs, bool tc0690);
+    Tc0190Board(std::vector<uint8_t> image, const BoardNeeds& needs, bool tc0690);
     void CountLine();
 
 private:
+    void AfterLoad(const MAPPER::SaveData&) override { SetBanks(); }
     void SetBanks();
     bool tc0690;
 };
 
-class Mapper33 : public TaitoBoard {
+// Board 33.
+class Tc0190 : public Tc0190Board {
 public:
     static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
-    explicit Mapper33(std::vector<uint8_t> image) : TaitoBoard(std::move(image), kNeeds, false) {}
+    explicit Tc0190(std::vector<uint8_t> image) : Tc0190Board(std::move(image), kNeeds, false) {}
 };
 
-class Mapper48 : public TaitoBoard {
+// Board 48.
+class Tc0690 : public Tc0190Board {
 public:
     static constexpr BoardNeeds kNeeds{BoardNeeds::NO_CYCLE_HOOK, true, true, true};
-    explicit Mapper48(std::vector<uint8_t> image) : TaitoBoard(std::move(image), kNeeds, true) {}
+    explicit Tc0690(std::vector<uint8_t> image) : Tc0190Board(std::move(image), kNeeds, true) {}
     void SignalScanline() override { CountLine(); }
 };

@@ -3,24 +3,30 @@
 
 #include "core/cart/mirroring.h"
 
-namespace {
-
-template <class Board>
-MAPPER::SaveData Grab(Board& board, std::span<const MAPPER::Field<Board>> fields) {
-    MAPPER::SaveData data = board.Mapper::GrabSaveData();
-    MAPPER::GrabFields<Board>(board, fields, data.regs);
-    return data;
-}
-
-}  // namespace
-
 // ---- 80: X1-005 ----------------------------------------------------------------------
 
-Mapper80::Mapper80(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
+namespace {
+template <int I>
+constexpr MAPPER::Field<TaitoX1005> ChrX1005() {
+    return MAPPER::Reg<&TaitoX1005::chrBank, I>(uint8_t(I), 0, 255, "a CHR register");
+}
+template <int I>
+constexpr MAPPER::Field<TaitoX1005> PrgX1005() {
+    return MAPPER::Reg<&TaitoX1005::prgBank, I>(uint8_t(8 + I), 0, 255, "a PRG register");
+}
+constexpr MAPPER::Field<TaitoX1005> kX1005Fields[] = {
+    ChrX1005<0>(), ChrX1005<1>(), ChrX1005<2>(), ChrX1005<3>(), ChrX1005<4>(), ChrX1005<5>(),
+    MAPPER::Reg<&TaitoX1005::mirroring>(6, 0, 1, "the mirroring"),
+    MAPPER::Reg<&TaitoX1005::ramKey>(7, 0, 255, "the RAM key"),
+    PrgX1005<0>(), PrgX1005<1>(), PrgX1005<2>(),
+};
+}  // namespace
+
+TaitoX1005::TaitoX1005(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds, kX1005Fields) {
     SetBanks();
 }
 
-void Mapper80::SetBanks() {
+void TaitoX1005::SetBanks() {
     MapCHR(2, 0, chrBank[0] >> 1);
     MapCHR(2, 1, chrBank[1] >> 1);
     for (int i = 0; i < 4; i++) MapCHR(1, 4 + i, chrBank[2 + i]);
@@ -29,13 +35,13 @@ void Mapper80::SetBanks() {
     PPU::SetMirrorMode(mirroring & 1 ? PPU::VERTICAL : PPU::HORIZONTAL);
 }
 
-uint8_t Mapper80::read8(uint16_t address) {
+uint8_t TaitoX1005::read8(uint16_t address) {
     if (address >= 0x8000) return ReadPrgRom(address);
     if (address >= 0x7F00 && RamEnabled()) return prgRam[address & 0x7F];
     return 0;
 }
 
-uint8_t Mapper80::write8(uint16_t address, uint8_t val) {
+uint8_t TaitoX1005::write8(uint16_t address, uint8_t val) {
     if (address >= 0x7F00 && address < 0x8000) {
         if (RamEnabled()) prgRam[address & 0x7F] = val;
         return val;
@@ -54,42 +60,34 @@ uint8_t Mapper80::write8(uint16_t address, uint8_t val) {
     return val;
 }
 
+// ---- 82: X1-017 ----------------------------------------------------------------------
+
 namespace {
 template <int I>
-constexpr MAPPER::Field<Mapper80> Chr80() {
-    return MAPPER::Reg<&Mapper80::chrBank, I>(uint8_t(I), 0, 255, "a CHR register");
+constexpr MAPPER::Field<TaitoX1017> ChrX1017() {
+    return MAPPER::Reg<&TaitoX1017::chrBank, I>(uint8_t(I), 0, 255, "a CHR register");
 }
 template <int I>
-constexpr MAPPER::Field<Mapper80> Prg80() {
-    return MAPPER::Reg<&Mapper80::prgBank, I>(uint8_t(8 + I), 0, 255, "a PRG register");
+constexpr MAPPER::Field<TaitoX1017> KeyX1017() {
+    return MAPPER::Reg<&TaitoX1017::ramKey, I>(uint8_t(7 + I), 0, 255, "a RAM key");
 }
-constexpr MAPPER::Field<Mapper80> kFields80[] = {
-    Chr80<0>(), Chr80<1>(), Chr80<2>(), Chr80<3>(), Chr80<4>(), Chr80<5>(),
-    MAPPER::Reg<&Mapper80::mirroring>(6, 0, 1, "the mirroring"),
-    MAPPER::Reg<&Mapper80::ramKey>(7, 0, 255, "the RAM key"),
-    Prg80<0>(), Prg80<1>(), Prg80<2>(),
+template <int I>
+constexpr MAPPER::Field<TaitoX1017> PrgX1017() {
+    return MAPPER::Reg<&TaitoX1017::prgBank, I>(uint8_t(10 + I), 0, 255, "a PRG register");
+}
+constexpr MAPPER::Field<TaitoX1017> kX1017Fields[] = {
+    ChrX1017<0>(), ChrX1017<1>(), ChrX1017<2>(), ChrX1017<3>(), ChrX1017<4>(), ChrX1017<5>(),
+    MAPPER::Reg<&TaitoX1017::mode>(6, 0, 3, "the mode"),
+    KeyX1017<0>(), KeyX1017<1>(), KeyX1017<2>(),
+    PrgX1017<0>(), PrgX1017<1>(), PrgX1017<2>(),
 };
 }  // namespace
 
-MAPPER::SaveData Mapper80::GrabSaveData() { return Grab<Mapper80>(*this, kFields80); }
-
-bool Mapper80::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper80>(kFields80, data.regs, reason);
-}
-
-void Mapper80::LoadSaveData(const MAPPER::SaveData& data) {
-    Mapper::LoadSaveData(data);
-    MAPPER::LoadFields<Mapper80>(*this, kFields80, data.regs);
+TaitoX1017::TaitoX1017(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds, kX1017Fields) {
     SetBanks();
 }
 
-// ---- 82: X1-017 ----------------------------------------------------------------------
-
-Mapper82::Mapper82(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) {
-    SetBanks();
-}
-
-void Mapper82::SetBanks() {
+void TaitoX1017::SetBanks() {
     // Bit 1 of the mode swaps the 2 KB half and the 1 KB half of the pattern tables.
     const int twoKb = mode & 2 ? 2 : 0, oneKb = mode & 2 ? 0 : 4;
     MapCHR(2, twoKb, chrBank[0] >> 1);
@@ -100,20 +98,20 @@ void Mapper82::SetBanks() {
     PPU::SetMirrorMode(mode & 1 ? PPU::VERTICAL : PPU::HORIZONTAL);
 }
 
-bool Mapper82::RamEnabled(uint16_t offset) const {
+bool TaitoX1017::RamEnabled(uint16_t offset) const {
     if (offset < 0x0800) return ramKey[0] == 0xCA;
     if (offset < 0x1000) return ramKey[1] == 0x69;
     if (offset < 0x1400) return ramKey[2] == 0x84;
     return false;
 }
 
-uint8_t Mapper82::read8(uint16_t address) {
+uint8_t TaitoX1017::read8(uint16_t address) {
     if (address >= 0x8000) return ReadPrgRom(address);
     if (address >= 0x6000 && RamEnabled(uint16_t(address - 0x6000))) return prgRam[address - 0x6000];
     return 0;
 }
 
-uint8_t Mapper82::write8(uint16_t address, uint8_t val) {
+uint8_t TaitoX1017::write8(uint16_t address, uint8_t val) {
     if (address >= 0x6000 && address < 0x7400) {
         if (RamEnabled(uint16_t(address - 0x6000))) prgRam[address - 0x6000] = val;
         return val;
@@ -128,35 +126,3 @@ uint8_t Mapper82::write8(uint16_t address, uint8_t val) {
     return val;
 }
 
-namespace {
-template <int I>
-constexpr MAPPER::Field<Mapper82> Chr82() {
-    return MAPPER::Reg<&Mapper82::chrBank, I>(uint8_t(I), 0, 255, "a CHR register");
-}
-template <int I>
-constexpr MAPPER::Field<Mapper82> Key82() {
-    return MAPPER::Reg<&Mapper82::ramKey, I>(uint8_t(7 + I), 0, 255, "a RAM key");
-}
-template <int I>
-constexpr MAPPER::Field<Mapper82> Prg82() {
-    return MAPPER::Reg<&Mapper82::prgBank, I>(uint8_t(10 + I), 0, 255, "a PRG register");
-}
-constexpr MAPPER::Field<Mapper82> kFields82[] = {
-    Chr82<0>(), Chr82<1>(), Chr82<2>(), Chr82<3>(), Chr82<4>(), Chr82<5>(),
-    MAPPER::Reg<&Mapper82::mode>(6, 0, 3, "the mode"),
-    Key82<0>(), Key82<1>(), Key82<2>(),
-    Prg82<0>(), Prg82<1>(), Prg82<2>(),
-};
-}  // namespace
-
-MAPPER::SaveData Mapper82::GrabSaveData() { return Grab<Mapper82>(*this, kFields82); }
-
-bool Mapper82::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    return Mapper::CheckSaveData(data, reason) && MAPPER::CheckFields<Mapper82>(kFields82, data.regs, reason);
-}
-
-void Mapper82::LoadSaveData(const MAPPER::SaveData& data) {
-    Mapper::LoadSaveData(data);
-    MAPPER::LoadFields<Mapper82>(*this, kFields82, data.regs);
-    SetBanks();
-}

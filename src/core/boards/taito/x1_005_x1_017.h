@@ -19,16 +19,13 @@
 
 #include "core/cart/board.h"
 
-class Mapper80 : public Mapper {
+// Board 80.
+class TaitoX1005 : public Mapper {
 public:
     static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
-    explicit Mapper80(std::vector<uint8_t> image);
+    explicit TaitoX1005(std::vector<uint8_t> image);
     uint8_t read8(uint16_t address) override;
     uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
-    MAPPER::SaveData GrabSaveData() override;
-    void LoadSaveData(const MAPPER::SaveData& data) override;
-    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
     std::span<uint8_t> BatteryRam() override { return {prgRam.data(), 128}; }
 
     uint8_t chrBank[6] = {};
@@ -37,20 +34,18 @@ public:
     uint8_t prgBank[3] = {};
 
 private:
+    void AfterLoad(const MAPPER::SaveData&) override { SetBanks(); }
     void SetBanks();
     bool RamEnabled() const { return ramKey == 0xA3; }
 };
 
-class Mapper82 : public Mapper {
+// Board 82.
+class TaitoX1017 : public Mapper {
 public:
     static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
-    explicit Mapper82(std::vector<uint8_t> image);
+    explicit TaitoX1017(std::vector<uint8_t> image);
     uint8_t read8(uint16_t address) override;
     uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
-    MAPPER::SaveData GrabSaveData() override;
-    void LoadSaveData(const MAPPER::SaveData& data) override;
-    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
     std::span<uint8_t> BatteryRam() override { return {prgRam.data(), 5 * 1024}; }
 
     uint8_t chrBank[6] = {};
@@ -59,6 +54,7 @@ public:
     uint8_t prgBank[3] = {};
 
 private:
+    void AfterLoad(const MAPPER::SaveData&) override { SetBanks(); }
     void SetBanks();
     // The RAM part holding $6000 + offset, when its key is in place.
     bool RamEnabled(uint16_t offset) const;

@@ -110,20 +110,16 @@ void Mapper64::SignalScanline() {
     }
 }
 
-MAPPER::SaveData Mapper64::GrabSaveData() {
-    MAPPER::SaveData data = Mapper::GrabSaveData();
-    MAPPER::GrabFields<Mapper64>(*this, kFields64, data.regs);
+void Mapper64::AfterGrab(MAPPER::SaveData& data) const {
+    MAPPER::GrabFields(*this, kFields64, data.regs);
     data.regs[REG_PRESENT] = 1;
-    return data;
 }
 
-bool Mapper64::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const {
-    if (!Mapper::CheckSaveData(data, reason)) return false;
-    return !data.regs[REG_PRESENT] || MAPPER::CheckFields<Mapper64>(kFields64, data.regs, reason);
+bool Mapper64::CheckExtra(const MAPPER::SaveData& data, std::string& reason) const {
+    return !data.regs[REG_PRESENT] || MAPPER::CheckFields(kFields64, data.regs, reason);
 }
 
-void Mapper64::LoadSaveData(const MAPPER::SaveData& data) {
-    Mapper::LoadSaveData(data);
+void Mapper64::AfterLoad(const MAPPER::SaveData& data) {
     if (!data.regs[REG_PRESENT]) {
         // A record without registers: the restored windows get the board's
         // current registers on top.
@@ -132,5 +128,5 @@ void Mapper64::LoadSaveData(const MAPPER::SaveData& data) {
     }
     // The restored windows are the whole banking state: an even $8000 write
     // changes the select without re-mapping, so re-applying here could differ.
-    MAPPER::LoadFields<Mapper64>(*this, kFields64, data.regs);
+    MAPPER::LoadFields(*this, kFields64, data.regs);
 }

@@ -19,11 +19,7 @@ public:
     static constexpr BoardNeeds kNeeds{BoardNeeds::NO_CYCLE_HOOK, true, true, true};
     explicit Mapper64(std::vector<uint8_t> image);
     uint8_t write8(uint16_t address, uint8_t val) override;
-    uint8_t chr_write8(uint16_t address, uint8_t val) override { return CommonChrWrite(address, val); }
     void SignalScanline() override;
-    MAPPER::SaveData GrabSaveData() override;
-    void LoadSaveData(const MAPPER::SaveData& data) override;
-    bool CheckSaveData(const MAPPER::SaveData& data, std::string& reason) const override;
 
     // Register bytes in the snapshot's `regs`. A record whose marker byte is
     // 0 carries no registers (the board keeps its own and re-applies them).
@@ -51,5 +47,10 @@ public:
     bool irqReload = false;
 
 private:
+    // The fields count only in a record that has the marker, so the board
+    // takes, checks and loads them itself.
+    void AfterGrab(MAPPER::SaveData& data) const override;
+    bool CheckExtra(const MAPPER::SaveData& data, std::string& reason) const override;
+    void AfterLoad(const MAPPER::SaveData& data) override;
     void SetBanks();
 };

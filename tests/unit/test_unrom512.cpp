@@ -22,7 +22,7 @@ uint32_t Nametables() {
     return seen;
 }
 
-TEST(Board30, HeaderBitsZeroAndThreeChooseTheNametables) {
+TEST(Unrom512, HeaderBitsZeroAndThreeChooseTheNametables) {
     struct Case {
         uint8_t flags6;
         uint8_t latch;
@@ -162,7 +162,7 @@ void CpuProgram(uint8_t bank, uint16_t address, uint8_t val) {
     CpuWrite(bank, address, val);
 }
 
-TEST(Board30Flash, CpuWritesReachTheChipAtTheLatchBank) {
+TEST(Unrom512Flash, CpuWritesReachTheChipAtTheLatchBank) {
     testing_rom::Rom rom(8, 0, 30, 0x02);
     testing_rom::PowerOn(rom);
     Mapper* board = Cartridge::GetMapper();
@@ -198,7 +198,7 @@ TEST(Board30Flash, CpuWritesReachTheChipAtTheLatchBank) {
     EXPECT_NE(reason.find("flash command step"), std::string::npos) << reason;
 }
 
-TEST(Board30Flash, WithoutTheBatteryBitTheRomIsNotWritable) {
+TEST(Unrom512Flash, WithoutTheBatteryBitTheRomIsNotWritable) {
     testing_rom::Rom rom(8, 0, 30, 0x00);
     testing_rom::PowerOn(rom);
     CpuProgram(5, 0xA001, 0x12);
