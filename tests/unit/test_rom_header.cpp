@@ -10,9 +10,9 @@ namespace {
 
 // A header with the given bytes 4-11; bytes 12-15 zero.
 std::vector<uint8_t> Header(std::initializer_list<uint8_t> bytes4to11) {
-    std::vector<uint8_t> h = {'N', 'E', 'S', 0x1A};
-    h.insert(h.end(), bytes4to11);
-    h.resize(16, 0);
+    std::vector<uint8_t> h(16, 0);
+    h[0] = 'N', h[1] = 'E', h[2] = 'S', h[3] = 0x1A;
+    std::copy(bytes4to11.begin(), bytes4to11.end(), h.begin() + 4);
     return h;
 }
 
