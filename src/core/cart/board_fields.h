@@ -80,9 +80,7 @@ inline int64_t ReadField(const RegField& f, const uint8_t* regs, bool isSigned) 
 
 // Taking, checking and loading a table's fields. The base does this for the
 // table a board hands it; a board may also call them for a table of its own.
-// (`Board` is the board's class, for the callers that name it.)
-template <class Board = Mapper>
-void GrabFields(const Board& board, std::span<const RegField> fields, uint8_t* regs) {
+inline void GrabFields(const Mapper& board, std::span<const RegField> fields, uint8_t* regs) {
     for (const RegField& f : fields) {
         const uint64_t v = uint64_t(f.get(board));
         for (int k = 0; k < f.width; k++) regs[f.offset + k] = uint8_t(v >> (8 * k));
@@ -90,8 +88,7 @@ void GrabFields(const Board& board, std::span<const RegField> fields, uint8_t* r
 }
 
 // A field is signed exactly when its range reaches below zero.
-template <class Board = Mapper>
-bool CheckFields(std::span<const RegField> fields, const uint8_t* regs, std::string& reason) {
+inline bool CheckFields(std::span<const RegField> fields, const uint8_t* regs, std::string& reason) {
     for (const RegField& f : fields) {
         const int64_t v = ReadField(f, regs, f.min < 0);
         if (v < f.min || v > f.max) {
@@ -104,8 +101,7 @@ bool CheckFields(std::span<const RegField> fields, const uint8_t* regs, std::str
 
 // Values outside a field's range (a record loaded without its check, as
 // rewind does with its own) are brought to the nearest one the board holds.
-template <class Board = Mapper>
-void LoadFields(Board& board, std::span<const RegField> fields, const uint8_t* regs) {
+inline void LoadFields(Mapper& board, std::span<const RegField> fields, const uint8_t* regs) {
     for (const RegField& f : fields) {
         int64_t v = ReadField(f, regs, f.min < 0);
         v = v < f.min ? f.min : v > f.max ? f.max : v;

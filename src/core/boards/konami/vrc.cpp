@@ -182,25 +182,25 @@ uint8_t KonamiVrc::write8(uint16_t address, uint8_t val) {
 // ---- 73: VRC3 --------------------------------------------------------------------------
 
 namespace {
-constexpr MAPPER::Field<Mapper73> kFields73[] = {
-    MAPPER::Reg<&Mapper73::prgBank>(0, 0, 7, "the PRG bank"),
-    MAPPER::Reg<&Mapper73::latch>(1, 0, 0xFFFF, "the IRQ latch"),
-    MAPPER::Reg<&Mapper73::counter>(3, 0, 0xFFFF, "the IRQ counter"),
-    MAPPER::Reg<&Mapper73::enableAfterAck>(5, 0, 1, "the IRQ re-enable flag"),
-    MAPPER::Reg<&Mapper73::enabled>(6, 0, 1, "the IRQ enable"),
-    MAPPER::Reg<&Mapper73::eightBit>(7, 0, 1, "the IRQ mode"),
+constexpr MAPPER::Field<KonamiVrc3> kFields73[] = {
+    MAPPER::Reg<&KonamiVrc3::prgBank>(0, 0, 7, "the PRG bank"),
+    MAPPER::Reg<&KonamiVrc3::latch>(1, 0, 0xFFFF, "the IRQ latch"),
+    MAPPER::Reg<&KonamiVrc3::counter>(3, 0, 0xFFFF, "the IRQ counter"),
+    MAPPER::Reg<&KonamiVrc3::enableAfterAck>(5, 0, 1, "the IRQ re-enable flag"),
+    MAPPER::Reg<&KonamiVrc3::enabled>(6, 0, 1, "the IRQ enable"),
+    MAPPER::Reg<&KonamiVrc3::eightBit>(7, 0, 1, "the IRQ mode"),
 };
 }  // namespace
 
-Mapper73::Mapper73(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds, kFields73) { SetBanks(); }
+KonamiVrc3::KonamiVrc3(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds, kFields73) { SetBanks(); }
 
-void Mapper73::SetBanks() {
+void KonamiVrc3::SetBanks() {
     MapPRG(16, 0, prgBank);
     MapPRG(16, 1, -1);
     MapCHR(8, 0, 0);
 }
 
-uint8_t Mapper73::write8(uint16_t address, uint8_t val) {
+uint8_t KonamiVrc3::write8(uint16_t address, uint8_t val) {
     if (address < 0x8000) {
         if (address >= 0x6000) prgRam[address - 0x6000] = val;
         return val;
@@ -228,7 +228,7 @@ uint8_t Mapper73::write8(uint16_t address, uint8_t val) {
 }
 
 // In 8-bit mode only the low byte counts and reloads; the high byte stays.
-void Mapper73::SignalCPU() {
+void KonamiVrc3::SignalCPU() {
     if (!enabled) return;
     if (eightBit) {
         const uint8_t low = uint8_t(counter + 1);
@@ -246,22 +246,22 @@ void Mapper73::SignalCPU() {
 // ---- 75: VRC1 --------------------------------------------------------------------------
 
 namespace {
-constexpr MAPPER::Field<Mapper75> kFields75[] = {
-    MAPPER::Reg<&Mapper75::prgBank, 0>(0, 0, 15, "a PRG bank"),
-    MAPPER::Reg<&Mapper75::prgBank, 1>(1, 0, 15, "a PRG bank"),
-    MAPPER::Reg<&Mapper75::prgBank, 2>(2, 0, 15, "a PRG bank"),
-    MAPPER::Reg<&Mapper75::chrBank, 0>(3, 0, 31, "a CHR bank"),
-    MAPPER::Reg<&Mapper75::chrBank, 1>(4, 0, 31, "a CHR bank"),
-    MAPPER::Reg<&Mapper75::horizontal>(5, 0, 1, "the mirroring"),
+constexpr MAPPER::Field<KonamiVrc1> kFields75[] = {
+    MAPPER::Reg<&KonamiVrc1::prgBank, 0>(0, 0, 15, "a PRG bank"),
+    MAPPER::Reg<&KonamiVrc1::prgBank, 1>(1, 0, 15, "a PRG bank"),
+    MAPPER::Reg<&KonamiVrc1::prgBank, 2>(2, 0, 15, "a PRG bank"),
+    MAPPER::Reg<&KonamiVrc1::chrBank, 0>(3, 0, 31, "a CHR bank"),
+    MAPPER::Reg<&KonamiVrc1::chrBank, 1>(4, 0, 31, "a CHR bank"),
+    MAPPER::Reg<&KonamiVrc1::horizontal>(5, 0, 1, "the mirroring"),
 };
 }  // namespace
 
-Mapper75::Mapper75(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds, kFields75) {
+KonamiVrc1::KonamiVrc1(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds, kFields75) {
     horizontal = !headerVertical();
     SetBanks();
 }
 
-void Mapper75::SetBanks() {
+void KonamiVrc1::SetBanks() {
     for (int i = 0; i < 3; i++) MapPRG(8, i, prgBank[i]);
     MapPRG(8, 3, -1);
     MapCHR(4, 0, chrBank[0]);
@@ -271,7 +271,7 @@ void Mapper75::SetBanks() {
 
 // $9000 carries the mirroring and the fifth bit of both CHR banks; $E000
 // and $F000 their low four bits.
-uint8_t Mapper75::write8(uint16_t address, uint8_t val) {
+uint8_t KonamiVrc1::write8(uint16_t address, uint8_t val) {
     switch (address & 0xF000) {
         case 0x8000: prgBank[0] = val & 0x0F; break;
         case 0xA000: prgBank[1] = val & 0x0F; break;

@@ -117,10 +117,10 @@ using Mapper21 = KonamiVrcBoard<21>;
 using Mapper22 = KonamiVrcBoard<22>;
 using Mapper23 = KonamiVrcBoard<23>;
 
-class Mapper73 : public Mapper {
+class KonamiVrc3 : public Mapper {
 public:
     static constexpr BoardNeeds kNeeds{BoardNeeds::COUNTS_CYCLES, false, true, true};
-    explicit Mapper73(std::vector<uint8_t> image);
+    explicit KonamiVrc3(std::vector<uint8_t> image);
     uint8_t write8(uint16_t address, uint8_t val) override;
     void SignalCPU() override;
     std::span<uint8_t> BatteryRam() override { return prgRam; }
@@ -137,10 +137,10 @@ private:
     void SetBanks();
 };
 
-class Mapper75 : public Mapper {
+class KonamiVrc1 : public Mapper {
 public:
     static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
-    explicit Mapper75(std::vector<uint8_t> image);
+    explicit KonamiVrc1(std::vector<uint8_t> image);
     uint8_t write8(uint16_t address, uint8_t val) override;
 
     uint8_t prgBank[3] = {};
