@@ -278,8 +278,9 @@ void SkipBrkLoop(uint16_t at) {
 
 namespace {
 
-// One machine cycle as the clock is described, nothing owed and nothing skipped.
-void ExactCycle(Mapper* board) {
+// One machine cycle of the exact clock: three PPU dots, one CPU cycle, the
+// board's cycle hook, then the NMI and IRQ polls; nothing owed, nothing skipped.
+[[gnu::always_inline]] inline void OneExactCycle(Mapper* board) {
     PPU::Execute();
     PPU::Execute();
     PPU::Execute();
@@ -382,7 +383,7 @@ void RunFrame() {
     if (!fastPaths) {
         PPU::CatchUp();
         Mapper* board = Cartridge::GetMapper();
-        while (timingCycle > 0) ExactCycle(board);
+        while (timingCycle > 0) OneExactCycle(board);
         APU::RunFrame(elapsed());
         return;
     }
@@ -407,6 +408,8 @@ void RunFrame() {
     PPU::CatchUp();
     APU::RunFrame(elapsed());
 }
+
+void ExactCycle(Mapper* board) { OneExactCycle(board); }
 
 void SpeedMessage(double speed, char* out, size_t size) {
     char number[64];

@@ -174,12 +174,19 @@ inline int32_t elapsed() {
 
 void PowerOn();
 void RunFrame();
-// With fastPaths off the frame loop runs the clock exactly as it is described:
-// three PPU dots before every CPU cycle, the board's cycle hook every cycle,
-// nothing predicted and nothing skipped. Nothing a program, a snapshot or a
-// player can observe may differ between the two; the tests run programs both
-// ways and compare every frame.
+// With fastPaths off the frame loop runs the exact clock: ExactCycle over and
+// over, three PPU dots before every CPU cycle, the board's cycle hook every
+// cycle, nothing owed, predicted or skipped. Nothing a program, a snapshot or
+// a player can observe may differ between the two; the tests run programs
+// both ways and compare every frame.
 extern bool fastPaths;
+// One machine cycle of the exact clock, as the frame loop runs it with
+// fastPaths off: three PPU dots (PPU::Execute), one CPU cycle (Execute), the
+// board's cycle hook, then the NMI and IRQ polls. For stepping the machine
+// cycle by cycle (the tests do); `board` is the current one
+// (Cartridge::GetMapper()), and no PPU dots may be owed (none are outside a
+// frame of the lazy loop).
+void ExactCycle(Mapper* board);
 // Idle loops of the program (a backward branch that finds everything as the
 // last pass left it) pass in one step; on unless measuring without it.
 extern bool skipIdleLoops;
