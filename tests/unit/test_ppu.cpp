@@ -3,9 +3,10 @@
 
 #include <cstring>
 
+#include "core/ppu/dots.h"
+#include "core/ppu/fast/fast.h"
 #include "core/ppu/palette.h"
 #include "core/ppu/ppu.h"
-#include "core/ppu/dots.h"
 #include "unit/helpers.h"
 
 using namespace testing_rom;

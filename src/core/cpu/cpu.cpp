@@ -8,6 +8,7 @@
 #include "core/cart/cartridge.h"
 #include "core/machine/host.h"
 #include "core/machine/joypad.h"
+#include "core/ppu/fast/fast.h"
 #include "core/ppu/ppu.h"
 
 namespace CPU {

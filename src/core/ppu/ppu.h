@@ -105,36 +105,9 @@ inline uint8_t ReadNameTable(uint16_t address) {
 uint8_t GetPalette(uint16_t address);
 uint8_t DebugReadMemory(uint16_t address);
 
-// Pipeline.
+// Pipeline: one dot of the exact clock. The lazily run PPU and its
+// shortcuts, which stand in for runs of these dots, are in fast/fast.h.
 void Execute();
-
-// The frame loop runs the PPU lazily: each CPU cycle adds three dots to
-// pendingDots, and the dots are run before anything can observe the PPU (a
-// register access, a cartridge access, the end of the frame) and before the
-// cycle in which the PPU itself does something the CPU sees (the NMI at
-// vertical blank, the board's scanline signal). The result is the same as
-// running three dots before every CPU cycle.
-extern int32_t pendingDots;
-// A lower bound of the dots until the next such event (run once pendingDots reaches it).
-extern int32_t dotsToEvent;
-void CatchUp();
-// CatchUp without the new schedule, for a caller that schedules itself
-// before the CPU runs on.
-void RunOwedDots();
-// Set by every CatchUp; a board hook that depends only on the PPU's position
-// and rendering clears it when it runs.
-extern bool caughtUp;
-void ScheduleEvents();
-// True when running the owed dots could not change the status register nor
-// the way a $2002 read answers: no vertical blank edge, no sprite overflow
-// and no possible sprite 0 hit among them. The read can then be answered
-// with the dots still owed.
-bool StatusSettledOver(int32_t dots);
-inline bool StatusSettledOverPendingDots() { return StatusSettledOver(pendingDots); }
-// Whether the last $2002 read was answered that way.
-extern bool statusReadPredicted;
-// Runs n dots, taking the quiet stretches of a line in one go.
-void RunDots(int32_t n);
 void Reset();
 Scanline GetScanlineType();
 SaveData GrabSaveData();
