@@ -75,34 +75,15 @@ inline void SettleBudget() {
 // Counted bus access: one cycle each.
 inline void Tick() { waitCycles += 1; }
 
-// Idle loops. A pass of a loop that writes nothing, reads only RAM and plain
-// program ROM and takes no interrupt leaves the machine as it found it, apart
-// from the time: when a backward jump or branch finds the registers and flags
-// as its last pass left them, the passes that follow would all be the same,
-// and they are charged at once as time (cycles, budget, owed PPU dots),
-// stopping a pass short of the next PPU event and of the frame's end.
-// A status read the PPU answers with its dots still owed counts as such a
-// read while the status stays settled over the passes skipped (statusPolled).
-// busTouched records any access that is not such a read since the last
-// backward jump; idleSkipActive says whether the frame allows skipping
-// (speed 1, no trace, no board cycle hook, fast paths on).
+// What the fast paths watch on the bus (fast/): any access since the last
+// backward jump other than a read of RAM or plain program ROM, a RAM write
+// that stores what the cell held, or a status read answered with the PPU's
+// dots still owed (fast/skipping.h).
 extern bool busTouched;
-extern bool statusPolled;  // a $2002 read answered with the PPU's dots still owed
-extern bool idleSkipActive;
-void SkipIdlePasses(uint16_t at);
-inline void BackwardJump(uint16_t at) {
-    if (idleSkipActive) SkipIdlePasses(at);
-}
-// A BRK whose vector leads back to it pushes the same three bytes each time
-// with SP three lower: after 256 of them SP is back and every stack cell has
-// been written with each byte once, in an order that repeats, so each 256
-// more leave the machine as they found it, apart from the time. Once a run
-// is that long, whole such periods pass at once as time, as idle passes do.
-void SkipBrkLoop(uint16_t at);
 
-// While a frame runs on a board whose program ROM reads are plain lookups,
-// that board (else null): RAM and ROM reads then stay inline, and
-// everything else goes the long way.
+// While a frame of the fast loop runs on a board whose program ROM reads are
+// plain lookups, that board (else null): RAM and ROM reads then stay inline,
+// and everything else goes the long way (as every read on the exact clock).
 extern Mapper* plainPrgBoard;
 uint8_t ReadMemorySlow(uint16_t addr);
 uint8_t WriteMemorySlow(uint16_t addr, uint8_t val);

@@ -3,6 +3,7 @@
 #include "core/cpu/instructions.h"
 
 #include "core/cpu/cpu.h"
+#include "core/cpu/fast/skipping.h"
 
 namespace CPU {
 namespace {

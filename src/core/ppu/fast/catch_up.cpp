@@ -160,7 +160,10 @@ void RunOwedDots() {
     }
 }
 
-void CatchUp() {
+// Out of line: inlined into the CPU's memory map (as the compiler may choose
+// to), it gives every program ROM read through that map a longer prologue,
+// 1% more instructions on the exact clock.
+[[gnu::noinline]] void CatchUp() {
     RunOwedDots();
     ScheduleEvents();
 }
