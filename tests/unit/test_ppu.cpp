@@ -212,7 +212,8 @@ TEST(PpuPipeline, VerticalScrollWrapsPastRow29IntoTheNametableBelowAndPast31Into
             if (lazy) PPU::RunDots(PPU::Dots::kSpriteEvalDot + 1 - PPU::Dots::kLastTileDot);
             else PPU::Execute();
             EXPECT_EQ(PPU::vRamAddr.addr & 0x7BE0, vertical(c.fineYAfter, c.coarseYAfter, c.tableAfter))
-                << "fine Y " << c.fineY << ", coarse Y " << c.coarseY << ", nametable " << c.table << (lazy ? ", lazy" : "");
+                << "fine Y " << c.fineY << ", coarse Y " << c.coarseY << ", nametable " << c.table
+                << (lazy ? ", lazy" : "");
         }
     }
 }

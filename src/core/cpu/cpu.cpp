@@ -106,22 +106,7 @@ void DMA_OAM(uint16_t base) {
 
 void Interupt(InteruptType kind) {
     if (PF[I] && kind != NMI && kind != BRK) return;
-    Tick();
-    if (kind != BRK) Tick();
-    if (kind == BRK) {
-        read8(PC);
-        PC++;
-    }
-    Push(uint8_t(PC >> 8));
-    Push(uint8_t(PC));
-    uint8_t p = PF.get();
-    Push(kind == BRK ? uint8_t(p | 0x10) : uint8_t(p & ~0x10));
-    PC = read16(interuptVector[kind]);
-    PF[I] = true;
-    if (kind == NMI) {
-        Clear_NMI();
-        for (int i = 0; i < 7; i++) Tick();
-    }
+    InterruptEntry(kind);  // the BRK instruction runs this entry inline
     SettleBudget();
 }
 

@@ -1,11 +1,37 @@
-// One CPU cycle and the interrupt poll after it, the model's own: the exact
-// frame loop (cpu.cpp) and the fast one (fast/frame_loop.cpp) both run them,
-// inlined from here.
+// One CPU cycle, the interrupt poll after it and the interrupt entry, the
+// model's own: the exact frame loop (cpu.cpp) and the fast one
+// (fast/frame_loop.cpp) both run the cycle and the poll, the interrupt
+// routine and BRK (instructions.cpp) the one entry, all inlined from here.
 #pragma once
 
 #include "core/cpu/cpu.h"
 
 namespace CPU {
+
+// The entry sequence of an interrupt of `kind`, once it is taken: one idle
+// cycle, then a second one, or for BRK a read of the byte after its opcode,
+// which is skipped; the return address and the status pushed, with bit 4
+// set for BRK only (get leaves it clear); PC from the kind's vector; I set.
+// An NMI then takes seven more idle cycles: 14 in all. Inlined with a
+// constant kind (BRK) it keeps only that kind's steps.
+[[gnu::always_inline]] inline void InterruptEntry(InteruptType kind) {
+    Tick();
+    if (kind == BRK) {
+        read8(PC);
+        PC++;
+    } else {
+        Tick();
+    }
+    Push(uint8_t(PC >> 8));
+    Push(uint8_t(PC));
+    Push(kind == BRK ? uint8_t(PF.get() | 0x10) : PF.get());
+    PC = read16(interuptVector[kind]);
+    PF[I] = true;
+    if (kind == NMI) {
+        Clear_NMI();
+        for (int i = 0; i < 7; i++) Tick();
+    }
+}
 
 inline constexpr int kNoInstruction = -1;
 

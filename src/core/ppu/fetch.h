@@ -2,7 +2,8 @@
 // the fetch addresses, the shift-register reload, the four scroll updates
 // and the eight-dot tile fetch. The dot-by-dot pipeline (pipeline.cpp) runs
 // them one dot at a time; the fast paths that run whole tiles and line ends
-// (fast/tile_runs.cpp) run the very same steps, so both inline them from here.
+// (fast/tile_runs.cpp) run the very same steps, so both inline them from here
+// (always: every dot of a rendered line runs some of them).
 #pragma once
 
 #include <cstdint>
@@ -14,16 +15,16 @@ namespace PPU {
 
 // ---- fetch addresses -------------------------------------------------------
 
-inline uint16_t NameTableAddress() { return uint16_t(0x2000 | (vRamAddr.addr & 0x0FFF)); }
-inline uint16_t AttrTableAddress() {
+[[gnu::always_inline]] inline uint16_t NameTableAddress() { return uint16_t(0x2000 | (vRamAddr.addr & 0x0FFF)); }
+[[gnu::always_inline]] inline uint16_t AttrTableAddress() {
     return uint16_t(0x23C0 | vRamAddr.nameTableSelect() << 10 | (vRamAddr.coarseY() / 4) << 3 |
                     vRamAddr.coarseX() / 4);
 }
-inline uint16_t BitMapAddress() {
+[[gnu::always_inline]] inline uint16_t BitMapAddress() {
     return uint16_t((ctrl & CTRL_BG_TABLE ? 0x1000 : 0) + nameTable * 16 + vRamAddr.fineY());
 }
 
-inline void ReloadShift() {
+[[gnu::always_inline]] inline void ReloadShift() {
     bgShiftLow = uint16_t((bgShiftLow & 0xFF00) | bgLow);
     bgShiftHigh = uint16_t((bgShiftHigh & 0xFF00) | bgHigh);
     attrLatchLow = attrTable & 1;
@@ -32,7 +33,7 @@ inline void ReloadShift() {
 
 // ---- scroll updates (only while rendering) ---------------------------------
 
-inline void HorScroll() {
+[[gnu::always_inline]] inline void HorScroll() {
     if (!EitherRendering()) return;
     if (vRamAddr.coarseX() == 31) {
         vRamAddr.setCoarseX(0);
@@ -42,7 +43,7 @@ inline void HorScroll() {
     }
 }
 
-inline void VertScroll() {
+[[gnu::always_inline]] inline void VertScroll() {
     if (!EitherRendering()) return;
     if (vRamAddr.fineY() < 7) {
         vRamAddr.addr += 0x1000;
@@ -61,11 +62,11 @@ inline void VertScroll() {
     vRamAddr.setCoarseY(y);
 }
 
-inline void HorUpdate() {
+[[gnu::always_inline]] inline void HorUpdate() {
     if (EitherRendering()) vRamAddr.addr = (vRamAddr.addr & ~0x041Fu) | (tempAddr.addr & 0x041F);
 }
 
-inline void VertUpdate() {
+[[gnu::always_inline]] inline void VertUpdate() {
     if (EitherRendering()) vRamAddr.addr = (vRamAddr.addr & ~0x7BE0u) | (tempAddr.addr & 0x7BE0);
 }
 

@@ -68,9 +68,13 @@ extern bool attrLatchLow, attrLatchHigh;
 extern uint16_t renderAddress;  // the pipeline's fetch address (saved with the PPU)
 extern uint32_t pixelBuffer[256 * 240];
 
-// Sprites.
-extern Sprite secOAM[16];
-extern Sprite oam[16];
+// Sprites. A line shows up to kSpritesPerLine of them, and the overflow
+// flag is set when the evaluation stores the last of them.
+inline constexpr int kSpritesPerLine = 16;
+static_assert(sizeof(SaveData::oam) == kSpritesPerLine * sizeof(Sprite) &&
+              sizeof(SaveData::secOAM) == kSpritesPerLine * sizeof(Sprite));
+extern Sprite secOAM[kSpritesPerLine];
+extern Sprite oam[kSpritesPerLine];
 
 // Debug switches (not saved).
 extern bool bDebugHighlightSprites, bDebugDisableBackground, bDebugDisableSpriteOffsetX,

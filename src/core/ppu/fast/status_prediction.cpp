@@ -5,16 +5,17 @@
 // the owed dots when none of them could change the status or the way a read
 // answers: no vertical blank edge (line 241, dot 1, with the reads at its
 // dots 0-1 that read the flag clear), no pre-render clear (line -1, dot 1),
-// no line whose sprite evaluation (dot 257) finds sixteen sprites while the
-// overflow flag is clear, and no pixel dot where sprite 0 can be opaque over
-// the background while the hit flag is clear. Where sprite 0 can show is
-// read from what the PPU holds for the line: the line's sprite pixels once
-// fetched (spriteLine), else the secondary list once evaluated, else the Y
-// byte of OAM; a yes where it could show is always safe. Past the end of the
-// frame, across the short odd pre-render line or over more than a few lines
-// it says no, and the read brings the PPU up to date as every other does.
-// The idle-loop skipping (cpu/fast/loop_skipping.cpp) asks the same question
-// for the dots of the passes it skips.
+// no line whose sprite evaluation (dot 257) finds a full line of sprites
+// (kSpritesPerLine) while the overflow flag is clear, and no pixel dot where
+// sprite 0 can be opaque over the background while the hit flag is clear.
+// Where sprite 0 can show is read from what the PPU holds for the line: the
+// line's sprite pixels once fetched (spriteLine), else the secondary list
+// once evaluated, else the Y byte of OAM; a yes where it could show is
+// always safe. Past the end of the frame, across the short odd pre-render
+// line or over more than a few lines it says no, and the read brings the PPU
+// up to date as every other does. The idle-loop skipping
+// (cpu/fast/loop_skipping.cpp) asks the same question for the dots of the
+// passes it skips.
 //
 // What proves it equal to the exact clock: the differential tests
 // (tests/unit/differential.h; test_fast_paths.cpp and test_lazy_ppu.cpp)
@@ -40,8 +41,8 @@ using Dots::Position;
 
 namespace {
 
-// Whether the sprite evaluation of line `line` finds sixteen sprites.
-bool LineOverflows(int32_t line) { return std::popcount(SpritesOnLine(line, SpriteHeight())) >= 16; }
+// Whether the sprite evaluation of line `line` finds a full line of sprites.
+bool LineOverflows(int32_t line) { return std::popcount(SpritesOnLine(line, SpriteHeight())) >= kSpritesPerLine; }
 
 // Whether sprite 0 can be opaque somewhere in the pixel dots from..to of line
 // `line` (positions in the frame), given where the PPU stands now (pos).
