@@ -1,5 +1,31 @@
 // The 6502-family processor: registers, memory map, stack, interrupt lines,
-// cycle accounting, the frame driver and the machine snapshot.
+// cycle accounting and the frame driver (the machine snapshot is in
+// machine/savestate.h).
+//
+// Deliberate: the timing is instruction by instruction. An instruction makes
+// all of its bus accesses in its first cycle, with the PPU and the board
+// where they stand at that cycle (BusCycle tells a board which of the
+// instruction's cycles an access stands for), and then waits out the cycles
+// it counted. An OAM DMA makes its 256 reads and writes inside the $4014
+// write, at that one moment, and charges its 513 or 514 cycles to the
+// storing instruction. The counts are the 6502's except: BRK takes 8 (an
+// idle cycle before it reads the byte after its opcode), the NMI's entry 14
+// (seven idle cycles after the vector is read; IRQ 7), SLO, RLA, SRE, RRA,
+// DCP and ISB on abs,X, abs,Y and (zp),Y pay the page-crossing penalty
+// instead of the fixed cycle (6 and 7 without a crossing, not 7 and 8), and
+// the abs,X NOPs take their fifth cycle whenever X is not 0. An interrupt
+// line raised during an instruction (by its own accesses, or while it waits
+// out its cycles) is taken after the next instruction, not after this one,
+// and the entry runs within the cycle of the instruction it follows. There are no dummy reads (a page-crossing
+// penalty, an implied instruction's second cycle and the operand-taking NOPs
+// read nothing) and no open bus (an address nothing answers reads 0). The
+// opcodes whose result depends on the chip do little: SHY, SHX, TAS and AHX
+// spend their cycles and store nothing (TAS leaves SP), XAA and LXA skip
+// their operand in two cycles, and so do the opcodes that halt the 6502
+// ($02, $12, ... $F2) instead of halting. The sound unit's sample fetches
+// take no CPU cycles. Power-on and reset are the same: RAM cleared, A = X =
+// Y = 0, SP = $FD, only I set (the console's reset keeps RAM and the
+// registers and takes SP three lower).
 #pragma once
 
 #include <cstddef>

@@ -48,7 +48,7 @@ void RefreshPaletteCache() {
 }
 
 void RefreshPaletteCell(int cell) {
-    // A colour set chosen since the last refresh is taken up here as before.
+    // A colour set chosen since the last refresh: every colour is redone.
     if (paletteCacheSet != Palette::palette) {
         RefreshPaletteCache();
         return;

@@ -96,8 +96,8 @@ uint8_t WriteMemory(uint16_t address, uint8_t val) {
     switch (address & 7) {
         case 0: WriteCtrl(val); break;
         case 1: {
-            // Of the mask bits only greyscale changes the colours (a colour
-            // set chosen since the last refresh is taken up here as before).
+            // Of the mask bits only greyscale changes the colours; a colour
+            // set chosen since the last refresh is taken up here too.
             const bool greyscaleChanged = (mask ^ val) & MASK_GREYSCALE;
             mask = val;
             if (greyscaleChanged || paletteCacheSet != Palette::palette) RefreshPaletteCache();
@@ -156,7 +156,8 @@ uint16_t InvalidMirrorMode() {
 uint8_t ReadBoardNameTable(uint16_t address) { return Cartridge::ReadExtraRAM(address); }
 
 namespace {
-// The four sprite backdrop cells are the background ones.
+// The sprite palettes' backdrop cells ($3F10, $3F14, $3F18, $3F1C) are those of
+// the background palettes ($3F00, $3F04, $3F08, $3F0C).
 inline uint8_t PaletteIndex(uint16_t address) {
     uint8_t i = address & 0x1F;
     if ((i & 0x13) == 0x10) i &= 0x0F;

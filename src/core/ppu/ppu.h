@@ -1,5 +1,39 @@
 // The picture processor: registers, video memory, the dot pipeline, sprites
 // and pixel output, and its block of the machine snapshot.
+//
+// Deliberate:
+// - A line shows up to 16 sprites (kSpritesPerLine), not 8, and the overflow
+//   flag is set when the evaluation stores the sixteenth, with none of the
+//   console's false hits and misses.
+// - The sprite stage runs at three dots of a rendered line: the secondary
+//   list is cleared at dot 1, the whole evaluation runs at dot 257 from OAM
+//   as it stands then, and all sixteen pattern fetches at dot 321, where the
+//   console spreads them over dots 1-64, 65-256 and 257-320 (a board that
+//   watches pattern reads sees the sprite fetches at dot 321). Rendering
+//   sets the OAM address to 0 at dot 257 (the console holds it there over
+//   dots 257-320); $2004 reads and writes during rendering act as in
+//   vertical blank.
+// - $2007 during rendering reads or writes at v and steps it by 1 or 32 as
+//   in vertical blank; on the console the access collides with the fetches
+//   and steps coarse X and Y instead.
+// - A $2007 read of a palette address leaves the palette byte in the read
+//   buffer, not the nametable byte below it ($2F00-$2FFF), and palette cells
+//   keep all eight bits written (the console's keep six).
+// - Palette RAM is zero when the program starts and Reset leaves it; Reset
+//   clears the control, mask and status registers, fills the nametables with
+//   $FF and OAM with 0, and from then on every register write takes effect
+//   (the console ignores some writes during its first frame).
+// - A $2002 read as vertical blank begins (line 241, dots 0-1) reads the
+//   flag clear but suppresses neither the flag nor the NMI.
+// - The background fetches, the reloads and the sprite stage run on lines
+//   -1 to 239 whether rendering is on or not, so pattern reads reach the
+//   board either way; with rendering off every pixel shows the backdrop at
+//   $3F00, also while v points into the palette.
+// - The colour emphasis bits of the mask register are kept and draw nothing.
+// - The board sees a rendered line as one signal at its dot 260
+//   (Cartridge::SignalScanline, while rendering), not as rises of address
+//   line A12.
+// - The register latch, what a write-only register reads back, never fades.
 #pragma once
 
 #include <cstdint>
