@@ -322,7 +322,10 @@ inline void MultiNOP(uint8_t code) {
 
 }  // namespace
 
-void Decode(uint8_t op) {
+// On a 64-byte boundary: where its cases fall against the cache lines moves
+// the speed of every program by a few per cent, and aligned it no longer
+// moves with the size of the code placed before it.
+[[gnu::aligned(64)]] void Decode(uint8_t op) {
     switch (op) {
         // loads
         case 0xA9: LDA<immediate8>(); break;
