@@ -21,8 +21,9 @@
 // - A pixel without sprites is coloured by backgroundCache, which follows
 //   paletteCache through every change (RefreshBackgroundColors); the sprite
 //   pixels of the line (spriteLine) are fixed from dot 321 of the line before.
-// The fetch steps and scroll operations are the model's own (fetch.h), and
-// every dot a run does not take comes back to PPU::Execute.
+// The fetch steps, scroll operations, sprite stage and board signal that a
+// run takes are the model's own (fetch.h, sprites.cpp), each at its dot;
+// every dot outside the runs goes through PPU::Execute (catch_up.cpp).
 //
 // What proves it equal to the dot-by-dot pipeline: the differential tests
 // (tests/unit/differential.h) run programs with the fast paths on and with
