@@ -109,7 +109,7 @@ extern bool busTouched;
 
 // While a frame of the fast loop runs on a board whose program ROM reads are
 // plain lookups, that board (else null): RAM and ROM reads then stay inline,
-// and everything else goes the long way (as every read on the exact clock).
+// and everything else goes the long way, as every read does on the exact clock.
 extern Mapper* plainPrgBoard;
 uint8_t ReadMemorySlow(uint16_t addr);
 uint8_t WriteMemorySlow(uint16_t addr, uint8_t val);
