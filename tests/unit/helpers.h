@@ -64,17 +64,10 @@ inline void PowerOn(const Rom& rom) {
     Console::PowerOn();
 }
 
-// Runs CPU cycles the way the frame loop does, n times.
+// Runs n machine cycles of the exact clock, each as the frame loop runs it
+// with the fast paths off (CPU::ExactCycle).
 inline void Cycles(int n) {
-    for (int i = 0; i < n; i++) {
-        PPU::Execute();
-        PPU::Execute();
-        PPU::Execute();
-        CPU::Execute();
-        Cartridge::SignalCPU();
-        if (CPU::nmiFlag && !CPU::nmiCycled) CPU::Interupt(CPU::NMI);
-        if (CPU::irqFlag && !CPU::irqCycled) CPU::Interupt(CPU::IRQ);
-    }
+    for (int i = 0; i < n; i++) CPU::ExactCycle(Cartridge::GetMapper());
 }
 
 // Runs exactly one instruction from its first cycle and returns the cycles it

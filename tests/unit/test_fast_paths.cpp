@@ -1,9 +1,9 @@
 // The frame loop's fast paths (owed PPU dots, quiet stretches and tiles in one
 // step, predicted status reads, skipped idle loops and waits, board hooks run
 // only when they can see a change) must be invisible: every program run with
-// them on and with them off (the clock dot by dot, as it is described) ends
-// every frame with the same snapshot, picture and sound, through a snapshot
-// load and a change of speed.
+// them on and with them off (the exact clock, three PPU dots before every CPU
+// cycle) ends every frame with the same snapshot, picture and sound, through
+// a snapshot load and a change of speed.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -15,8 +15,7 @@
 #include <iterator>
 #include <random>
 
-#include "core/machine/joypad.h"
-#include "core/machine/savestate.h"
+#include "unit/differential.h"
 #include "unit/helpers.h"
 #include "unit/random_program.h"
 
@@ -108,76 +107,10 @@ std::vector<Program> Programs() {
     return list;
 }
 
-// What a frame leaves that anyone could see.
-struct FrameResult {
-    CPU::SaveData record;
-    uint64_t picture;
-    size_t samples;
-    uint64_t sound;
-};
+// A failure names the program, not its bytes.
+void PrintTo(const Program& p, std::ostream* os) { *os << p.name; }
 
-uint64_t Fnv(const void* data, size_t size, uint64_t h = 1469598103934665603ull) {
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < size; i++) h = (h ^ p[i]) * 1099511628211ull;
-    return h;
-}
-
-std::vector<int16_t> sound;
-void CollectSamples(const int16_t* samples, unsigned count) { sound.insert(sound.end(), samples, samples + count); }
-
-void Boot(const std::vector<uint8_t>& image) {
-    std::string reason;
-    ASSERT_TRUE(Cartridge::LoadImage(image, "program.nes", reason)) << reason;
-    // Power-on leaves palette RAM, scroll and sprite slots as they were: start both runs alike.
-    PPU::SaveData blank;
-    std::memset(&blank, 0, sizeof blank);
-    blank.mirrorMode = PPU::mirrorMode;
-    PPU::LoadSaveData(blank);
-    Joypad::strobe = false;
-    Joypad::joypad_bits[0] = Joypad::joypad_bits[1] = 0;
-    Console::PowerOn();
-    sound.clear();
-}
-
-std::vector<FrameResult> RunFrames(const std::vector<uint8_t>& image, int frames, bool fast) {
-    std::vector<FrameResult> out;
-    Boot(image);
-    if (::testing::Test::HasFatalFailure()) return out;
-    CPU::fastPaths = fast;
-    CPU::SaveData earlier{};
-    for (int f = 0; f < frames; f++) {
-        Joypad::input[0] = uint8_t(f * 37);  // some buttons, so programs that read them move
-        // What a player does between frames: a snapshot taken, later loaded
-        // (the machine jumps back; nothing the fast paths remember may
-        // survive it), and a stretch at another speed.
-        if (f == frames / 3) earlier = CPU::GrabSaveData();
-        if (f == frames / 2) CPU::LoadSaveData(earlier);
-        if (f == 2 * frames / 3) CPU::AdjustSpeed(1.5);
-        if (f == 3 * frames / 4) CPU::AdjustSpeed(1.0);
-        CPU::RunFrame();
-        out.push_back({CPU::GrabSaveData(), Fnv(PPU::pixelBuffer, sizeof PPU::pixelBuffer), sound.size(),
-                       Fnv(sound.data(), sound.size() * sizeof(int16_t))});
-    }
-    CPU::fastPaths = true;
-    Joypad::input[0] = 0;
-    return out;
-}
-
-class FastPaths : public ::testing::TestWithParam<Program> {
-protected:
-    void SetUp() override {
-        Host::newFrame = nullptr;
-        Host::newDebugFrame = nullptr;
-        Host::showMessage = nullptr;
-        Host::frameCount = nullptr;
-        Host::outputSamples = CollectSamples;
-    }
-    void TearDown() override {
-        Host::outputSamples = nullptr;
-        CPU::fastPaths = true;
-        CPU::AdjustSpeed(1.0);
-    }
-};
+class FastPaths : public ::testing::TestWithParam<Program> {};
 
 TEST_P(FastPaths, EveryFrameEndsAsTheExactClockLeavesIt) {
     const Program& p = GetParam();
@@ -191,19 +124,10 @@ TEST_P(FastPaths, EveryFrameEndsAsTheExactClockLeavesIt) {
         image = ReadBytes(p.path);
     }
     ASSERT_FALSE(image.empty()) << p.path;
-    const std::vector<FrameResult> fast = RunFrames(image, p.frames, true);
-    const std::vector<FrameResult> exact = RunFrames(image, p.frames, false);
-    ASSERT_EQ(fast.size(), exact.size());
-    for (size_t f = 0; f < fast.size(); f++) {
-        const uint8_t* a = reinterpret_cast<const uint8_t*>(&exact[f].record);
-        const uint8_t* b = reinterpret_cast<const uint8_t*>(&fast[f].record);
-        const auto diff = std::mismatch(a, a + sizeof(CPU::SaveData), b);
-        ASSERT_EQ(diff.first, a + sizeof(CPU::SaveData))
-            << "snapshot differs after frame " << f + 1 << " at record offset " << (diff.first - a);
-        ASSERT_EQ(exact[f].picture, fast[f].picture) << "picture differs after frame " << f + 1;
-        ASSERT_EQ(exact[f].samples, fast[f].samples) << "sample count differs after frame " << f + 1;
-        ASSERT_EQ(exact[f].sound, fast[f].sound) << "sound differs after frame " << f + 1;
-    }
+    differential::Options options;
+    options.frames = p.frames;
+    options.playerActions = true;
+    EXPECT_EQ(differential::FirstDifference(differential::Inserting(image), options), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, FastPaths, ::testing::ValuesIn(Programs()),

@@ -4,85 +4,32 @@
 // read had gone through the board.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <fstream>
-#include <functional>
 #include <iterator>
 
-#include "core/apu/apu.h"
-#include "core/machine/joypad.h"
-#include "core/machine/savestate.h"
+#include "unit/differential.h"
 #include "unit/random_program.h"
 
 namespace {
-
-// The frame loop written out the plain way: every dot in its place.
-void DotByDotFrame() {
-    CPU::timingCycle += CPU::kFrameCycles;
-    while (CPU::timingCycle > 0) testing_rom::Cycles(1);
-    APU::RunFrame(CPU::elapsed());
-}
 
 std::vector<uint8_t> ReadFixture(const std::string& name) {
     std::ifstream in(std::string(QUILLMOTH_FIXTURES) + "/" + name, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Starts the whole machine from the same state for both runs.
-void PowerOnFromBlank() {
-    // Power-on leaves palette RAM, scroll and sprite slots as they were: start both runs alike.
-    PPU::SaveData blank;
-    std::memset(&blank, 0, sizeof blank);
-    blank.mirrorMode = PPU::mirrorMode;
-    PPU::LoadSaveData(blank);
-    Joypad::strobe = false;
-    Joypad::joypad_bits[0] = Joypad::joypad_bits[1] = 0;
-    Console::PowerOn();
+// Runs `frames` frames lazily with the board's declared needs, then on the
+// exact clock with every hook called and every read through the board, and
+// says where the two first part: empty when every frame ends with the same
+// snapshot, picture and sound.
+std::string FirstDifference(const differential::Insert& insert, int frames) {
+    differential::Options options;
+    options.frames = frames;
+    options.everyHookInExactRun = true;
+    return differential::FirstDifference(insert, options);
 }
 
-std::function<void()> Inserting(const std::vector<uint8_t>& image) {
-    return [image] {
-        std::string reason;
-        if (!Cartridge::LoadImage(image, "fixture.nes", reason)) FAIL() << reason;
-    };
-}
-
-// Runs `frames` frames lazily with the board's declared needs, then dot by
-// dot with every hook called, and says where the two first part: empty when
-// every frame ends with the same whole snapshot and picture.
-std::string FirstDifference(const std::function<void()>& insert, int frames) {
-    std::vector<CPU::SaveData> lazy{size_t(frames)};
-    std::vector<std::vector<uint32_t>> pictures{size_t(frames)};
-    insert();
-    PowerOnFromBlank();
-    for (int f = 0; f < frames; f++) {
-        Joypad::input[0] = uint8_t(f * 37);  // some buttons, so programs that read them move
-        CPU::RunFrame();
-        lazy[size_t(f)] = CPU::GrabSaveData();
-        pictures[size_t(f)].assign(PPU::pixelBuffer, PPU::pixelBuffer + 256 * 240);
-    }
-    insert();
-    Cartridge::GetMapper()->UseEveryHook();
-    PowerOnFromBlank();
-    std::string difference;
-    for (int f = 0; f < frames && difference.empty(); f++) {
-        Joypad::input[0] = uint8_t(f * 37);
-        DotByDotFrame();
-        const CPU::SaveData reference = CPU::GrabSaveData();
-        const uint8_t* a = reinterpret_cast<const uint8_t*>(&reference);
-        const uint8_t* b = reinterpret_cast<const uint8_t*>(&lazy[size_t(f)]);
-        for (size_t i = 0; i < sizeof reference; i++) {
-            if (a[i] != b[i]) {
-                difference = "snapshot differs after frame " + std::to_string(f + 1) + " at record offset " +
-                             std::to_string(i);
-                break;
-            }
-        }
-        if (difference.empty() && std::memcmp(PPU::pixelBuffer, pictures[size_t(f)].data(), sizeof PPU::pixelBuffer))
-            difference = "picture differs after frame " + std::to_string(f + 1);
-    }
-    Joypad::input[0] = 0;
-    return difference;
+std::string FirstDifference(const std::vector<uint8_t>& image, int frames) {
+    return FirstDifference(differential::Inserting(image), frames);
 }
 
 }  // namespace
@@ -95,7 +42,7 @@ TEST(LazyPpu, EveryBoardFamilyFixtureEndsEachFrameAsTheDotByDotLoopDoes) {
     for (const char* name : fixtures) {
         const std::vector<uint8_t> image = ReadFixture(name);
         ASSERT_FALSE(image.empty()) << name;
-        EXPECT_EQ(FirstDifference(Inserting(image), 40), "") << name;
+        EXPECT_EQ(FirstDifference(image, 40), "") << name;
     }
 }
 
@@ -106,7 +53,7 @@ TEST(LazyPpu, EverySupportedBoardRunsGarbageAsTheDotByDotLoopDoes) {
     for (int mapper : Cartridge::SupportedBoards()) {
         for (int round = 0; round < 2; round++) {
             const std::vector<uint8_t> image = testing_rom::RandomProgram(mapper, rng);
-            EXPECT_EQ(FirstDifference(Inserting(image), 30), "") << "board " << mapper << ", round " << round;
+            EXPECT_EQ(FirstDifference(image, 30), "") << "board " << mapper << ", round " << round;
         }
     }
 }
@@ -124,7 +71,7 @@ TEST(LazyPpu, TheSelfFlashingBoard30RunsGarbageAsTheDotByDotLoopDoes) {
                                      {0x00, 0xC0, 1}};
         std::vector<uint8_t> code;
         auto store = [&](uint8_t lo, uint8_t hi, uint8_t val) {
-            for (uint8_t byte : {uint8_t(0xA9), val, uint8_t(0x8D), lo, hi}) code.push_back(byte);  // LDA #val, STA hi:lo
+            for (uint8_t b : {uint8_t(0xA9), val, uint8_t(0x8D), lo, hi}) code.push_back(b);  // LDA #val, STA hi:lo
         };
         auto command = [&](uint8_t val) {
             for (const auto& w : unlock) store(w[0], w[1], w[2]);
@@ -134,7 +81,7 @@ TEST(LazyPpu, TheSelfFlashingBoard30RunsGarbageAsTheDotByDotLoopDoes) {
         command(0xA0), store(0x00, 0xC0, uint8_t(rng() & 1)), store(0x34, 0x82, uint8_t(rng()));
         command(0x90);  // from here the program runs the chip's ID bytes
         std::copy(code.begin(), code.end(), image.begin() + long(fixedBank));
-        EXPECT_EQ(FirstDifference(Inserting(image), 30), "") << "round " << round;
+        EXPECT_EQ(FirstDifference(image, 30), "") << "round " << round;
     }
 }
 

@@ -4,9 +4,10 @@
 #include <cstring>
 
 #include "core/boards/discrete.h"
+#include "core/ppu/dots.h"
+#include "core/ppu/fast/fast.h"
 #include "core/ppu/palette.h"
 #include "core/ppu/ppu.h"
-#include "core/ppu/dots.h"
 #include "unit/helpers.h"
 
 using namespace testing_rom;
@@ -183,6 +184,41 @@ TEST(PpuPipeline, ScanlineSignalOnlyWhileRendering) {
     EXPECT_EQ(PPU::GetScanline(), 240);
 }
 
+// The vertical scroll step at dot 256 of a rendered line: fine Y counts up
+// to 7, then coarse Y steps. Past row 29, the last of a nametable, it wraps
+// to row 0 of the nametable below (bit 1 of the nametable select flips);
+// past row 31, reachable only through the attribute rows by a $2005 or
+// $2006 write, it wraps to row 0 of the same one. Stepped dot by dot, and
+// through the lazily run PPU's last tile of the line (dots 250-257).
+TEST(PpuPipeline, VerticalScrollWrapsPastRow29IntoTheNametableBelowAndPast31IntoTheSame) {
+    struct Case {
+        uint32_t fineY, coarseY, table;  // before dot 256
+        uint32_t fineYAfter, coarseYAfter, tableAfter;
+    } cases[] = {
+        {3, 29, 0, 4, 29, 0}, {7, 5, 0, 0, 6, 0},   {7, 28, 2, 0, 29, 2}, {7, 29, 0, 0, 0, 2}, {7, 29, 2, 0, 0, 0},
+        {7, 29, 1, 0, 0, 3},  {7, 29, 3, 0, 0, 1},  {7, 30, 0, 0, 31, 0}, {7, 31, 0, 0, 0, 0}, {7, 31, 2, 0, 0, 2},
+        {7, 31, 3, 0, 0, 3},
+    };
+    const auto vertical = [](uint32_t fineY, uint32_t coarseY, uint32_t table) {
+        return fineY << 12 | (table & 2) << 10 | coarseY << 5;  // the bits dot 256 steps (v AND $7BE0)
+    };
+    for (bool lazy : {false, true}) {
+        for (const Case& c : cases) {
+            Fresh();
+            PPU::mask = PPU::MASK_SHOW_BG;
+            PPU::scanline = 10;
+            PPU::ppuCycle = lazy ? PPU::Dots::kLastTileDot : PPU::Dots::kVertScrollDot;
+            PPU::vRamAddr.addr = c.fineY << 12 | c.table << 10 | c.coarseY << 5 | 7;
+            PPU::tempAddr.addr = PPU::vRamAddr.addr;  // dot 257 copies its horizontal bits back
+            if (lazy) PPU::RunDots(PPU::Dots::kSpriteEvalDot + 1 - PPU::Dots::kLastTileDot);
+            else PPU::Execute();
+            EXPECT_EQ(PPU::vRamAddr.addr & 0x7BE0, vertical(c.fineYAfter, c.coarseYAfter, c.tableAfter))
+                << "fine Y " << c.fineY << ", coarse Y " << c.coarseY << ", nametable " << c.table
+                << (lazy ? ", lazy" : "");
+        }
+    }
+}
+
 // Draws a frame with a solid background tile and some sprites and returns pixels.
 namespace {
 
@@ -322,6 +358,38 @@ TEST(Pixels, RenderingOffShowsBackdropAndClipping) {
     RunOneFrame();
     EXPECT_EQ(PPU::pixelBuffer[10 * 256 + 7], Palette::GetColor(0x0F));
     EXPECT_EQ(PPU::pixelBuffer[10 * 256 + 8], Palette::GetColor(0x30));
+}
+
+// A picture scrolled down to row 29 of the first nametable shows that row
+// on its first eight lines and the nametable below it ($2800) from the
+// ninth on; scrolled to row 31 (an attribute row) it shows row 0 of the
+// same nametable from the ninth line on. Horizontal mirroring: $2000 and
+// $2800 are the two tables.
+TEST(Pixels, ScrollingPastRow29ShowsTheNametableBelow) {
+    struct Case {
+        uint8_t scrollY;
+        uint8_t line4, line12;  // the colours shown on lines 4 and 12
+    } cases[] = {{232, 0x16, 0x2A}, {248, 0x0F, 0x16}};
+    for (bool lazy : {false, true}) {
+        for (const Case& c : cases) {
+            Fresh();
+            SolidTile(1, 0xFF, 0x00);                       // colour 1
+            SolidTile(2, 0x00, 0xFF);                       // colour 2
+            std::memset(PPU::ciRAM, 1, 0x3C0);              // $2000: tile 1 in every row
+            std::memset(PPU::ciRAM + 0x400, 2, 0x3C0);      // $2800: tile 2 in every row
+            PPU::cgRAM[0] = 0x0F;
+            PPU::cgRAM[1] = 0x16;
+            PPU::cgRAM[2] = 0x2A;
+            PPU::ReadMemory(0x2002);
+            PPU::WriteMemory(0x2005, 0);
+            PPU::WriteMemory(0x2005, c.scrollY);
+            PPU::WriteMemory(0x2001, PPU::MASK_SHOW_BG | PPU::MASK_BG_LEFT);
+            if (lazy) PPU::RunDots(PPU::Dots::Position(240, 1));
+            else RunOneFrame();
+            EXPECT_EQ(PPU::pixelBuffer[4 * 256 + 100], Palette::GetColor(c.line4)) << int(c.scrollY) << lazy;
+            EXPECT_EQ(PPU::pixelBuffer[12 * 256 + 100], Palette::GetColor(c.line12)) << int(c.scrollY) << lazy;
+        }
+    }
 }
 
 // A palette write shows from the dot it lands on, in the lazily run PPU as

@@ -1,6 +1,23 @@
 // The audio front end: forwards the CPU's sound register accesses, with their
 // time stamps, to the sound generator, closes each frame, hands finished
 // samples on, and holds the user's volume and channel controls.
+//
+// Deliberate:
+// - The frame sequencer's and the sample channel's interrupt flags show in
+//   $4015 but never raise the CPU's interrupt line: only the PPU and the
+//   boards raise it (the frame loop's fast paths count on that).
+// - The sample channel's fetches take no CPU cycles (the console stalls the
+//   CPU for up to four a byte). They read through CPU::ReadMemory when the
+//   generator catches up, at the next sound register access or the frame's
+//   end, with the banks as they stand then.
+// - The sound unit is not in the machine snapshot (CPU::SaveData): loading a
+//   state or rewinding leaves the generator as it was.
+// - Reset is a power cycle: the generator goes to its power-on state (every
+//   channel silent, the sequencer as after $00 written to $4017), where the
+//   console's reset silences the channels and keeps the rest.
+// - Time stamps are the frame's speed-scaled cycles, so at another emulation
+//   speed the pitch stays and the tempo follows.
+// - Only NTSC timing is modelled.
 #pragma once
 
 #include <cstdint>

@@ -136,7 +136,7 @@ double LowPassCoef(double hz, double rate) { return 1.0 - std::exp(-2 * kPi * hz
 // clamped to 16 bits. For |x| < 2^52 the truncation and the difference x - s
 // are exact, so comparing the difference with one half gives std::lround's
 // result bit for bit without the library call; larger values (and NaN) take
-// std::lround itself, whose out-of-range result the clamp then sees as before.
+// std::lround itself, and the clamp bounds whatever it returns.
 int16_t OutputSample(double x) {
     long s;
     if (std::fabs(x) < 0x1p52) {

@@ -18,7 +18,6 @@ public:
     static constexpr int osc_count = 5;  // pulse 1, pulse 2, triangle, noise, DMC
     static constexpr unsigned start_addr = 0x4000;
     static constexpr unsigned end_addr = 0x4017;
-    static constexpr unsigned status_addr = 0x4015;
 
     // Reads one byte of sample memory ($8000-$FFFF) for the DMC.
     using DmcReader = int (*)(void* user, unsigned address);

@@ -1,5 +1,31 @@
 // The 6502-family processor: registers, memory map, stack, interrupt lines,
-// cycle accounting, the frame driver and the machine snapshot.
+// cycle accounting and the frame driver (the machine snapshot is in
+// machine/savestate.h).
+//
+// Deliberate: the timing is instruction by instruction. An instruction makes
+// all of its bus accesses in its first cycle, with the PPU and the board
+// where they stand at that cycle (BusCycle tells a board which of the
+// instruction's cycles an access stands for), and then waits out the cycles
+// it counted. An OAM DMA makes its 256 reads and writes inside the $4014
+// write, at that one moment, and charges its 513 or 514 cycles to the
+// storing instruction. The counts are the 6502's except: BRK takes 8 (an
+// idle cycle before it reads the byte after its opcode), the NMI's entry 14
+// (seven idle cycles after the vector is read; IRQ 7), SLO, RLA, SRE, RRA,
+// DCP and ISB on abs,X, abs,Y and (zp),Y pay the page-crossing penalty
+// instead of the fixed cycle (6 and 7 without a crossing, not 7 and 8), and
+// the abs,X NOPs take their fifth cycle whenever X is not 0. An interrupt
+// line raised during an instruction (by its own accesses, or while it waits
+// out its cycles) is taken after the next instruction, not after this one,
+// and the entry runs within the cycle of the instruction it follows. There are no dummy reads (a page-crossing
+// penalty, an implied instruction's second cycle and the operand-taking NOPs
+// read nothing) and no open bus (an address nothing answers reads 0). The
+// opcodes whose result depends on the chip do little: SHY, SHX, TAS and AHX
+// spend their cycles and store nothing (TAS leaves SP), XAA and LXA skip
+// their operand in two cycles, and so do the opcodes that halt the 6502
+// ($02, $12, ... $F2) instead of halting. The sound unit's sample fetches
+// take no CPU cycles. Power-on and reset are the same: RAM cleared, A = X =
+// Y = 0, SP = $FD, only I set (the console's reset keeps RAM and the
+// registers and takes SP three lower).
 #pragma once
 
 #include <cstddef>
@@ -75,34 +101,15 @@ inline void SettleBudget() {
 // Counted bus access: one cycle each.
 inline void Tick() { waitCycles += 1; }
 
-// Idle loops. A pass of a loop that writes nothing, reads only RAM and plain
-// program ROM and takes no interrupt leaves the machine as it found it, apart
-// from the time: when a backward jump or branch finds the registers and flags
-// as its last pass left them, the passes that follow would all be the same,
-// and they are charged at once as time (cycles, budget, owed PPU dots),
-// stopping a pass short of the next PPU event and of the frame's end.
-// A status read the PPU answers with its dots still owed counts as such a
-// read while the status stays settled over the passes skipped (statusPolled).
-// busTouched records any access that is not such a read since the last
-// backward jump; idleSkipActive says whether the frame allows skipping
-// (speed 1, no trace, no board cycle hook, fast paths on).
+// What the fast paths watch on the bus (fast/): any access since the last
+// backward jump other than a read of RAM or plain program ROM, a RAM write
+// that stores what the cell held, or a status read answered with the PPU's
+// dots still owed (fast/skipping.h).
 extern bool busTouched;
-extern bool statusPolled;  // a $2002 read answered with the PPU's dots still owed
-extern bool idleSkipActive;
-void SkipIdlePasses(uint16_t at);
-inline void BackwardJump(uint16_t at) {
-    if (idleSkipActive) SkipIdlePasses(at);
-}
-// A BRK whose vector leads back to it pushes the same three bytes each time
-// with SP three lower: after 256 of them SP is back and every stack cell has
-// been written with each byte once, in an order that repeats, so each 256
-// more leave the machine as they found it, apart from the time. Once a run
-// is that long, whole such periods pass at once as time, as idle passes do.
-void SkipBrkLoop(uint16_t at);
 
-// While a frame runs on a board whose program ROM reads are plain lookups,
-// that board (else null): RAM and ROM reads then stay inline, and
-// everything else goes the long way.
+// While a frame of the fast loop runs on a board whose program ROM reads are
+// plain lookups, that board (else null): RAM and ROM reads then stay inline,
+// and everything else goes the long way, as every read does on the exact clock.
 extern Mapper* plainPrgBoard;
 uint8_t ReadMemorySlow(uint16_t addr);
 uint8_t WriteMemorySlow(uint16_t addr, uint8_t val);
@@ -174,12 +181,19 @@ inline int32_t elapsed() {
 
 void PowerOn();
 void RunFrame();
-// With fastPaths off the frame loop runs the clock exactly as it is described:
-// three PPU dots before every CPU cycle, the board's cycle hook every cycle,
-// nothing predicted and nothing skipped. Nothing a program, a snapshot or a
-// player can observe may differ between the two; the tests run programs both
-// ways and compare every frame.
+// With fastPaths off the frame loop runs the exact clock: ExactCycle over and
+// over, three PPU dots before every CPU cycle, the board's cycle hook every
+// cycle, nothing owed, predicted or skipped. Nothing a program, a snapshot or
+// a player can observe may differ between the two; the tests run programs
+// both ways and compare every frame.
 extern bool fastPaths;
+// One machine cycle of the exact clock, as the frame loop runs it with
+// fastPaths off: three PPU dots (PPU::Execute), one CPU cycle (Execute), the
+// board's cycle hook, then the NMI and IRQ polls. For stepping the machine
+// cycle by cycle (the tests do); `board` is the current one
+// (Cartridge::GetMapper()), and no PPU dots may be owed (none are outside a
+// frame of the lazy loop).
+void ExactCycle(Mapper* board);
 // Idle loops of the program (a backward branch that finds everything as the
 // last pass left it) pass in one step; on unless measuring without it.
 extern bool skipIdleLoops;

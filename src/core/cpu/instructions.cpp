@@ -3,6 +3,8 @@
 #include "core/cpu/instructions.h"
 
 #include "core/cpu/cpu.h"
+#include "core/cpu/cycle.h"
+#include "core/cpu/fast/skipping.h"
 
 namespace CPU {
 namespace {
@@ -283,19 +285,12 @@ inline void RTI() {
     uint8_t hi = Pop();
     PC = uint16_t(hi << 8 | lo);
 }
-// The interrupt entry of BRK, inline: the byte after the opcode is read and
-// skipped, then the return address and the status with bit 4 set are
-// pushed and the IRQ vector taken, whatever the I flag says.
+// BRK: the interrupt entry of kind BRK (Interupt's), inline, whatever the I
+// flag says. One whose vector leads back to it may start a loop that passes
+// as time (fast/loop_skipping.cpp).
 inline void BREAK() {
     const uint16_t at = uint16_t(PC - 1);
-    Tick();
-    read8(PC);
-    PC++;
-    Push(uint8_t(PC >> 8));
-    Push(uint8_t(PC));
-    Push(uint8_t(PF.get() | 0x10));
-    PC = read16(interuptVector[BRK]);
-    PF[I] = true;
+    InterruptEntry(BRK);
     if (PC == at && idleSkipActive) SkipBrkLoop(at);
 }
 
@@ -327,7 +322,10 @@ inline void MultiNOP(uint8_t code) {
 
 }  // namespace
 
-void Decode(uint8_t op) {
+// On a 64-byte boundary: where its cases fall against the cache lines moves
+// the speed of every program by a few per cent, and aligned it no longer
+// moves with the size of the code placed before it.
+[[gnu::aligned(64)]] void Decode(uint8_t op) {
     switch (op) {
         // loads
         case 0xA9: LDA<immediate8>(); break;

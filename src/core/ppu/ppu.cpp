@@ -9,6 +9,7 @@
 #include "core/machine/host.h"
 #include "core/ppu/palette.h"
 #include "core/ppu/dots.h"
+#include "core/ppu/fast/fast.h"
 #include "core/ppu/pixel.h"
 
 namespace PPU {
@@ -21,7 +22,6 @@ uint8_t ciRAM[2048];
 uint8_t cgRAM[32];
 int32_t mirrorMode;
 bool ciRAMDisabled;
-bool statusReadPredicted;
 
 namespace {
 bool memLatch;
@@ -86,56 +86,18 @@ void ReadData() {
 
 }  // namespace
 
-namespace {
-
-// Whether a dot among the owed ones copies t into v (the horizontal copy at
-// dot 257 of a rendered line, the vertical copies of the pre-render line).
-// Looked at only for owed dots within the current line; more may copy.
-bool OwedDotsMayCopyTemp() {
-    if (!EitherRendering()) return false;
-    const int32_t first = ppuCycle, end = ppuCycle + pendingDots;  // dots first..end-1
-    if (end > Dots::kLineDots) return true;
-    if (scanline < Dots::kPreRenderLine || scanline > Dots::kLastVisibleLine) return false;
-    if (first <= Dots::kSpriteEvalDot && Dots::kSpriteEvalDot < end) return true;
-    return scanline == Dots::kPreRenderLine && first <= Dots::kLastVertCopyDot && Dots::kFirstVertCopyDot < end;
-}
-
-// Whether a write changes nothing the owed dots look at, so that they may
-// stay owed and run after it as they would have run before it:
-// - a mask write that changes only the colour emphasis bits, which nothing
-//   here draws (with the colour set unchanged, so no colours are redone);
-// - the first $2006 and the second $2005 write, which set only the write
-//   toggle and t, while no owed dot copies t into v.
-// Not on a board whose cycle hook runs when the PPU is brought up to date.
-bool WriteLeavesOwedDots(uint16_t address, uint8_t val) {
-    if (pendingDots <= 0 || (Cartridge::mapper && Cartridge::mapper->CpuSignalWatchesFrameEnd())) return false;
-    switch (address & 7) {
-        case 1: return ((mask ^ val) & 0x1F) == 0 && paletteCacheSet == Palette::palette;
-        case 5: return memLatch && !OwedDotsMayCopyTemp();
-        case 6: return !memLatch && !OwedDotsMayCopyTemp();
-        default: return false;
-    }
-}
-
-}  // namespace
-
 uint8_t WriteMemory(uint16_t address, uint8_t val) {
-    if (WriteLeavesOwedDots(address, val)) {
-        memRes = val;
-        switch (address & 7) {
-            case 1: mask = val; break;
-            case 5: WriteScroll(val); break;
-            case 6: WriteAddr(val); break;
-        }
-        return memRes;
-    }
-    RunOwedDots();  // the schedule follows the write
+    // The lazily run PPU first runs the dots it owes, unless the write
+    // changes nothing they look at (fast/catch_up.cpp); the schedule of its
+    // next event follows the write.
+    const bool leaveOwed = WriteLeavesOwedDots(address, val, memLatch);
+    if (!leaveOwed) RunOwedDots();
     memRes = val;
     switch (address & 7) {
         case 0: WriteCtrl(val); break;
         case 1: {
-            // Of the mask bits only greyscale changes the colours (a colour
-            // set chosen since the last refresh is taken up here as before).
+            // Of the mask bits only greyscale changes the colours; a colour
+            // set chosen since the last refresh is taken up here too.
             const bool greyscaleChanged = (mask ^ val) & MASK_GREYSCALE;
             mask = val;
             if (greyscaleChanged || paletteCacheSet != Palette::palette) RefreshPaletteCache();
@@ -155,11 +117,13 @@ uint8_t WriteMemory(uint16_t address, uint8_t val) {
             IncrementVRam();
             break;
     }
-    ScheduleEvents();
+    if (!leaveOwed) ScheduleEvents();
     return memRes;
 }
 
 uint8_t ReadMemory(uint16_t address) {
+    // The lazily run PPU runs the dots it owes first, unless this is a
+    // status read they cannot change (fast/status_prediction.cpp).
     statusReadPredicted = (address & 7) == 2 && pendingDots > 0 && StatusSettledOverPendingDots();
     if (statusReadPredicted) {
         ReadStatus();
@@ -192,7 +156,8 @@ uint16_t InvalidMirrorMode() {
 uint8_t ReadBoardNameTable(uint16_t address) { return Cartridge::ReadExtraRAM(address); }
 
 namespace {
-// The four sprite backdrop cells are the background ones.
+// The sprite palettes' backdrop cells ($3F10, $3F14, $3F18, $3F1C) are those of
+// the background palettes ($3F00, $3F04, $3F08, $3F0C).
 inline uint8_t PaletteIndex(uint16_t address) {
     uint8_t i = address & 0x1F;
     if ((i & 0x13) == 0x10) i &= 0x0F;
@@ -308,7 +273,7 @@ void LoadSaveData(const SaveData& s) {
     memLatch = s.memLatch != 0;
     RebuildSpriteLine();
     RefreshPaletteCache();
-    pendingDots = 0;
+    pendingDots = 0;  // the lazily run PPU owes nothing at the loaded moment
     ScheduleEvents();
 }
 

@@ -1,5 +1,39 @@
 // The picture processor: registers, video memory, the dot pipeline, sprites
 // and pixel output, and its block of the machine snapshot.
+//
+// Deliberate:
+// - A line shows up to 16 sprites (kSpritesPerLine), not 8, and the overflow
+//   flag is set when the evaluation stores the sixteenth, with none of the
+//   console's false hits and misses.
+// - The sprite stage runs at three dots of a rendered line: the secondary
+//   list is cleared at dot 1, the whole evaluation runs at dot 257 from OAM
+//   as it stands then, and all sixteen pattern fetches at dot 321, where the
+//   console spreads them over dots 1-64, 65-256 and 257-320 (a board that
+//   watches pattern reads sees the sprite fetches at dot 321). Rendering
+//   sets the OAM address to 0 at dot 257 (the console holds it there over
+//   dots 257-320); $2004 reads and writes during rendering act as in
+//   vertical blank.
+// - $2007 during rendering reads or writes at v and steps it by 1 or 32 as
+//   in vertical blank; on the console the access collides with the fetches
+//   and steps coarse X and Y instead.
+// - A $2007 read of a palette address leaves the palette byte in the read
+//   buffer, not the nametable byte below it ($2F00-$2FFF), and palette cells
+//   keep all eight bits written (the console's keep six).
+// - Palette RAM is zero when the program starts and Reset leaves it; Reset
+//   clears the control, mask and status registers, fills the nametables with
+//   $FF and OAM with 0, and from then on every register write takes effect
+//   (the console ignores some writes during its first frame).
+// - A $2002 read as vertical blank begins (line 241, dots 0-1) reads the
+//   flag clear but suppresses neither the flag nor the NMI.
+// - The background fetches, the reloads and the sprite stage run on lines
+//   -1 to 239 whether rendering is on or not, so pattern reads reach the
+//   board either way; with rendering off every pixel shows the backdrop at
+//   $3F00, also while v points into the palette.
+// - The colour emphasis bits of the mask register are kept and draw nothing.
+// - The board sees a rendered line as one signal at its dot 260
+//   (Cartridge::SignalScanline, while rendering), not as rises of address
+//   line A12.
+// - The register latch, what a write-only register reads back, never fades.
 #pragma once
 
 #include <cstdint>
@@ -68,9 +102,13 @@ extern bool attrLatchLow, attrLatchHigh;
 extern uint16_t renderAddress;  // the pipeline's fetch address (saved with the PPU)
 extern uint32_t pixelBuffer[256 * 240];
 
-// Sprites.
-extern Sprite secOAM[16];
-extern Sprite oam[16];
+// Sprites. A line shows up to kSpritesPerLine of them, and the overflow
+// flag is set when the evaluation stores the last of them.
+inline constexpr int kSpritesPerLine = 16;
+static_assert(sizeof(SaveData::oam) == kSpritesPerLine * sizeof(Sprite) &&
+              sizeof(SaveData::secOAM) == kSpritesPerLine * sizeof(Sprite));
+extern Sprite secOAM[kSpritesPerLine];
+extern Sprite oam[kSpritesPerLine];
 
 // Debug switches (not saved).
 extern bool bDebugHighlightSprites, bDebugDisableBackground, bDebugDisableSpriteOffsetX,
@@ -110,36 +148,9 @@ uint8_t PeekMemory(uint16_t address);
 // PeekMemory, except that $2000 gives the control register.
 uint8_t DebugReadMemory(uint16_t address);
 
-// Pipeline.
+// Pipeline: one dot of the exact clock. The lazily run PPU and its
+// shortcuts, which stand in for runs of these dots, are in fast/fast.h.
 void Execute();
-
-// The frame loop runs the PPU lazily: each CPU cycle adds three dots to
-// pendingDots, and the dots are run before anything can observe the PPU (a
-// register access, a cartridge access, the end of the frame) and before the
-// cycle in which the PPU itself does something the CPU sees (the NMI at
-// vertical blank, the board's scanline signal). The result is the same as
-// running three dots before every CPU cycle.
-extern int32_t pendingDots;
-// A lower bound of the dots until the next such event (run once pendingDots reaches it).
-extern int32_t dotsToEvent;
-void CatchUp();
-// CatchUp without the new schedule, for a caller that schedules itself
-// before the CPU runs on.
-void RunOwedDots();
-// Set by every CatchUp; a board hook that depends only on the PPU's position
-// and rendering clears it when it runs.
-extern bool caughtUp;
-void ScheduleEvents();
-// True when running the owed dots could not change the status register nor
-// the way a $2002 read answers: no vertical blank edge, no sprite overflow
-// and no possible sprite 0 hit among them. The read can then be answered
-// with the dots still owed.
-bool StatusSettledOver(int32_t dots);
-inline bool StatusSettledOverPendingDots() { return StatusSettledOver(pendingDots); }
-// Whether the last $2002 read was answered that way.
-extern bool statusReadPredicted;
-// Runs n dots, taking the quiet stretches of a line in one go.
-void RunDots(int32_t n);
 void Reset();
 Scanline GetScanlineType();
 SaveData GrabSaveData();

@@ -3,7 +3,7 @@
 // The sprites drawn on a line are fixed once their pattern bytes are fetched
 // (dot 321 of the line before), so their pixels are worked out once per line
 // into `spriteLine`; each picture pixel then needs one lookup instead of a walk over
-// the sixteen slots. The mask register is still applied per pixel.
+// the slots. The mask register is still applied per pixel.
 #include <bit>
 #include <cstring>
 #if defined(__SSE2__)
@@ -18,8 +18,8 @@
 
 namespace PPU {
 
-Sprite secOAM[16];
-Sprite oam[16];
+Sprite secOAM[kSpritesPerLine];
+Sprite oam[kSpritesPerLine];
 
 bool bDebugHighlightSprites, bDebugDisableBackground, bDebugDisableSpriteOffsetX,
     bDebugDisableSpriteOffsetY, bDebugFillSprites, bDebugRandomizeColor;
@@ -126,7 +126,7 @@ void EvaluateSprites() {
         s.attr = oamMem[4 * i + 2];
         s.x = oamMem[4 * i + 3];
         s.index = uint8_t(i);
-        if (++count == 16) {
+        if (++count == kSpritesPerLine) {
             status |= STATUS_OVERFLOW;
             break;
         }
@@ -146,7 +146,7 @@ void GrabSpritePixels() {
     uint8_t lastLow = 0, lastHigh = 0;
     // Each slot joins the line as soon as its pattern is in.
     ClearSpriteLine();
-    for (int i = 0; i < 16; i++) {
+    for (int i = 0; i < kSpritesPerLine; i++) {
         Sprite& s = oam[i];
         s = secOAM[i];
         if (repeats && i > 0 && std::memcmp(&secOAM[i], &secOAM[i - 1], sizeof(Sprite)) == 0) {
