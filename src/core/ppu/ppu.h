@@ -173,7 +173,8 @@ bool ToggleDisableSpriteOffset();
 bool ToggleFillSprites();
 bool ToggleRandomizeColor();
 
-// Viewers.
+// Viewers. The two switches set (not toggle) whether the PPU redraws that
+// viewer's picture (every 30th frame, at the frame's end).
 void ToggleNametableViewer(bool toView);
 void TogglePatternTableViewer(bool toView);
 void DrawDebugFrame();
