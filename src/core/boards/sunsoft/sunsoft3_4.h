@@ -1,4 +1,4 @@
-// Sunsoft's boards (their FME-7 is board 69, mapper25_69.h):
+// Sunsoft's boards 67 and 68 (their FME-7, board 69, is in fme7.h):
 //    67  Sunsoft-3 (Fantasy Zone II, Mito Koumon II): four 2 KB CHR banks, a
 //        16 KB PRG bank, four mirroring modes, and a 16-bit counter of CPU
 //        cycles that interrupts when it passes zero
