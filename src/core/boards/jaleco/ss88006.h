@@ -1,4 +1,4 @@
-// Jaleco's ASIC board (its discrete boards 87, 140 are in mapper_discrete.h):
+// Jaleco's ASIC board (its discrete boards 87, 140 are in boards/discrete.h):
 //    18  Jaleco SS 88006 (Magic John, Pizza Pop!, Ninja Jajamaru Ginga
 //        Daisakusen): three 8 KB PRG banks and eight 1 KB CHR banks written
 //        a nibble at a time, PRG RAM with its enable and write enable, four
