@@ -218,3 +218,17 @@ TEST(Runner, InputScriptLines) {
             << std::string(error.begin(), error.end());
     }
 }
+
+// A header with "DiskDude!" in bytes 7-15 loads as the board of byte 6, and the
+// runner says the rest of the header was taken as junk.
+TEST(Runner, HeaderJunkIsNamedOnLoad) {
+    std::vector<uint8_t> image = LoopingRom();
+    std::string out;
+    ASSERT_EQ(RunQuillmoth("--frames 1 " + Write("clean.nes", image), &out), 0) << out;
+    EXPECT_EQ(out.find("junk"), std::string::npos) << out;
+    std::copy_n("DiskDude!", 9, image.begin() + 7);
+    ASSERT_EQ(RunQuillmoth("--frames 1 " + Write("diskdude.nes", image), &out), 0) << out;
+    EXPECT_NE(out.find("diskdude.nes: loaded (header bytes 7-15 hold junk: mapper number read from byte 6 only)"),
+              std::string::npos)
+        << out;
+}

@@ -195,6 +195,8 @@ int StartMachine(const Options& o) {
         const std::string& why = Cartridge::LastError();
         return Fail(EXIT_BAD_ROM, "cannot load " + o.rom + ": " + (why.empty() ? "the file cannot be read" : why));
     }
+    if (Cartridge::GetMapper()->header.headerJunk)
+        Fail(0, o.rom + ": loaded (header bytes 7-15 hold junk: mapper number read from byte 6 only)");
     if (!o.batteryFile.empty()) AttachBattery(o.batteryFile);
     Console::PowerOn();
     std::memcpy(lastPicture, PPU::pixelBuffer, sizeof lastPicture);
