@@ -154,6 +154,7 @@ bool LoadROM(const char* romPath) {
     std::string reason;
     const bool loaded = LoadImage(std::move(image), romPath, reason);
     if (damage.empty()) romFault = loaded ? Files::RomFault::NONE : Files::RomFault::UNSUPPORTED_BOARD;
+    if (loaded && mapper->header.headerJunk) Host::ShowMessage("HEADER JUNK IGNORED");
     return loaded;
 }
 

@@ -161,3 +161,74 @@ TEST(Runner, BatteryFileInAndOut) {
     EXPECT_NE(out.find("not the size"), std::string::npos) << out;
     EXPECT_EQ(ReadAll(sav), foreign);
 }
+
+// --input: each good script leaves the buttons it holds on the last frame in
+// $01 (the program reads the pad in a loop); each bad line stops the run with
+// its line number on standard error and exit 64, before any frame runs.
+TEST(Runner, InputScriptLines) {
+    std::vector<uint8_t> image = LoopingRom();
+    const uint8_t readPad[] = {
+        0xA9, 0x01, 0x8D, 0x16, 0x40,  // LDA #1; STA $4016
+        0xA9, 0x00, 0x8D, 0x16, 0x40,  // LDA #0; STA $4016
+        0xA2, 0x08,                    // LDX #8
+        0xAD, 0x16, 0x40, 0x4A,        // LDA $4016; LSR A
+        0x66, 0x00, 0xCA, 0xD0, 0xF7,  // ROR $00; DEX; BNE
+        0xA5, 0x00, 0x85, 0x01,        // LDA $00; STA $01 (whole bytes only)
+        0x4C, 0x00, 0x80,              // JMP $8000
+    };
+    std::copy(std::begin(readPad), std::end(readPad), image.begin() + 16);
+    const std::string rom = Write("pad.nes", image);
+    const std::string script = ::testing::TempDir() + "pad_script.txt";
+    const std::string ram = ::testing::TempDir() + "pad_ram.bin";
+    const std::string errors = ::testing::TempDir() + "pad_script.err";
+    auto writeScript = [&](const std::string& text) { WriteAll(script, std::vector<uint8_t>(text.begin(), text.end())); };
+
+    const struct {
+        const char* text;
+        uint8_t held;  // on frame 3, the last of four
+    } good[] = {
+        {"", 0x00},
+        {"0 08\n", 0x08},
+        {"0 0x81\n", 0x81},
+        {"# title\n\n   \n2 0X4\r\n", 0x04},  // comment, blank, spaces only, CRLF
+        {"0 ff # every button\n3 1\n", 0x01},
+        {"1 08\n99999 20\n", 0x08},
+        {"0003\tC0#no space before the comment\n", 0xC0},
+        {"2147483647 01\n0 02", 0x02},  // the last frame there is; no final newline
+    };
+    for (const auto& c : good) {
+        SCOPED_TRACE(c.text);
+        writeScript(c.text);
+        std::remove(ram.c_str());
+        std::string out;
+        ASSERT_EQ(RunQuillmoth("--frames 4 --input " + script + " --ram " + ram + " " + rom, &out), 0) << out;
+        ASSERT_EQ(ReadAll(ram).size(), 2048u);
+        EXPECT_EQ(ReadAll(ram)[1], c.held);
+    }
+
+    for (const char* line : {"4294967296 08", "2147483653 08", "2147483648 08", "99999999999999999999 08",
+                             "1e3 08", "5 08 junk", "5 08 09", "-1 08", "+5 08", "x 08", "5", "5 100",
+                             "5 0x", "5 0x100", "5 g1", "5 -1", "5 +8", "0x10 08"}) {
+        SCOPED_TRACE(line);
+        writeScript(std::string("# header\n0 01\n") + line + "\n4 02\n");
+        RunResult r = RunRunner("--frames 4 --input " + script + " " + rom, Quote(errors));
+        EXPECT_EQ(r.exitCode, 64);
+        const std::vector<uint8_t> error = ReadAll(errors);
+        EXPECT_NE(std::string(error.begin(), error.end()).find("input script line 3: "), std::string::npos)
+            << std::string(error.begin(), error.end());
+    }
+}
+
+// A header with "DiskDude!" in bytes 7-15 loads as the board of byte 6, and the
+// runner says the rest of the header was taken as junk.
+TEST(Runner, HeaderJunkIsNamedOnLoad) {
+    std::vector<uint8_t> image = LoopingRom();
+    std::string out;
+    ASSERT_EQ(RunQuillmoth("--frames 1 " + Write("clean.nes", image), &out), 0) << out;
+    EXPECT_EQ(out.find("junk"), std::string::npos) << out;
+    std::copy_n("DiskDude!", 9, image.begin() + 7);
+    ASSERT_EQ(RunQuillmoth("--frames 1 " + Write("diskdude.nes", image), &out), 0) << out;
+    EXPECT_NE(out.find("diskdude.nes: loaded (header bytes 7-15 hold junk: mapper number read from byte 6 only)"),
+              std::string::npos)
+        << out;
+}

@@ -2,6 +2,7 @@
 // NES 2.0 sizes, and the headers that are refused.
 #include <gtest/gtest.h>
 
+#include "core/boards/nintendo/mmc1.h"
 #include "core/cart/cartridge.h"
 #include "core/cart/rom_header.h"
 #include "unit/helpers.h"
@@ -127,4 +128,37 @@ TEST(RomHeader, NumbersPastTheSupportedOnesAreUnsupportedBoards) {
     std::string reason;
     EXPECT_FALSE(Cartridge::LoadImage(image, "nes2.nes", reason));
     EXPECT_EQ(reason, "board 256 is not supported");
+}
+
+// Text in bytes 7-15 of an iNES header ("DiskDude!") is junk, not a mapper
+// number's high nibble and a PRG RAM count: with bytes 12-15 not zero the
+// board comes from byte 6 alone. A clean iNES header, and a NES 2.0 one with
+// anything in bytes 12-15, still read byte 7.
+TEST(RomHeader, TextInBytes7To15IsJunk) {
+    std::vector<uint8_t> diskDude = Header({8, 2, 0x12, 0, 0, 0, 0, 0});  // MMC1, battery
+    std::copy_n("DiskDude!", 9, diskDude.begin() + 7);
+    Cartridge::RomHeader h;
+    std::string reason;
+    ASSERT_TRUE(Cartridge::ReadHeader(diskDude, h, reason)) << reason;
+    EXPECT_FALSE(h.nes2);
+    EXPECT_TRUE(h.headerJunk);
+    EXPECT_EQ(h.mapper, 1);                                 // not 'D' >> 4 = 4: board 65
+    EXPECT_EQ(h.prgNvramSize, 8192u);                       // not 'i' = 105 banks
+    diskDude.resize(16 + 131072 + 16384);
+    ASSERT_TRUE(Cartridge::LoadImage(diskDude, "diskdude.nes", reason)) << reason;
+    EXPECT_NE(dynamic_cast<const Mapper1*>(Cartridge::GetMapper()), nullptr);
+    EXPECT_EQ(Cartridge::GetMapper()->prgRamSize, 8192u);
+
+    std::vector<uint8_t> clean = Header({2, 1, 0x10, 0x40, 2, 0, 0, 0});  // board 65, 16 KB RAM
+    ASSERT_TRUE(Cartridge::ReadHeader(clean, h, reason)) << reason;
+    EXPECT_FALSE(h.headerJunk);
+    EXPECT_EQ(h.mapper, 65);
+    EXPECT_EQ(h.prgRamSize, 16384u);
+
+    std::vector<uint8_t> nes2 = Header({2, 1, 0x10, 0x48, 0, 0, 0x07, 0});
+    nes2[13] = 0x01;  // NES 2.0 byte 13: the console type's extra field
+    ASSERT_TRUE(Cartridge::ReadHeader(nes2, h, reason)) << reason;
+    EXPECT_TRUE(h.nes2);
+    EXPECT_FALSE(h.headerJunk);
+    EXPECT_EQ(h.mapper, 65);
 }

@@ -36,7 +36,7 @@ const char* Usage() {
            "  --png FILE          picture of the last frame as PNG\n"
            "  --dump LIST PREFIX  pictures of the listed frames (comma-separated)\n"
            "  --wav FILE          all audio of the run as a 96000 Hz mono WAV\n"
-           "  --input FILE        player 1 script: lines 'FRAME BUTTONS' (hex byte)\n"
+           "  --input FILE        player 1 script: lines 'FRAME BUTTONS' (hex byte), '#' comments\n"
            "  --test              run until a result appears at $6000\n"
            "  --trace FILE        one line per instruction\n"
            "  --pc ADDR           start at hex ADDR after power-on\n"

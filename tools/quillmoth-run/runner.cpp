@@ -1,13 +1,15 @@
 #include "runner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
-#include <sstream>
+#include <vector>
 
 #include "core/apu/apu.h"
 #include "core/cart/cartridge.h"
@@ -45,6 +47,40 @@ void AttachBattery(const std::string& path) {
     if (why) std::fprintf(stderr, "quillmoth-run: %s: %s\n", path.c_str(), why);
 }
 
+// One line of player 1's script: a decimal frame number, the buttons as one
+// hex byte (one or two digits, "0x" allowed), and optionally a comment from
+// '#' on. A blank or comment-only line leaves `frame` at -1. Returns what is
+// wrong with the line, or an empty string.
+std::string ParseScriptLine(const std::string& line, long& frame, uint8_t& buttons) {
+    frame = -1;
+    const std::string text = line.substr(0, line.find('#'));
+    std::vector<std::string> words;
+    for (size_t at = 0; at < text.size();) {
+        const size_t start = text.find_first_not_of(" \t\r", at);
+        if (start == std::string::npos) break;
+        at = text.find_first_of(" \t\r", start);
+        words.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    }
+    if (words.empty()) return {};
+    if (words.size() != 2) return "expected 'FRAME BUTTONS' and at most a comment after '#'";
+
+    const std::string& number = words[0];
+    if (number.find_first_not_of("0123456789") != std::string::npos)
+        return "the frame '" + number + "' is not a decimal number";
+    const size_t digits = number.size() - std::min(number.find_first_not_of('0'), number.size());
+    long value = 0;
+    if (digits > 10 || (value = digits ? std::stol(number) : 0) > std::numeric_limits<int>::max())
+        return "the frame " + number + " is out of range (0 to " + std::to_string(std::numeric_limits<int>::max()) + ")";
+
+    std::string hex = words[1];
+    if (hex.size() > 2 && hex[0] == '0' && (hex[1] == 'x' || hex[1] == 'X')) hex.erase(0, 2);
+    if (hex.empty() || hex.size() > 2 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return "the buttons '" + words[1] + "' are not a hex byte";
+    frame = value;
+    buttons = uint8_t(std::stoul(hex, nullptr, 16));
+    return {};
+}
+
 // Player 1's script: frame -> buttons, each held from that frame on.
 bool ReadInputScript(const std::string& path, std::map<int, uint8_t>& script, std::string& error) {
     std::ifstream in(path);
@@ -53,20 +89,13 @@ bool ReadInputScript(const std::string& path, std::map<int, uint8_t>& script, st
     int lineNumber = 0;
     while (std::getline(in, line)) {
         lineNumber++;
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
         long frame;
-        std::string buttons;
-        char* end = nullptr;
-        if (!(fields >> frame >> buttons) || frame < 0) {
-            return error = path + ":" + std::to_string(lineNumber) + ": expected 'FRAME BUTTONS'", false;
-        }
-        unsigned long value = std::strtoul(buttons.c_str(), &end, 16);
-        if (*end || value > 0xFF) {
-            return error = path + ":" + std::to_string(lineNumber) + ": buttons must be a hex byte", false;
-        }
-        script[int(frame)] = uint8_t(value);
+        uint8_t buttons = 0;
+        if (const std::string why = ParseScriptLine(line, frame, buttons); !why.empty())
+            return error = path + ": input script line " + std::to_string(lineNumber) + ": " + why, false;
+        if (frame >= 0) script[int(frame)] = buttons;
     }
+    if (in.bad()) return error = "cannot read the input script " + path, false;
     return true;
 }
 
@@ -166,6 +195,8 @@ int StartMachine(const Options& o) {
         const std::string& why = Cartridge::LastError();
         return Fail(EXIT_BAD_ROM, "cannot load " + o.rom + ": " + (why.empty() ? "the file cannot be read" : why));
     }
+    if (Cartridge::GetMapper()->header.headerJunk)
+        Fail(0, o.rom + ": loaded (header bytes 7-15 hold junk: mapper number read from byte 6 only)");
     if (!o.batteryFile.empty()) AttachBattery(o.batteryFile);
     Console::PowerOn();
     std::memcpy(lastPicture, PPU::pixelBuffer, sizeof lastPicture);

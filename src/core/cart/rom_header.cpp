@@ -32,10 +32,14 @@ bool ReadHeader(const std::vector<uint8_t>& image, RomHeader& header, std::strin
     header.fourScreen = h[6] & 0x08;
     header.nes2 = (h[7] & 0x0C) == 0x08;
     if (!header.nes2) {
-        header.mapper = (h[7] & 0xF0) | (h[6] >> 4);
+        // Bytes 12-15 are unused in this form; text there ("DiskDude!" from
+        // byte 7 on) was left by an old tool, and bytes 7-15 are read as zero.
+        header.headerJunk = h[12] || h[13] || h[14] || h[15];
+        const uint8_t byte7 = header.headerJunk ? 0 : h[7], byte8 = header.headerJunk ? 0 : h[8];
+        header.mapper = (byte7 & 0xF0) | (h[6] >> 4);
         header.prgRomSize = uint32_t(h[4]) * 16384;
         header.chrRomSize = uint32_t(h[5]) * 8192;
-        const uint32_t ram = h[8] ? uint32_t(h[8]) * 8192 : 8192;
+        const uint32_t ram = byte8 ? uint32_t(byte8) * 8192 : 8192;
         (header.battery ? header.prgNvramSize : header.prgRamSize) = ram;
         header.chrRamSize = header.chrRomSize ? 0 : 8192;
         return true;

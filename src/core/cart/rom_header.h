@@ -25,6 +25,10 @@ struct RomHeader {
     bool battery = false;            // byte 6 bit 1: the board keeps memory without power
     bool trainer = false;            // byte 6 bit 2
     bool fourScreen = false;         // byte 6 bit 3
+    // An iNES header (not NES 2.0) with bytes 12-15 not zero: bytes 7-15 hold
+    // junk and were taken as zero, so the mapper number is byte 6's nibble
+    // alone and byte 8 gives the usual 8 KB of PRG RAM.
+    bool headerJunk = false;
 
     // All PRG RAM, volatile and battery-backed.
     uint32_t WorkRamSize() const { return prgRamSize + prgNvramSize; }
