@@ -7,6 +7,7 @@
 #include "core/machine/console.h"
 #include "core/cpu/cpu.h"
 #include "core/machine/host.h"
+#include "core/machine/record_extension.h"
 #include "core/ppu/palette.h"
 #include "core/ppu/ppu.h"
 #include "emulator/battery.h"
@@ -145,9 +146,15 @@ void Save() {
 void Load() {
     SaveBattery();
     const int32_t slot = GetSaveSlot();
-    const bool loaded = slot == 0 ? Cartridge::LoadSaveState(0) : Files::LoadSaveState(SaveSlotPath(slot));
+    std::string reason;
+    const bool loaded =
+        slot == 0 ? Cartridge::LoadSaveState(0, reason) : Files::LoadSaveState(SaveSlotPath(slot), reason);
     if (loaded) Battery::Rebase();
-    ShowMessage(loaded ? "LOADED" : "LOAD FAILED");
+    // Another game's state says so; every other refusal is a damaged file.
+    const bool anotherGame = reason.rfind(RecordExtension::kAnotherGame, 0) == 0;
+    ShowMessage(loaded        ? "LOADED"
+                : anotherGame ? "LOAD FAILED: " + std::string(RecordExtension::kAnotherGame)
+                              : "LOAD FAILED");
 }
 
 void Update() {

@@ -165,5 +165,6 @@ std::string SaveStatePath() { return Files::GetSavePath() + gameName + ".quilsav
 
 bool CreateSaveState(int32_t) { return Files::CreateSaveState(SaveStatePath()); }
 bool LoadSaveState(int32_t) { return Files::LoadSaveState(SaveStatePath()); }
+bool LoadSaveState(int32_t, std::string& reason) { return Files::LoadSaveState(SaveStatePath(), reason); }
 
 }  // namespace Cartridge

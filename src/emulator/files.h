@@ -31,7 +31,8 @@ bool CreateSaveState(const std::string& filePath);
 // that cannot be read, is not one complete zlib stream, holds less than the
 // record or more than a state of the running game can, has an extension this
 // build cannot read (damaged, or of a newer version), or a record or
-// extension the machine cannot take (CPU::CheckSaveData) is refused and
+// extension the machine cannot take (CPU::CheckSaveData), or the state of
+// another game (its identity is not the running game's), is refused and
 // nothing changes; `reason` says why.
 bool LoadSaveState(const std::string& filePath, std::string& reason);
 bool LoadSaveState(const std::string& filePath);
@@ -48,5 +49,7 @@ bool LoadROM(const char* romPath);
 // the slot number does not enter the name.
 bool CreateSaveState(int32_t slot);
 bool LoadSaveState(int32_t slot);
+// The same, saying why a state is refused.
+bool LoadSaveState(int32_t slot, std::string& reason);
 
 }  // namespace Cartridge

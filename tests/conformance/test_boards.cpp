@@ -333,6 +333,29 @@ TEST(SaveStates, DamagedFilesAreRefusedWithExitFour) {
     EXPECT_EQ(RunQuillmoth("--frames 2 --load " + good + " " + rom, &out), 0) << out;
 }
 
+// A state made in one fixture and loaded into another: exit 4, the reason
+// on standard error; the state still resumes its own game.
+TEST(SaveStates, AnotherGamesStateIsRefusedWithExitFour) {
+    const std::pair<const char*, const char*> pairs[] = {
+        {"board_mmc5", "board_mmc3"},       // boards 5 and 4
+        {"sprites_scene", "board_mmc1"},    // boards 0 and 1
+        {"discrete_1", "board_mmc1"},       // board 1 both, other ROM
+        {"board_vrc23", "vrc_23"},          // board 23 both, other ROM
+    };
+    for (const auto& [from, into] : pairs) {
+        SCOPED_TRACE(std::string(from) + " into " + into);
+        const std::string state = Temp(std::string("cross_") + from + ".quilsav");
+        std::string out;
+        ASSERT_EQ(RunQuillmoth("--frames 5 --save-at 5 " + state + " " + Fixture(from), &out), 0) << out;
+        const RunResult r = RunRunner("--frames 2 --load " + state + " " + Fixture(into), Quote(Temp("cross.err")));
+        EXPECT_EQ(r.exitCode, 4) << r.output;
+        const std::vector<uint8_t> err = ReadAll(Temp("cross.err"));
+        EXPECT_NE(std::string(err.begin(), err.end()).find("this state belongs to another game"), std::string::npos)
+            << std::string(err.begin(), err.end());
+        EXPECT_EQ(RunQuillmoth("--frames 2 --load " + state + " " + Fixture(from), &out), 0) << out;
+    }
+}
+
 TEST(SaveStates, AFailedWriteKeepsTheOldFile) {
     const std::string rom = Fixture("board_mmc3"), state = Temp("kept.quilsav");
     std::string out;

@@ -54,10 +54,11 @@ TEST_F(SaveState, FileIsOneZlibStreamOfTheMachineRecordAndItsExtension) {
     std::vector<uint8_t> raw(30000);
     uLongf size = uLongf(raw.size());
     ASSERT_EQ(uncompress(raw.data(), &size, file.data(), uLong(file.size())), Z_OK);
-    ASSERT_EQ(size, sizeof(CPU::SaveData) + 12);
+    // The extension holds only the game's identity: an optional section of 48 bytes.
+    ASSERT_EQ(size, sizeof(CPU::SaveData) + 12 + 12 + 48);
     EXPECT_EQ(sizeof(CPU::SaveData), 25288u);
-    const std::vector<uint8_t> extension(raw.begin() + long(sizeof(CPU::SaveData)), raw.begin() + long(size));
-    EXPECT_EQ(extension, (std::vector<uint8_t>{'Q', 'M', 'X', 'T', 1, 0, 0, 0, 12, 0, 0, 0}));
+    const std::vector<uint8_t> extension(raw.begin() + long(sizeof(CPU::SaveData)), raw.begin() + long(sizeof(CPU::SaveData)) + 24);
+    EXPECT_EQ(extension, (std::vector<uint8_t>{'Q', 'M', 'X', 'T', 1, 0, 0, 0, 72, 0, 0, 0, 'G', 'A', 'M', 'E', 1, 0, 0, 0, 48, 0, 0, 0}));
 }
 
 TEST_F(SaveState, GamesOfTheSameNameShareOneFile) {

@@ -131,19 +131,33 @@ TEST(SaveStateFile, WrittenAndReadBackAsOneZlibStream) {
     constexpr size_t kRecord = sizeof(CPU::SaveData);
     ASSERT_GT(raw.size(), kRecord);
     EXPECT_EQ(std::vector<uint8_t>(raw.begin(), raw.begin() + kRecord), Bytes(*saved));
-    // Board 5's work RAM pages 1-7 in the one section: header "QMXT",
-    // version 1, length; section "WRAM", flags 0, length, bytes.
+    // Board 5's work RAM pages 1-7 in the first section: header "QMXT",
+    // version 1, length; section "WRAM", flags 0, length, bytes. Then the
+    // game's identity, an optional section of 48 bytes.
     const uint8_t* e = raw.data() + kRecord;
     auto u32 = [](const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); };
-    ASSERT_EQ(raw.size(), kRecord + 24 + 57344);
+    constexpr size_t kLength = 24 + 57344 + 12 + 48;
+    ASSERT_EQ(raw.size(), kRecord + kLength);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(e), 4), "QMXT");
     EXPECT_EQ(u32(e + 4), 1u);
-    EXPECT_EQ(u32(e + 8), 24u + 57344);
+    EXPECT_EQ(u32(e + 8), kLength);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(e + 12), 4), "WRAM");
     EXPECT_EQ(u32(e + 16), 0u);
     EXPECT_EQ(u32(e + 20), 57344u);
     const std::span<uint8_t> upper = Cartridge::GetMapper()->BatteryRam().subspan(8192);
     EXPECT_TRUE(std::equal(upper.begin(), upper.end(), e + 24));
+    const uint8_t* game = e + 24 + 57344;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(game), 4), "GAME");
+    EXPECT_EQ(u32(game + 4), 1u) << "optional";
+    EXPECT_EQ(u32(game + 8), 48u);
+    // FNV-1a of the 128 KB of PRG ROM, then board 5, submapper 0, the sizes.
+    const std::vector<uint8_t>& image = Cartridge::GetMapper()->rom;
+    uint64_t fnv = 0xCBF29CE484222325ull;
+    for (size_t i = 16; i < 16 + 8 * 16384; i++) fnv = (fnv ^ image[i]) * 0x100000001B3ull;
+    EXPECT_EQ(u32(game + 12) | uint64_t(u32(game + 16)) << 32, fnv);
+    EXPECT_EQ(u32(game + 28), 5u);
+    EXPECT_EQ(u32(game + 32), 0u);
+    EXPECT_EQ(u32(game + 36), 8u * 16384);
 
     RunFrames(2);
     std::string reason;
@@ -330,6 +344,12 @@ TEST(SaveStateExtension, NewerAndDamagedExtensionsAreRefusedAndChangeNothing) {
         {"unknown required section", Extension(1, {{"WRAM", 0, upper}, {"ZZZZ", 0, {1, 2, 3}}}),
          "section (\"ZZZZ\") this version of Quillmoth cannot read"},
         {"unknown unprintable tag", Extension(1, {{std::string("\x01\x02\x03\x04", 4), 0, {}}}), "($01020304)"},
+        {"identity of another size", Extension(1, {{"WRAM", 0, upper}, {"GAME", 1, std::vector<uint8_t>(47)}}),
+         "game identity is 47 bytes, not 48"},
+        {"identity twice", Extension(1, {{"GAME", 1, std::vector<uint8_t>(48)}, {"GAME", 1, std::vector<uint8_t>(48)}}),
+         "\"GAME\" twice"},
+        {"another game's identity", Extension(1, {{"WRAM", 0, upper}, {"GAME", 1, std::vector<uint8_t>(48)}}),
+         "this state belongs to another game"},
     };
     const std::string path = TempFile("extension.quilsav");
     for (const Case& c : cases) {
@@ -353,6 +373,72 @@ TEST(SaveStateExtension, NewerAndDamagedExtensionsAreRefusedAndChangeNothing) {
     ASSERT_TRUE(Files::LoadSaveState(path, reason)) << reason;
     EXPECT_EQ(Bytes(CPU::GrabSaveData()), record);
     EXPECT_EQ(Copy(memory), upper);
+}
+
+// A state made in one game and loaded into another: refused, before
+// anything changes, with the message and what differs. Boards apart, and the
+// same board with other ROM bytes or other sizes.
+TEST(SaveStateIdentity, AnotherGamesStateIsRefused) {
+    auto changed = [](std::vector<uint8_t> image, size_t at) {
+        image[at] ^= 0x5A;
+        return image;
+    };
+    const std::vector<uint8_t> mmc3 = BoardRom::Make(4, 8, 16);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> from, into;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {"board 5 into board 4", BoardRom::Make(5, 8, 16), mmc3, "its board is 5.0, this game's 4.0"},
+        {"board 0 into board 2", BoardRom::Make(0, 2, 1), BoardRom::Make(2, 2, 0), "its board is 0.0, this game's 2.0"},
+        {"board 1 into board 4", BoardRom::Make(1, 8, 16), mmc3, "its board is 1.0, this game's 4.0"},
+        {"board 4, one PRG byte apart", mmc3, changed(mmc3, 16 + 300), "its PRG or CHR ROM differs"},
+        {"board 4, one CHR byte apart", mmc3, changed(mmc3, 16 + 8 * 16384 + 5), "its PRG or CHR ROM differs"},
+        {"board 4, twice the PRG", BoardRom::Make(4, 16, 16), mmc3, "its memory sizes differ"},
+    };
+    const std::string path = TempFile("another_game.quilsav");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(BoardRom::Insert(c.from), nullptr);
+        RunFrames(2);
+        ASSERT_TRUE(Files::CreateSaveState(path));
+        ASSERT_NE(BoardRom::Insert(c.into), nullptr);
+        RunFrames(1);
+        const std::vector<uint8_t> before = Bytes(CPU::GrabSaveData());
+        std::string reason;
+        EXPECT_FALSE(Files::LoadSaveState(path, reason));
+        EXPECT_EQ(reason.rfind("this state belongs to another game (", 0), 0u) << reason;
+        EXPECT_NE(reason.find(c.detail), std::string::npos) << reason;
+        EXPECT_EQ(Bytes(CPU::GrabSaveData()), before);
+    }
+}
+
+// A state without the identity (an earlier build's: its extension lacks the
+// section) is not checked against the game and loads as it always did.
+TEST(SaveStateIdentity, AStateWithoutIdentityLoadsAsBefore) {
+    const std::vector<uint8_t> image = BoardRom::Make(4, 8, 16);
+    ASSERT_NE(BoardRom::Insert(image), nullptr);
+    RunFrames(2);
+    const std::string path = TempFile("no_identity.quilsav");
+    ASSERT_TRUE(Files::CreateSaveState(path));
+    const std::vector<uint8_t> saved = Bytes(CPU::GrabSaveData());
+    std::vector<uint8_t> raw = Inflate(ReadAll(path));
+    // The identity is the last section: 12 bytes of header and 48 of body.
+    const size_t game = raw.size() - 60;
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(raw.data() + game), 4), "GAME");
+    raw.resize(game);
+    Put32(raw, sizeof(CPU::SaveData) + 8, uint32_t(raw.size() - sizeof(CPU::SaveData)));
+    WriteState(path, raw);
+
+    // Into the same board with one PRG byte changed, which the identity refuses.
+    std::vector<uint8_t> other = image;
+    other[16 + 300] ^= 0x5A;
+    ASSERT_NE(BoardRom::Insert(other), nullptr);
+    RunFrames(1);
+    std::string reason;
+    ASSERT_TRUE(Files::LoadSaveState(path, reason)) << reason;
+    EXPECT_EQ(Bytes(CPU::GrabSaveData()), saved);
 }
 
 // Records with one field set to what a running machine never holds: refused,
@@ -382,6 +468,15 @@ TEST(SaveStateCheck, HostileFieldsAreRefusedBeforeAnythingChanges) {
         {"board 64 IRQ mode", 64, [](CPU::SaveData& s) { s.mapperData.regs[4] = 2; }},
         {"board 66 bank register", 66, [](CPU::SaveData& s) { s.mapperData.regs[0] = 0x40; }},
         {"board 25 CHR bank high byte", 25, [](CPU::SaveData& s) { s.mapperData.regs[12 + 15] = 2; }},
+        {"CPU flag", 0, [](CPU::SaveData& s) { s.PF[3] = 2; }},
+        {"NMI line", 0, [](CPU::SaveData& s) { s.nmiFlag = 0xFF; }},
+        {"PPU v past 15 bits", 0, [](CPU::SaveData& s) { s.ppuData.vRamAddr = 0x8000; }},
+        {"PPU t past 15 bits", 0, [](CPU::SaveData& s) { s.ppuData.tempAddr = 0xFFFFFFFF; }},
+        {"fine X", 0, [](CPU::SaveData& s) { s.ppuData.fineX = 8; }},
+        {"fetch address past 14 bits", 0, [](CPU::SaveData& s) { s.ppuData.renderAddress = 0x4000; }},
+        {"status low bits", 0, [](CPU::SaveData& s) { s.ppuData.status = 0x81; }},
+        {"even-frame flag", 0, [](CPU::SaveData& s) { s.ppuData.isEvenFrame = 2; }},
+        {"sprite slot's OAM number", 0, [](CPU::SaveData& s) { s.ppuData.secOAM[5].index = 65; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -403,6 +498,35 @@ TEST(SaveStateCheck, HostileFieldsAreRefusedBeforeAnythingChanges) {
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(packed.data()), std::streamsize(n));
         EXPECT_FALSE(Files::LoadSaveState(path, reason));
         EXPECT_EQ(Bytes(CPU::GrabSaveData()), Bytes(*before));
+    }
+}
+
+// The cycle counter wraps through every 32-bit value in play, so a record
+// holds any: a state whose counter is moved by 2^31 (to near INT_MIN) or set
+// to wrap past INT_MAX within the next frames loads and runs exactly as the
+// original does, the counter apart.
+TEST(SaveStateCheck, AnyCycleCountLoadsAndRunsAsTheOriginal) {
+    ASSERT_NE(BoardRom::Insert(BoardRom::Make(1, 8, 16)), nullptr);
+    PPU::mask = PPU::MASK_SHOW_BG | PPU::MASK_SHOW_SPRITES;
+    RunFrames(2);
+    const auto original = std::make_unique<CPU::SaveData>(CPU::GrabSaveData());
+    auto afterTwoFrames = [](const CPU::SaveData& from) {
+        std::string reason;
+        EXPECT_TRUE(CPU::CheckSaveData(from, reason)) << reason;
+        CPU::LoadSaveData(from);
+        RunFrames(2);
+        auto s = std::make_unique<CPU::SaveData>(CPU::GrabSaveData());
+        s->cpuCycle = 0;
+        return Bytes(*s);
+    };
+    const std::vector<uint8_t> expected = afterTwoFrames(*original);
+    // Same parity as the original, which DMA alignment reads.
+    const uint32_t parity = uint32_t(original->cpuCycle) & 1;
+    for (uint32_t cycle : {uint32_t(original->cpuCycle) + 0x80000000u, (0x7FFFFFFFu - 1000u) | parity}) {
+        SCOPED_TRACE(int32_t(cycle));
+        auto moved = std::make_unique<CPU::SaveData>(*original);
+        moved->cpuCycle = int32_t(cycle);
+        EXPECT_EQ(afterTwoFrames(*moved), expected);
     }
 }
 

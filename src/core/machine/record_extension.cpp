@@ -2,6 +2,7 @@
 // for, in tagged sections after a small header (the rules are in the header).
 #include "core/machine/record_extension.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
@@ -28,17 +29,21 @@ constexpr Section kSections[] = {
 };
 constexpr size_t kSectionCount = std::size(kSections);
 
+// The self-flashable board's battery memory is its PRG ROM, inside the
+// image: the cartridge's storage, which no state holds.
+bool PrgIsFlash(Mapper& board) {
+    const std::span<uint8_t> battery = board.BatteryRam();
+    const uint8_t* image = board.rom.data();
+    return !battery.empty() && std::less_equal<const uint8_t*>()(image, battery.data()) &&
+           std::less<const uint8_t*>()(battery.data(), image + board.rom.size());
+}
+
 // The board's memory behind each section, in the order of kSections; empty
 // where the board has none past what the record holds.
 std::array<std::span<uint8_t>, kSectionCount> MemoriesOf(Mapper& board) {
     const std::span<uint8_t> battery = board.BatteryRam();
-    const uint8_t* image = board.rom.data();
-    // The self-flashable board's battery memory is its PRG ROM, inside the
-    // image: the cartridge's storage, which no state holds.
-    const bool flash = !battery.empty() && std::less_equal<const uint8_t*>()(image, battery.data()) &&
-                       std::less<const uint8_t*>()(battery.data(), image + board.rom.size());
     std::array<std::span<uint8_t>, kSectionCount> memories;
-    if (!flash && battery.size() > kRecordHolds) memories[0] = battery.subspan(kRecordHolds);
+    if (!PrgIsFlash(board) && battery.size() > kRecordHolds) memories[0] = battery.subspan(kRecordHolds);
     if (board.hasChrRam && board.chrSize > kRecordHolds)
         memories[1] = std::span<uint8_t>(board.chr + kRecordHolds, board.chrSize - kRecordHolds);
     return memories;
@@ -50,6 +55,48 @@ bool Wanted(std::span<const uint8_t> memory, Use use) {
 
 uint32_t Get32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+uint64_t Fnv1a64(std::span<const uint8_t> bytes) {
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (uint8_t b : bytes) hash = (hash ^ b) * 0x100000001B3ull;
+    return hash;
+}
+
+// The running game's identity section (the layout is in the header). The
+// ROM is read from the board's image, the header's sizes clamped to it.
+std::array<uint8_t, kGameSize> GameOf(Mapper& board) {
+    const Cartridge::RomHeader& h = board.header;
+    const std::span<const uint8_t> image(board.rom);
+    const size_t body = image.size() > 16 ? image.size() - 16 : 0;
+    const size_t prgSize = std::min<size_t>(h.prgRomSize, body);
+    const size_t chrSize = std::min<size_t>(h.chrRomSize, body - prgSize);
+    const std::span<const uint8_t> prg = PrgIsFlash(board) ? std::span<const uint8_t>() : image.subspan(16, prgSize);
+    const std::span<const uint8_t> chr = image.subspan(16 + prgSize, chrSize);
+    std::array<uint8_t, kGameSize> out{};
+    size_t at = 0;
+    auto put = [&](uint64_t v, int bytes) {
+        for (int k = 0; k < bytes; k++) out[at++] = uint8_t(v >> (8 * k));
+    };
+    put(Fnv1a64(prg), 8);
+    put(Fnv1a64(chr), 8);
+    for (uint32_t v : {uint32_t(h.mapper), uint32_t(h.submapper), h.prgRomSize, h.chrRomSize, h.prgRamSize,
+                       h.prgNvramSize, h.chrRamSize, h.chrNvramSize})
+        put(v, 4);
+    return out;
+}
+
+// What differs between a state's identity and the running game's, for the refusal.
+std::string GameDifference(std::span<const uint8_t> state, const std::array<uint8_t, kGameSize>& running) {
+    const uint32_t board = Get32(state.data() + 16), sub = Get32(state.data() + 20);
+    const uint32_t ourBoard = Get32(running.data() + 16), ourSub = Get32(running.data() + 20);
+    if (board != ourBoard || sub != ourSub) {
+        return "its board is " + std::to_string(board) + "." + std::to_string(sub) + ", this game's " +
+               std::to_string(ourBoard) + "." + std::to_string(ourSub);
+    }
+    if (std::memcmp(state.data() + 24, running.data() + 24, kGameSize - 24) != 0)
+        return "its memory sizes differ from this game's";
+    return "its PRG or CHR ROM differs from this game's";
 }
 
 // Writes at a cursor in a buffer already the right size.
@@ -85,6 +132,7 @@ size_t Size(Mapper& board, Use use) {
     for (std::span<uint8_t> memory : MemoriesOf(board)) {
         if (Wanted(memory, use)) size += kSectionHeaderSize + memory.size();
     }
+    if (use == Use::STATE_FILE) size += kSectionHeaderSize + kGameSize;
     return size;
 }
 
@@ -104,6 +152,14 @@ void Grab(Mapper& board, Use use, std::vector<uint8_t>& out) {
         w.Put32(0);
         w.Put32(uint32_t(memories[i].size()));
         w.Put(memories[i].data(), memories[i].size());
+    }
+    // Rewind's slots are of the running game by construction: no identity.
+    if (use == Use::STATE_FILE) {
+        const std::array<uint8_t, kGameSize> game = GameOf(board);
+        w.Put(kGameTag, 4);
+        w.Put32(kOptional);
+        w.Put32(uint32_t(game.size()));
+        w.Put(game.data(), game.size());
     }
 }
 
@@ -150,6 +206,11 @@ bool Read(std::span<const uint8_t> bytes, View& view, std::string& reason) {
         for (const Section& s : kSections) {
             if (std::memcmp(s.tag, header, 4) == 0) known = &s;
         }
+        if (!known && std::memcmp(kGameTag, header, 4) == 0) {
+            if (read.game.data()) return reason = "the state extension holds " + tag + " twice", false;
+            read.game = body;
+            continue;
+        }
         if (!known) {
             if (flags & kOptional) continue;  // a later build's, and safe to leave
             return reason = "the save state holds a section (" + tag + ") this version of Quillmoth cannot read",
@@ -163,6 +224,17 @@ bool Read(std::span<const uint8_t> bytes, View& view, std::string& reason) {
 }
 
 bool Check(const View& view, Mapper& board, std::string& reason) {
+    // The game first: another game's memory sizes would only confuse the reason.
+    if (view.game.data()) {
+        if (view.game.size() != kGameSize) {
+            return reason = "the state extension's game identity is " + Bytes(view.game.size()) + ", not " +
+                            Bytes(kGameSize),
+                   false;
+        }
+        const std::array<uint8_t, kGameSize> running = GameOf(board);
+        if (std::memcmp(view.game.data(), running.data(), kGameSize) != 0)
+            return reason = std::string(kAnotherGame) + " (" + GameDifference(view.game, running) + ")", false;
+    }
     const auto memories = MemoriesOf(board);
     for (size_t i = 0; i < kSectionCount; i++) {
         const std::span<const uint8_t> section = view.*kSections[i].field;

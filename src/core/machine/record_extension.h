@@ -16,8 +16,9 @@
 // It does not hold: the sound unit (apu/: the generator's channels, frame
 // counter and DMC, the band-limited buffer; a load leaves the sound running
 // as it was), the controllers' shift registers and strobe, the speed factor,
-// which game the state belongs to, and board memory past what the block has
-// room for. The last goes in this extension.
+// and board memory past what the block has
+// room for. The last, and which game the state belongs to, go in this
+// extension.
 //
 // THE EXTENSION, little-endian, after the record:
 //
@@ -40,7 +41,26 @@
 //           the record also holds some of it (boards 13, 28, 30), this
 //           section holds it again and wins.
 //
-// Both are written as required sections (flags 0). A load puts them in after
+//   "GAME"  which game the state belongs to, 48 bytes:
+//             0  8  64-bit FNV-1a (offset basis $CBF29CE484222325, prime
+//                   $100000001B3) of the PRG ROM as the image holds it; of no
+//                   bytes for the self-flashable board, whose PRG the game
+//                   rewrites (see below)
+//             8  8  the same of the CHR ROM (of no bytes when the board has
+//                   CHR RAM)
+//            16  4  board (mapper) number    20  4  submapper
+//            24  4  PRG ROM size             28  4  CHR ROM size
+//            32  4  PRG RAM size             36  4  PRG NVRAM size
+//            40  4  CHR RAM size             44  4  CHR NVRAM size
+//           (sizes in bytes, as the header gives them). Written optional: a
+//           build that does not know it loads the state unchecked, as it
+//           always did. A state whose identity is not the running game's is
+//           refused ("this state belongs to another game"), before the
+//           memory sections are looked at; a state without one (written
+//           before it existed) loads unchecked. Written in state files
+//           only: a rewind slot is of the running game by construction.
+//
+// WRAM and CRAM are written as required sections (flags 0). A load puts them in after
 // the record's board block and before the PPU's block, whose sprite line is
 // rebuilt from the pattern memory.
 //
@@ -96,6 +116,10 @@ inline constexpr size_t kHeaderSize = 12;
 inline constexpr size_t kSectionHeaderSize = 12;
 inline constexpr uint32_t kOptional = 1;  // section flag: may be skipped by a build that does not know it
 inline constexpr size_t kRewindLargest = 64 * 1024;
+inline constexpr char kGameTag[4] = {'G', 'A', 'M', 'E'};
+inline constexpr size_t kGameSize = 48;
+// How a refusal of another game's state begins.
+inline constexpr char kAnotherGame[] = "this state belongs to another game";
 
 // Where an extension goes: a state file holds every section, the rewind
 // history those of at most kRewindLargest bytes.
@@ -107,6 +131,7 @@ enum class Use { STATE_FILE, REWIND };
 struct View {
     uint32_t version = 0;
     std::span<const uint8_t> workRam, chrRam;
+    std::span<const uint8_t> game;  // the game's identity; absent in older states and rewind slots
 };
 
 // The running board's extension for `use`, written into `out` (replacing its
@@ -119,8 +144,9 @@ size_t Size(Mapper& board, Use use);
 // Reads an extension's framing: false, with the reason, when it is not one
 // this build can read. Reads nothing outside `bytes`.
 bool Read(std::span<const uint8_t> bytes, View& view, std::string& reason);
-// Whether the running board can take the sections: each memory section the
-// size of the board's memory. Changes nothing.
+// Whether the running board can take the sections: the state's identity,
+// when it has one, the running game's, and each memory section the size of
+// the board's memory. Changes nothing.
 bool Check(const View& view, Mapper& board, std::string& reason);
 // Puts the sections into the board (after Check).
 void Load(const View& view, Mapper& board);

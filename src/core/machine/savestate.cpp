@@ -94,14 +94,29 @@ SaveData GrabSaveData() {
     return s;
 }
 
+namespace {
+// A flag the machine stores as a bool is written as 0 or 1.
+bool IsFlag(uint8_t v) { return v <= 1; }
+}  // namespace
+
 // A snapshot is taken between frames, so the frame budget is at most one
 // instruction's overshoot past zero; and no instruction owes more cycles than
-// an OAM transfer plus an interrupt entry.
+// an OAM transfer plus an interrupt entry. The cycle counter itself counts
+// from 0 at power-on and wraps through every 32-bit value (after about 20
+// minutes of play; whatever reads it does so in unsigned arithmetic), so no
+// value of it is impossible. Everything refused here is a value no running
+// machine writes; a refused record changes nothing.
 bool CheckSaveData(const SaveData& s, std::string& reason) {
     if (!std::isfinite(s.timingCycle) || std::fabs(s.timingCycle) > kFrameCycles) {
         return reason = "the frame budget is not a usable number", false;
     }
     if (s.waitCycles < 0 || s.waitCycles > 1024) return reason = "the CPU owes an impossible number of cycles", false;
+    for (uint8_t flag : s.PF) {
+        if (!IsFlag(flag)) return reason = "a CPU status flag is neither 0 nor 1", false;
+    }
+    for (uint8_t line : {s.nmiFlag, s.irqFlag, s.nmiCycled, s.irqCycled}) {
+        if (!IsFlag(line)) return reason = "an interrupt line's state is neither 0 nor 1", false;
+    }
     const PPU::SaveData& p = s.ppuData;
     if (p.mirrorMode < PPU::SINGLE_LOWER || p.mirrorMode > PPU::HORIZONTAL) {
         return reason = "the nametable arrangement is not 0-3", false;
@@ -109,13 +124,33 @@ bool CheckSaveData(const SaveData& s, std::string& reason) {
     if (p.scanline < PPU::Dots::kPreRenderLine || p.scanline > PPU::Dots::kLastLine)
         return reason = "the PPU line is outside -1 to 260", false;
     if (p.ppuCycle < 0 || p.ppuCycle > PPU::Dots::kLastDot) return reason = "the PPU dot is outside 0-340", false;
+    // The scroll registers v and t are 15 bits, fine X is 3, and the
+    // pipeline's fetch address is on the PPU's 14-bit bus.
+    if (p.vRamAddr > 0x7FFF) return reason = "the PPU address v is wider than 15 bits", false;
+    if (p.tempAddr > 0x7FFF) return reason = "the PPU address t is wider than 15 bits", false;
+    if (p.fineX > 7) return reason = "the PPU fine X scroll is above 7", false;
+    if (p.renderAddress > 0x3FFF) return reason = "the PPU fetch address is beyond its 14-bit space", false;
+    // $2002 has only its top three bits; the low five read back the bus.
+    if (p.status & 0x1F) return reason = "the PPU status has bits set below bit 5", false;
+    if (!IsFlag(p.isEvenFrame) || !IsFlag(p.attrLatchLow) || !IsFlag(p.attrLatchHigh) || !IsFlag(p.memLatch))
+        return reason = "a PPU flag is neither 0 nor 1", false;
+    // A sprite slot holds the sprite's number in OAM, 0-63, or 64 when empty.
+    for (const PPU::Sprite* slots : {p.oam, p.secOAM}) {
+        for (int i = 0; i < 16; i++) {
+            if (slots[i].index > 64) return reason = "a PPU sprite slot names a sprite beyond OAM's 64", false;
+        }
+    }
     Mapper* board = Cartridge::GetMapper();
     if (!board) return reason = "no game is loaded", false;
     return board->CheckSaveData(s.mapperData, reason);
 }
 
+// The extension first: another game's state is refused as that, not for
+// whichever of its fields this board happens not to take.
 bool CheckSaveData(const SaveData& s, const RecordExtension::View& extension, std::string& reason) {
-    return CheckSaveData(s, reason) && RecordExtension::Check(extension, *Cartridge::GetMapper(), reason);
+    Mapper* board = Cartridge::GetMapper();
+    if (!board) return reason = "no game is loaded", false;
+    return RecordExtension::Check(extension, *board, reason) && CheckSaveData(s, reason);
 }
 
 void LoadSaveData(const SaveData& s) { LoadSaveData(s, RecordExtension::View{}); }
