@@ -26,9 +26,10 @@ void WriteLine() {
     } else {
         std::snprintf(bytes, sizeof bytes, "%02X %02X %02X", op, Peek(uint16_t(pc + 1)), Peek(uint16_t(pc + 2)));
     }
-    // cpuCycle already counts the cycle this instruction starts in.
+    // cpuCycle already counts the cycle this instruction starts in; it wraps
+    // through every 32-bit value in a long run, so the step back is unsigned.
     std::fprintf(output, "%04X  %s  A:%02X X:%02X Y:%02X P:%02X SP:%02X CYC:%d\n", pc, bytes, CPU::A, CPU::X,
-                 CPU::Y, CPU::PF.get(), CPU::SP, CPU::cpuCycle - 1);
+                 CPU::Y, CPU::PF.get(), CPU::SP, int(uint32_t(CPU::cpuCycle) - 1u));
 }
 
 }  // namespace
