@@ -91,20 +91,33 @@ bool Mapper::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) co
     return MAPPER::CheckFields(recordFields, data.regs, reason) && CheckExtra(data, reason);
 }
 
+namespace {
+
+// The offset in a memory of `size` bytes of the page `within` bytes into bank
+// `bank` of `bankBytes` (a negative bank counts from the end). A memory
+// smaller than the bank, or banks beyond its end, repeat through it as a
+// smaller chip repeats on the console's address lines; the bank count is
+// never a divisor, so a memory smaller than one bank is its only bank.
+uint32_t SlotOffset(int64_t bankBytes, int64_t bank, int64_t within, uint32_t size) {
+    if (bank < 0) bank += std::max<int64_t>(1, size / bankBytes);
+    const int64_t offset = (bankBytes * bank + within) % int64_t(size);
+    return uint32_t(offset < 0 ? offset + size : offset);
+}
+
+}  // namespace
+
 void Mapper::MapPRG(int32_t pageSize, int32_t slot, int32_t bank) {
-    if (bank < 0) bank += int32_t(prgSize / uint32_t(pageSize * 1024));
     for (int i = 0; i < pageSize / 8; i++) {
         int index = (pageSize / 8) * slot + i;
         if (index < 0 || index > 3) continue;
-        prgMap[index] = (uint32_t(pageSize) * 1024u * uint32_t(bank) + uint32_t(i) * 8192u) % prgSize;
+        prgMap[index] = SlotOffset(int64_t(pageSize) * 1024, bank, int64_t(i) * 8192, prgSize);
     }
 }
 
 void Mapper::MapCHR(int32_t pageSize, int32_t slot, int32_t bank) {
-    if (bank < 0) bank += int32_t(chrSize / uint32_t(pageSize * 1024));
     for (int i = 0; i < pageSize; i++) {
         int index = pageSize * slot + i;
         if (index < 0 || index > 7) continue;
-        chrMap[index] = (uint32_t(pageSize) * 1024u * uint32_t(bank) + uint32_t(i) * 1024u) % chrSize;
+        chrMap[index] = SlotOffset(int64_t(pageSize) * 1024, bank, int64_t(i) * 1024, chrSize);
     }
 }
