@@ -33,7 +33,7 @@ Mapper::Mapper(std::vector<uint8_t> image, const BoardNeeds& boardNeeds, std::sp
     chrSize = header.chrRomSize;
     // At least 8 KB, the part of PRG RAM a snapshot carries and what the
     // boards without RAM banking see at $6000.
-    prgRamSize = std::max<uint32_t>(8192, header.WorkRamSize());
+    prgRamSize = std::max<uint32_t>(8192, header.WorkRamBytes());
     hasWorkRam = !header.nes2 || header.WorkRamSize() > 0;
     PPU::SetMirrorMode(headerVertical() ? PPU::VERTICAL : PPU::HORIZONTAL);
     prg = rom.data() + 16;
@@ -41,12 +41,15 @@ Mapper::Mapper(std::vector<uint8_t> image, const BoardNeeds& boardNeeds, std::sp
     if (chrSize > 0) {
         chr = rom.data() + 16 + prgSize;
     } else {
-        UseChrRam(header.chrRamSize + header.chrNvramSize);
+        UseChrRam(header.ChrRamBytes());
     }
 }
 
 void Mapper::UseChrRam(uint32_t size) {
     hasChrRam = true;
+    // Whole 1 KB pages, the smallest CHR bank: every slot offset (a multiple
+    // of 1 KB reduced modulo the size) then has its whole page in the buffer.
+    size = (size + 1023) & ~1023u;
     // The snapshot's CHR RAM field is 8 KB: a smaller RAM still gets that much buffer.
     chrRamBuffer.assign(std::max<uint32_t>(size, 8192), 0);
     chrSize = size;
