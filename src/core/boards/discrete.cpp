@@ -2,6 +2,7 @@
 // 78, 79/146, 87, 94, 97, 140, 152, 180, 184, 185 and 232 (names in the header).
 #include "core/boards/discrete.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/cart/mirroring.h"
@@ -44,8 +45,9 @@ void Mapper2::SetBanks() {
 
 uint8_t Mapper2::write8(uint16_t address, uint8_t val) {
     if (address >= 0x8000) {
-        // As many bits as the ROM has 16 KB banks: the number wraps by its size.
-        bank = uint8_t(val % (prgSize / 16384));
+        // As many bits as the ROM has 16 KB banks: the number wraps by its
+        // size. A ROM of less than 16 KB is its one bank (MapPRG repeats it).
+        bank = uint8_t(val % std::max<uint32_t>(1, prgSize / 16384));
         SetBanks();
     }
     return val;

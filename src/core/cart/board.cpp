@@ -33,7 +33,7 @@ Mapper::Mapper(std::vector<uint8_t> image, const BoardNeeds& boardNeeds, std::sp
     chrSize = header.chrRomSize;
     // At least 8 KB, the part of PRG RAM a snapshot carries and what the
     // boards without RAM banking see at $6000.
-    prgRamSize = std::max<uint32_t>(8192, header.WorkRamSize());
+    prgRamSize = std::max<uint32_t>(8192, header.WorkRamBytes());
     hasWorkRam = !header.nes2 || header.WorkRamSize() > 0;
     PPU::SetMirrorMode(headerVertical() ? PPU::VERTICAL : PPU::HORIZONTAL);
     prg = rom.data() + 16;
@@ -41,12 +41,15 @@ Mapper::Mapper(std::vector<uint8_t> image, const BoardNeeds& boardNeeds, std::sp
     if (chrSize > 0) {
         chr = rom.data() + 16 + prgSize;
     } else {
-        UseChrRam(header.chrRamSize + header.chrNvramSize);
+        UseChrRam(header.ChrRamBytes());
     }
 }
 
 void Mapper::UseChrRam(uint32_t size) {
     hasChrRam = true;
+    // Whole 1 KB pages, the smallest CHR bank: every slot offset (a multiple
+    // of 1 KB reduced modulo the size) then has its whole page in the buffer.
+    size = (size + 1023) & ~1023u;
     // The snapshot's CHR RAM field is 8 KB: a smaller RAM still gets that much buffer.
     chrRamBuffer.assign(std::max<uint32_t>(size, 8192), 0);
     chrSize = size;
@@ -91,20 +94,33 @@ bool Mapper::CheckSaveData(const MAPPER::SaveData& data, std::string& reason) co
     return MAPPER::CheckFields(recordFields, data.regs, reason) && CheckExtra(data, reason);
 }
 
+namespace {
+
+// The offset in a memory of `size` bytes of the page `within` bytes into bank
+// `bank` of `bankBytes` (a negative bank counts from the end). A memory
+// smaller than the bank, or banks beyond its end, repeat through it as a
+// smaller chip repeats on the console's address lines; the bank count is
+// never a divisor, so a memory smaller than one bank is its only bank.
+uint32_t SlotOffset(int64_t bankBytes, int64_t bank, int64_t within, uint32_t size) {
+    if (bank < 0) bank += std::max<int64_t>(1, size / bankBytes);
+    const int64_t offset = (bankBytes * bank + within) % int64_t(size);
+    return uint32_t(offset < 0 ? offset + size : offset);
+}
+
+}  // namespace
+
 void Mapper::MapPRG(int32_t pageSize, int32_t slot, int32_t bank) {
-    if (bank < 0) bank += int32_t(prgSize / uint32_t(pageSize * 1024));
     for (int i = 0; i < pageSize / 8; i++) {
         int index = (pageSize / 8) * slot + i;
         if (index < 0 || index > 3) continue;
-        prgMap[index] = (uint32_t(pageSize) * 1024u * uint32_t(bank) + uint32_t(i) * 8192u) % prgSize;
+        prgMap[index] = SlotOffset(int64_t(pageSize) * 1024, bank, int64_t(i) * 8192, prgSize);
     }
 }
 
 void Mapper::MapCHR(int32_t pageSize, int32_t slot, int32_t bank) {
-    if (bank < 0) bank += int32_t(chrSize / uint32_t(pageSize * 1024));
     for (int i = 0; i < pageSize; i++) {
         int index = pageSize * slot + i;
         if (index < 0 || index > 7) continue;
-        chrMap[index] = (uint32_t(pageSize) * 1024u * uint32_t(bank) + uint32_t(i) * 1024u) % chrSize;
+        chrMap[index] = SlotOffset(int64_t(pageSize) * 1024, bank, int64_t(i) * 1024, chrSize);
     }
 }
