@@ -12,6 +12,7 @@
 #include "emulator/battery.h"
 #include "emulator/comforts.h"
 #include "emulator/dev.h"
+#include "emulator/file_io.h"
 #include "emulator/files.h"
 #include "emulator/files_config.h"
 #include "emulator/gamepad.h"
@@ -137,7 +138,7 @@ bool ToExit() { return emulatorExit; }
 void Save() {
     const int32_t slot = GetSaveSlot();
     const bool saved = slot == 0 ? Cartridge::CreateSaveState(0) : Files::CreateSaveState(SaveSlotPath(slot));
-    ShowMessage(saved ? "SAVED" : "SAVE FAILED");
+    ShowMessage(saved ? "SAVED" : Files::FailureMessage("SAVE FAILED"));
 }
 
 // A loaded state brings its own PRG RAM: the battery file keeps what it holds
