@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
+
 #include "core/apu/apu.h"
 #include "core/cart/cartridge.h"
 #include "core/machine/console.h"
@@ -38,11 +40,6 @@ namespace {
 void HostMessage(const char* text) { ShowMessage(text); }
 uint32_t HostFrameCount() { return uint32_t(emulatorFrameCount); }
 
-bool FileExists(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0;
-}
-
 }  // namespace
 
 void Setup(SDL_Renderer* renderer) {
@@ -71,16 +68,10 @@ void SetDirectories() {
     CheckDataDirectory(configFolderPath, "/Config/");
     CheckDataDirectory(resourcesFolderPath, "/Resources/");
     Files::SetSaveDirectory(saveFolderPath);
-    // Started from another folder: use the resources beside the program, or
-    // where it was installed (PREFIX/share/quillmoth beside PREFIX/bin).
-    if (!FileExists(resourcesFolderPath + "Sans.ttf")) {
-        const std::string beside = Files::GetProgramFolder();
-        for (const std::string& folder : {beside + "Resources/", beside + QUILLMOTH_DATA_FROM_BIN "/Resources/"}) {
-            if (beside.empty() || !FileExists(folder + "Sans.ttf")) continue;
-            resourcesFolderPath = folder;
-            break;
-        }
-    }
+    // Started from another folder, or with a damaged font there: use the
+    // first folder of the search order that has a usable one.
+    const std::string font = Files::FindFont();
+    if (!font.empty()) resourcesFolderPath = font.substr(0, font.size() - std::strlen("Sans.ttf"));
 }
 
 std::string GetSavePath() { return saveFolderPath; }
