@@ -7,6 +7,7 @@
 #include "emulator/battery.h"
 #include "emulator/comforts.h"
 #include "emulator/emulator.h"
+#include "emulator/file_io.h"
 
 namespace Emulator {
 
@@ -15,7 +16,7 @@ namespace {
 bool writeFailed = false;
 
 void Written(bool ok) {
-    if (!ok && !writeFailed) ShowMessage("BATTERY SAVE FAILED");
+    if (!ok && !writeFailed) ShowMessage(Files::FailureMessage("BATTERY SAVE FAILED"));
     writeFailed = !ok;
 }
 }  // namespace

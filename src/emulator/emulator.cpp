@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
+
 #include "core/apu/apu.h"
 #include "core/cart/cartridge.h"
 #include "core/machine/console.h"
@@ -13,6 +15,7 @@
 #include "emulator/battery.h"
 #include "emulator/comforts.h"
 #include "emulator/dev.h"
+#include "emulator/file_io.h"
 #include "emulator/files.h"
 #include "emulator/files_config.h"
 #include "emulator/gamepad.h"
@@ -37,11 +40,6 @@ namespace {
 
 void HostMessage(const char* text) { ShowMessage(text); }
 uint32_t HostFrameCount() { return uint32_t(emulatorFrameCount); }
-
-bool FileExists(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0;
-}
 
 }  // namespace
 
@@ -71,16 +69,10 @@ void SetDirectories() {
     CheckDataDirectory(configFolderPath, "/Config/");
     CheckDataDirectory(resourcesFolderPath, "/Resources/");
     Files::SetSaveDirectory(saveFolderPath);
-    // Started from another folder: use the resources beside the program, or
-    // where it was installed (PREFIX/share/quillmoth beside PREFIX/bin).
-    if (!FileExists(resourcesFolderPath + "Sans.ttf")) {
-        const std::string beside = Files::GetProgramFolder();
-        for (const std::string& folder : {beside + "Resources/", beside + QUILLMOTH_DATA_FROM_BIN "/Resources/"}) {
-            if (beside.empty() || !FileExists(folder + "Sans.ttf")) continue;
-            resourcesFolderPath = folder;
-            break;
-        }
-    }
+    // Started from another folder, or with a damaged font there: use the
+    // first folder of the search order that has a usable one.
+    const std::string font = Files::FindFont();
+    if (!font.empty()) resourcesFolderPath = font.substr(0, font.size() - std::strlen("Sans.ttf"));
 }
 
 std::string GetSavePath() { return saveFolderPath; }
@@ -138,7 +130,7 @@ bool ToExit() { return emulatorExit; }
 void Save() {
     const int32_t slot = GetSaveSlot();
     const bool saved = slot == 0 ? Cartridge::CreateSaveState(0) : Files::CreateSaveState(SaveSlotPath(slot));
-    ShowMessage(saved ? "SAVED" : "SAVE FAILED");
+    ShowMessage(saved ? "SAVED" : Files::FailureMessage("SAVE FAILED"));
 }
 
 // A loaded state brings its own PRG RAM: the battery file keeps what it holds

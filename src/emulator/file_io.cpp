@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -28,23 +29,81 @@ void SyncFolder(const std::string& folder) {
     close(fd);
 }
 
+// Why the last write on this thread failed (an errno value), 0 after a success.
+thread_local int lastWriteError = 0;
+
+bool Fail(int error) {
+    lastWriteError = error;
+    return false;
+}
+
+// The file a path names once every symbolic link on the way is followed, so
+// that a link keeps being a link and its target gets the new contents. A
+// dangling link names a file that does not exist yet; it is written where
+// the link points, and the write fails there if that folder is missing.
+bool FollowLinks(const std::string& path, std::string& target) {
+    target = path;
+    // As many hops as the kernel follows itself before it gives up.
+    for (int hops = 0; hops < 40; hops++) {
+        struct stat info;
+        if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+        std::vector<char> named(size_t(info.st_size > 0 ? info.st_size : 255) + 2);
+        const ssize_t length = readlink(target.c_str(), named.data(), named.size());
+        if (length < 0) return Fail(errno);
+        if (size_t(length) >= named.size()) return Fail(ENAMETOOLONG);  // it changed under us
+        const std::string next(named.data(), size_t(length));
+        if (next.empty()) return Fail(ENOENT);
+        target = next[0] == '/' ? next : FolderOf(target) + "/" + next;
+    }
+    return Fail(ELOOP);
+}
+
 }  // namespace
 
 bool ReplaceFileAtomically(const std::string& path, const void* data, size_t size) {
-    const std::string temporary = path + ".tmp";
-    FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(data, 1, size, f) == size;
-    ok = std::fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        std::remove(temporary.c_str());
-        return false;
+    lastWriteError = 0;
+    std::string target;
+    if (!FollowLinks(path, target)) return false;
+    const std::string temporary = target + ".tmp";
+    // Never through a link someone left at the temporary name.
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return Fail(errno);
+    int error = 0;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t done = 0; done < size && !error;) {
+        const ssize_t n = write(fd, bytes + done, size - done);
+        if (n > 0) done += size_t(n);
+        else if (n < 0 && errno != EINTR) error = errno;
+        else if (n == 0) error = ENOSPC;
     }
-    SyncFolder(FolderOf(path));
+    if (!error && fsync(fd) != 0) error = errno;
+    if (close(fd) != 0 && !error) error = errno;
+    if (!error && std::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+    if (error) {
+        std::remove(temporary.c_str());
+        return Fail(error);
+    }
+    SyncFolder(FolderOf(target));
     return true;
+}
+
+int LastWriteError() { return lastWriteError; }
+
+std::string WriteFailureReason() {
+    switch (lastWriteError) {
+        case 0: return "";
+        case ENOSPC:
+        case EDQUOT: return "DISK FULL";
+        case EROFS: return "READ-ONLY DISK";
+        case EACCES:
+        case EPERM: return "NOT ALLOWED";
+        default: return "";
+    }
+}
+
+std::string FailureMessage(const std::string& what) {
+    const std::string reason = WriteFailureReason();
+    return reason.empty() ? what : what + ": " + reason;
 }
 
 ReadResult ReadFileCapped(const std::string& path, size_t cap, std::vector<uint8_t>& bytes) {

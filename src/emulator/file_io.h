@@ -13,7 +13,16 @@ namespace Files {
 // ".tmp"): written, flushed and synced to the disk, renamed over the old file,
 // then the folder synced so the rename itself survives a crash. A failed
 // write leaves the previous file as it was and removes the temporary one.
+// Where path is a symbolic link (or a chain of them) the file it points to is
+// the one replaced, its temporary file beside it: the link stays a link.
 bool ReplaceFileAtomically(const std::string& path, const void* data, size_t size);
+// Why the last ReplaceFileAtomically on this thread failed: its errno value
+// (0 after a success), and a few words for the player where the cause is
+// one they can act on ("DISK FULL", "READ-ONLY DISK", "NOT ALLOWED"), else empty.
+int LastWriteError();
+std::string WriteFailureReason();
+// `what`, followed by ": " and the reason where there is one.
+std::string FailureMessage(const std::string& what);
 
 enum class ReadResult {
     OK,

@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "emulator/emulator.h"
+#include "emulator/file_io.h"
 #include "emulator/files_config.h"
 #include "emulator/gamepad.h"
 
@@ -304,7 +305,11 @@ void SettleJoypadEdges(uint8_t player) {
 
 std::string GetConfigFilePath() { return Emulator::GetConfigPath() + "Input" + ".quilcfg"; }
 
-void SaveConfig() { Files::SaveQuilFile(GetConfigFilePath(), Files::FILE_INPUT_CONFIG); }
+// A failed write keeps the previous file and says so.
+void SaveConfig() {
+    if (!Files::SaveQuilFile(GetConfigFilePath(), Files::FILE_INPUT_CONFIG))
+        Emulator::ShowMessage(Files::FailureMessage("SETTINGS SAVE FAILED"));
+}
 
 void SetupConfig() {
     DefaultAll();

@@ -226,8 +226,8 @@ void SetupText() {
         return;
     }
     if (!theFont) {
-        std::string path = resourcesFolderPath + "Sans.ttf";
-        theFont = TTF_OpenFont(path.c_str(), 24);
+        const std::string path = Files::FindFont();
+        if (!path.empty()) theFont = TTF_OpenFont(path.c_str(), 24);
         if (!theFont) FatalResourceError("theFontResourceIsMissing");
     }
     menuMessage.font = theFont;

@@ -1,5 +1,6 @@
 // Screen output: the scanline picture, pause dimming, the backdrop, the error
 // picture, the viewers and the timed messages.
+#include <filesystem>
 #include <vector>
 
 #include "harness.h"
@@ -342,19 +343,66 @@ TEST_F(Messages, WithoutAFontNothingIsShown) {
 
 // ---- Resources -------------------------------------------------------------
 
-TEST(ResourcesDeathTest, MissingPictureIsFatal) {
+TEST(ResourcesDeathTest, APictureWithNoUsableCopyEndsTheProgramWithoutAnAbort) {
     DisplayImage image;
-    EXPECT_DEATH(Files::LoadDisplayImage(renderer, "no_such_picture", &image), "theImageResourceIsMissing");
+    EXPECT_EXIT(Files::LoadDisplayImage(renderer, "no_such_picture", &image), testing::ExitedWithCode(1),
+                "Fatal: theImageResourceIsMissing");
 }
 
-TEST(ResourcesDeathTest, MissingFontIsFatal) {
-    EXPECT_DEATH(
-        {
-            Emulator::theFont = nullptr;
-            Emulator::resourcesFolderPath = workDir + "/nowhere/";
-            Emulator::SetupText();
-        },
-        "theFontResourceIsMissing");
+// A copy of the resources in the first folder of the search order, damaged.
+class DamagedResources : public testing::Test {
+protected:
+    void SetUp() override {
+        saved = Emulator::resourcesFolderPath;
+        savedFont = Emulator::theFont;
+        folder = workDir + "/damaged/";
+        std::filesystem::create_directories(folder);
+        const std::vector<uint8_t> real = ReadFile(saved + "Sans.ttf");
+        ASSERT_GT(real.size(), 1000u);
+        const std::vector<uint8_t> garbage(5000, 0x5A);
+        std::vector<uint8_t> cut(real.begin(), real.begin() + std::ptrdiff_t(real.size() / 2));
+        std::vector<uint8_t> noTables = {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        fonts = {{"empty", {}}, {"garbage", garbage}, {"cut in half", cut}, {"no tables", noTables}};
+        WriteFile(folder + "backdrop.quilpic", garbage);
+        WriteFile(folder + "icon.quilpic", {});
+        Emulator::resourcesFolderPath = folder;
+    }
+    void TearDown() override {
+        Emulator::resourcesFolderPath = saved;
+        if (Emulator::theFont != savedFont && Emulator::theFont) TTF_CloseFont(Emulator::theFont);
+        Emulator::theFont = savedFont;
+        Emulator::SetupText();  // the messages take the program's font again
+        std::filesystem::remove_all(folder);
+    }
+    std::string saved, folder;
+    TTF_Font* savedFont = nullptr;
+    std::vector<std::pair<const char*, std::vector<uint8_t>>> fonts;
+};
+
+TEST_F(DamagedResources, ADamagedFontIsPassedOverForTheNextCopy) {
+    EXPECT_TRUE(Files::IsUsableFont(saved + "Sans.ttf"));
+    for (const auto& [label, bytes] : fonts) {
+        WriteFile(folder + "Sans.ttf", bytes);
+        EXPECT_FALSE(Files::IsUsableFont(folder + "Sans.ttf")) << label;
+        EXPECT_EQ(Files::FindFont(), Files::ResourceFolders().at(1) + "Sans.ttf") << label;
+        Emulator::theFont = nullptr;
+        Emulator::SetupText();
+        ASSERT_NE(Emulator::theFont, nullptr) << label;
+        TTF_CloseFont(Emulator::theFont);
+        Emulator::theFont = nullptr;  // (TearDown gives the messages a font again)
+    }
+}
+
+TEST_F(DamagedResources, ADamagedPictureIsPassedOverForTheNextCopy) {
+    DisplayImage image;
+    Files::LoadDisplayImage(renderer, "backdrop", &image);
+    ASSERT_NE(image.texture, nullptr);
+    EXPECT_GT(image.width, 0);
+    SDL_DestroyTexture(image.texture);
+    SDL_Window* window = SDL_CreateWindow("icon", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    EXPECT_TRUE(Files::LoadWindowIcon(window)) << "an empty icon in the first folder";
+    SDL_DestroyWindow(window);
 }
 
 TEST(Resources, PicturesLoadWithTheirSize) {
@@ -371,10 +419,6 @@ TEST(Resources, WindowIconComesFromTheResourceFolder) {
     SDL_Window* window = SDL_CreateWindow("icon", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
     ASSERT_NE(window, nullptr) << SDL_GetError();
     EXPECT_TRUE(Files::LoadWindowIcon(window));
-    const std::string saved = Emulator::resourcesFolderPath;
-    Emulator::resourcesFolderPath = workDir + "/nowhere/";
-    EXPECT_FALSE(Files::LoadWindowIcon(window)) << "without the picture the window keeps its icon";
-    Emulator::resourcesFolderPath = saved;
     SDL_DestroyWindow(window);
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -59,6 +60,26 @@ TEST(FileIo, AFailedReplaceKeepsTheOldFile) {
     EXPECT_EQ(Contents(path), good);
     std::filesystem::remove(path + ".tmp");
     EXPECT_FALSE(Files::ReplaceFileAtomically(Scratch("no such folder/x.bin"), good.data(), good.size()));
+}
+
+TEST(FileIo, ReplaceFollowsAChainOfLinksAndRefusesALoop) {
+    namespace fs = std::filesystem;
+    const std::string target = Scratch("chain_target.bin"), middle = Scratch("chain_middle"),
+                      first = Scratch("chain_first");
+    for (const std::string& p : {target, middle, first}) fs::remove(p);
+    fs::create_symlink(target, middle);                         // absolute, dangling for now
+    fs::create_symlink(fs::path(middle).filename(), first);     // relative
+    const std::vector<uint8_t> data = Bytes(64);
+    ASSERT_TRUE(Files::ReplaceFileAtomically(first, data.data(), data.size()));
+    EXPECT_TRUE(fs::is_symlink(first) && fs::is_symlink(middle));
+    EXPECT_EQ(Contents(target), data);
+
+    const std::string loop = Scratch("loop");
+    fs::remove(loop);
+    fs::create_symlink(fs::path(loop).filename(), loop);
+    EXPECT_FALSE(Files::ReplaceFileAtomically(loop, data.data(), data.size()));
+    EXPECT_EQ(Files::LastWriteError(), ELOOP);
+    EXPECT_TRUE(fs::is_symlink(loop));
 }
 
 TEST(FileIo, CappedReadTakesOnlyRegularFilesUpToTheCap) {

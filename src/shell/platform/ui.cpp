@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "emulator/resources.h"
 #include "shell/platform/imgui_renderer.h"
 
 namespace Platform::UI {
@@ -41,18 +42,12 @@ const ImWchar* GlyphRanges() {
 }  // namespace
 
 std::string FindFontFile() {
-    namespace fs = std::filesystem;
-    std::vector<fs::path> candidates;
-    std::error_code ec;
-    candidates.push_back(fs::current_path(ec) / "Resources" / "Sans.ttf");
-    if (char* base = SDL_GetBasePath()) {
-        candidates.push_back(fs::path(base) / "Resources" / "Sans.ttf");
-        SDL_free(base);
-    }
-    candidates.push_back("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-    for (const auto& c : candidates)
-        if (fs::is_regular_file(c, ec)) return c.string();
-    return {};
+    // Dear ImGui stops the program on a font it cannot read: every copy is
+    // checked first, and a damaged one passed over for the next.
+    const std::string ours = Files::FindFont();
+    if (!ours.empty()) return ours;
+    const std::string system = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    return Files::IsUsableFont(system) ? system : std::string();
 }
 
 bool Init(SDL_Window* window, SDL_Renderer* renderer, float density_) {

@@ -41,8 +41,9 @@ void CloseMenus();
 // A form as a fixed-size window with a close box (the options window).
 void DrawForm(Form& form, const char* id);
 
-// The font file the controls use: the program's "Sans.ttf" or the system's
-// DejaVu Sans; empty when neither is there (ImGui's own font is used).
+// The font file the controls use: the first usable copy of the program's
+// "Sans.ttf" in the resources' search order, or the system's DejaVu Sans;
+// empty when none is usable (ImGui's own font is used).
 std::string FindFontFile();
 
 }  // namespace Platform::UI
