@@ -137,17 +137,27 @@ ReadResult ReadFileCapped(const std::string& path, size_t cap, std::vector<uint8
     return readError ? ReadResult::CANNOT_READ : ReadResult::OK;
 }
 
-InflateResult InflateExactly(const std::vector<uint8_t>& packed, void* out, size_t size, size_t* inflated) {
-    // One byte of room past `size` tells "exactly" from "at least".
-    std::vector<uint8_t> raw(size + 1);
+InflateResult InflateUpTo(const std::vector<uint8_t>& packed, size_t limit, std::vector<uint8_t>& raw) {
+    // One byte of room past `limit` tells "at most" from "more".
+    raw.assign(limit + 1, 0);
     uLongf rawSize = uLongf(raw.size());
     uLong packedSize = uLong(packed.size());
     const int status = uncompress2(raw.data(), &rawSize, packed.data(), &packedSize);
-    if (inflated) *inflated = rawSize;
-    if (rawSize > size) return InflateResult::TOO_LONG;
+    if (rawSize > limit) return InflateResult::TOO_LONG;
+    raw.resize(rawSize);
     if (status != Z_OK) return InflateResult::NOT_A_STREAM;
-    if (rawSize != size) return InflateResult::WRONG_SIZE;
     if (packedSize != packed.size()) return InflateResult::TRAILING;
+    return InflateResult::OK;
+}
+
+InflateResult InflateExactly(const std::vector<uint8_t>& packed, void* out, size_t size, size_t* inflated) {
+    std::vector<uint8_t> raw;
+    const InflateResult result = InflateUpTo(packed, size, raw);
+    if (inflated) *inflated = raw.size();
+    // A short stream is that before it is one with bytes after it.
+    if ((result == InflateResult::OK || result == InflateResult::TRAILING) && raw.size() != size)
+        return InflateResult::WRONG_SIZE;
+    if (result != InflateResult::OK) return result;
     std::memcpy(out, raw.data(), size);
     return InflateResult::OK;
 }

@@ -43,5 +43,8 @@ enum class InflateResult {
 // Inflates one zlib stream that must hold exactly `size` bytes into `out`.
 // `out` is written only on OK; `inflated` gets the size a short stream held.
 InflateResult InflateExactly(const std::vector<uint8_t>& packed, void* out, size_t size, size_t* inflated = nullptr);
+// Inflates one zlib stream of at most `limit` bytes into `raw` (never
+// WRONG_SIZE). TOO_LONG leaves the stream's first limit + 1 bytes in `raw`.
+InflateResult InflateUpTo(const std::vector<uint8_t>& packed, size_t limit, std::vector<uint8_t>& raw);
 
 }  // namespace Files

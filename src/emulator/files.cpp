@@ -21,20 +21,6 @@ std::string saveDirectory;
 // later build of the same extension version adds and this one skips.
 constexpr size_t kRoomForLaterSections = 1 << 20;
 
-enum class Inflated { OK, TOO_LONG, NOT_A_STREAM, TRAILING };
-// Inflates one zlib stream of at most `limit` bytes into `raw`. TOO_LONG
-// leaves the stream's first limit + 1 bytes in `raw`.
-Inflated InflateUpTo(const std::vector<uint8_t>& packed, size_t limit, std::vector<uint8_t>& raw) {
-    raw.assign(limit + 1, 0);
-    uLongf rawSize = uLongf(raw.size());
-    uLong packedSize = uLong(packed.size());
-    const int status = uncompress2(raw.data(), &rawSize, packed.data(), &packedSize);
-    if (rawSize > limit) return Inflated::TOO_LONG;
-    raw.resize(rawSize);
-    if (status != Z_OK) return Inflated::NOT_A_STREAM;
-    if (packedSize != packed.size()) return Inflated::TRAILING;
-    return Inflated::OK;
-}
 }  // namespace
 
 bool ReadROMFile(const char* romPath, std::vector<uint8_t>& image) {
@@ -77,8 +63,8 @@ bool LoadSaveState(const std::string& filePath, std::string& reason) {
     }
     std::vector<uint8_t> raw;
     switch (InflateUpTo(packed, limit, raw)) {
-        case Inflated::OK: break;
-        case Inflated::TOO_LONG: {
+        case InflateResult::OK: break;
+        case InflateResult::TOO_LONG: {
             // A newer build's state may be larger than this one expects: say so.
             const std::span<const uint8_t> tail = std::span<const uint8_t>(raw).subspan(sizeof(CPU::SaveData));
             RecordExtension::View unused;
@@ -86,8 +72,9 @@ bool LoadSaveState(const std::string& filePath, std::string& reason) {
                 return RecordExtension::Read(tail, unused, reason);
             return reason = "the file holds more than a save state of this game can", false;
         }
-        case Inflated::NOT_A_STREAM: return reason = "the file is not a complete zlib stream", false;
-        case Inflated::TRAILING: return reason = "the file has bytes after its zlib stream", false;
+        case InflateResult::NOT_A_STREAM: return reason = "the file is not a complete zlib stream", false;
+        case InflateResult::TRAILING: return reason = "the file has bytes after its zlib stream", false;
+        case InflateResult::WRONG_SIZE: break;  // never: a stream of at most `limit` bytes is any size
     }
     if (raw.size() < sizeof(CPU::SaveData)) {
         return reason = "the file holds " + std::to_string(raw.size()) + " bytes, not a " +

@@ -29,6 +29,19 @@ constexpr Section kSections[] = {
 };
 constexpr size_t kSectionCount = std::size(kSections);
 
+// Every section this version reads, and where in a View it goes: the memory
+// sections and the game's identity.
+struct Readable {
+    const char* tag;
+    std::span<const uint8_t> View::*field;
+};
+constexpr Readable kReadable[] = {
+    {kSections[0].tag, kSections[0].field},
+    {kSections[1].tag, kSections[1].field},
+    {kGameTag, &View::game},
+};
+static_assert(std::size(kReadable) == kSectionCount + 1, "every memory section is readable");
+
 // The self-flashable board's battery memory is its PRG ROM, inside the
 // image: the cartridge's storage, which no state holds.
 bool PrgIsFlash(Mapper& board) {
@@ -202,14 +215,9 @@ bool Read(std::span<const uint8_t> bytes, View& view, std::string& reason) {
         if (flags & ~kOptional) return reason = "the state extension's section " + tag + " has unknown flags", false;
         const std::span<const uint8_t> body = bytes.subspan(at, size);
         at += size;
-        const Section* known = nullptr;
-        for (const Section& s : kSections) {
-            if (std::memcmp(s.tag, header, 4) == 0) known = &s;
-        }
-        if (!known && std::memcmp(kGameTag, header, 4) == 0) {
-            if (read.game.data()) return reason = "the state extension holds " + tag + " twice", false;
-            read.game = body;
-            continue;
+        const Readable* known = nullptr;
+        for (const Readable& r : kReadable) {
+            if (std::memcmp(r.tag, header, 4) == 0) known = &r;
         }
         if (!known) {
             if (flags & kOptional) continue;  // a later build's, and safe to leave
