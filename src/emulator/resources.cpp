@@ -57,20 +57,13 @@ bool WellFormedFont(const std::vector<uint8_t>& font) {
     return cmap && head && hhea && hmtx && maxp && ((glyf && loca) || cff);
 }
 
-bool UsablePicture(const std::string& path, SDL_Surface** picture) {
-    *picture = IMG_Load(path.c_str());
-    if (*picture && ((*picture)->w <= 0 || (*picture)->h <= 0)) {
-        SDL_FreeSurface(*picture);
-        *picture = nullptr;
-    }
-    return *picture != nullptr;
-}
-
 // The first copy of `file` in the search order that reads as a picture.
 SDL_Surface* LoadPicture(const std::string& file) {
-    SDL_Surface* picture = nullptr;
-    for (const std::string& folder : ResourceFolders())
-        if (UsablePicture(folder + file, &picture)) return picture;
+    for (const std::string& folder : ResourceFolders()) {
+        SDL_Surface* picture = IMG_Load((folder + file).c_str());
+        if (picture && picture->w > 0 && picture->h > 0) return picture;
+        if (picture) SDL_FreeSurface(picture);
+    }
     return nullptr;
 }
 

@@ -67,9 +67,10 @@ std::string ParseScriptLine(const std::string& line, long& frame, uint8_t& butto
     const std::string& number = words[0];
     if (number.find_first_not_of("0123456789") != std::string::npos)
         return "the frame '" + number + "' is not a decimal number";
-    const size_t digits = number.size() - std::min(number.find_first_not_of('0'), number.size());
-    long value = 0;
-    if (digits > 10 || (value = digits ? std::stol(number) : 0) > std::numeric_limits<int>::max())
+    // Without its leading zeros, at most ten digits fit a long before the range check.
+    const std::string significant = number.substr(std::min(number.find_first_not_of('0'), number.size()));
+    const long value = significant.size() > 10 ? -1 : significant.empty() ? 0 : std::stol(significant);
+    if (value < 0 || value > std::numeric_limits<int>::max())
         return "the frame " + number + " is out of range (0 to " + std::to_string(std::numeric_limits<int>::max()) + ")";
 
     std::string hex = words[1];
@@ -164,8 +165,10 @@ void OnSamples(const int16_t* samples, unsigned count) { wav.Append(samples, cou
 
 constexpr int kGoOn = -1;  // no exit code yet: the run goes on
 
+void Note(const std::string& text) { std::fprintf(stderr, "quillmoth-run: %s\n", text.c_str()); }
+
 int Fail(int code, const std::string& text) {
-    std::fprintf(stderr, "quillmoth-run: %s\n", text.c_str());
+    Note(text);
     return code;
 }
 
@@ -196,7 +199,7 @@ int StartMachine(const Options& o) {
         return Fail(EXIT_BAD_ROM, "cannot load " + o.rom + ": " + (why.empty() ? "the file cannot be read" : why));
     }
     if (Cartridge::GetMapper()->header.headerJunk)
-        Fail(0, o.rom + ": loaded (header bytes 7-15 hold junk: mapper number read from byte 6 only)");
+        Note(o.rom + ": loaded (header bytes 7-15 hold junk: mapper number read from byte 6 only)");
     if (!o.batteryFile.empty()) AttachBattery(o.batteryFile);
     Console::PowerOn();
     std::memcpy(lastPicture, PPU::pixelBuffer, sizeof lastPicture);
