@@ -41,7 +41,7 @@ Mapper::Mapper(std::vector<uint8_t> image, const BoardNeeds& boardNeeds, std::sp
     if (chrSize > 0) {
         chr = rom.data() + 16 + prgSize;
     } else {
-        UseChrRam(header.ChrRamBytes());
+        UseChrRam(header.chrRamSize + header.chrNvramSize);
     }
 }
 
@@ -49,7 +49,7 @@ void Mapper::UseChrRam(uint32_t size) {
     hasChrRam = true;
     // Whole 1 KB pages, the smallest CHR bank: every slot offset (a multiple
     // of 1 KB reduced modulo the size) then has its whole page in the buffer.
-    size = (size + 1023) & ~1023u;
+    size = Cartridge::RomHeader::WholeKilobytes(size);
     // The snapshot's CHR RAM field is 8 KB: a smaller RAM still gets that much buffer.
     chrRamBuffer.assign(std::max<uint32_t>(size, 8192), 0);
     chrSize = size;

@@ -32,11 +32,11 @@ struct RomHeader {
 
     // All PRG RAM, volatile and battery-backed.
     uint32_t WorkRamSize() const { return prgRamSize + prgNvramSize; }
-    // The memories a board builds from the declared sizes: each in whole
-    // kilobytes, the smallest bank, so two chips whose sizes add up to an
-    // odd number of bytes (8 KB + 128) still fill whole pages.
+    // The memories a board builds from the declared sizes are whole
+    // kilobytes, the smallest bank, so two chips whose sizes add up to an odd
+    // number of bytes (8 KB + 128) still fill whole pages (CHR RAM is rounded
+    // in Mapper::UseChrRam, which every board's CHR RAM goes through).
     uint32_t WorkRamBytes() const { return WholeKilobytes(WorkRamSize()); }
-    uint32_t ChrRamBytes() const { return WholeKilobytes(chrRamSize + chrNvramSize); }
     static uint32_t WholeKilobytes(uint32_t bytes) { return (bytes + 1023) & ~1023u; }
 };
 
