@@ -57,6 +57,8 @@ uint8_t write8(int32_t elapsed, uint16_t address, uint8_t val) {
     return val;
 }
 
+int32_t SoundTimeNow() { return CPU::elapsed() - carry; }
+
 uint8_t read8(int32_t elapsed) { return uint8_t(kestrelAPU.read_status(elapsed - carry)); }
 
 int DMCRead(void*, unsigned address) { return CPU::ReadMemory(uint16_t(address)); }

@@ -25,6 +25,7 @@
 
 #include "core/apu/blip_buffer.h"
 #include "core/apu/nes_apu.h"
+#include "core/apu/sound_chip.h"
 
 namespace APU {
 

@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/apu/sound_chip.h"
 #include "core/cart/board_fields.h"
 #include "core/cart/board_record.h"
 #include "core/cart/rom_header.h"
@@ -79,6 +80,8 @@ public:
     virtual uint8_t chr_write8(uint16_t address, uint8_t val) { return CommonChrWrite(address, val); }
     virtual void SignalScanline() {}
     virtual void SignalCPU() {}
+    // The sound chip the cartridge carries, if any (apu/sound_chip.h).
+    virtual APU::SoundChip* Sound() { return nullptr; }
     virtual uint8_t ReadExtraRAM(uint16_t address);
     virtual uint8_t WriteExtraRAM(uint16_t address, uint8_t val);
     // The reads of the debug pictures: what a pattern read, or a read of the
