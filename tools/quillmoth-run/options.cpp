@@ -44,6 +44,7 @@ const char* Usage() {
            "  --palette N         colour set 0-7\n"
            "  --bench             print emulation speed\n"
            "  --exact             run the clock dot by dot, nothing predicted or skipped\n"
+           "  --console           console timing: every bus access at its own cycle\n"
            "  --no-idle-skip      run the program's idle loops instruction by instruction\n"
            "  --hash              print a 64-bit hash of the last picture\n"
            "  --screen-text       print the first nametable as text (tiles read as ASCII)\n"
@@ -99,6 +100,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.bench = true;
         } else if (arg == "--exact") {
             o.exact = true;
+        } else if (arg == "--console") {
+            o.console = true;
         } else if (arg == "--no-idle-skip") {
             o.idleSkip = false;
         } else if (arg == "--hash") {

@@ -183,6 +183,7 @@ int SetUpConsole(const Options& o) {
     APU::Init();
     if (o.speed != 1.0) CPU::AdjustSpeed(o.speed);
     CPU::fastPaths = !o.exact;
+    CPU::SetConsoleTiming(o.console);
     CPU::skipIdleLoops = o.idleSkip;
     if (!o.wav.empty()) {
         if (!wav.Open(o.wav, uint32_t(APU::kSampleRate))) return Fail(EXIT_USAGE, "cannot write " + o.wav);
@@ -228,7 +229,7 @@ bool TestResultCame(int& resetCountdown) {
     const TestState state = ReadTestState();
     if (state == TestState::DONE) return true;
     if (state == TestState::WANTS_RESET && resetCountdown < 0) resetCountdown = 10;
-    if (resetCountdown >= 0 && resetCountdown-- == 0) Console::PowerOn();
+    if (resetCountdown >= 0 && resetCountdown-- == 0) Console::Reset();
     return false;
 }
 

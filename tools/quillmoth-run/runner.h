@@ -32,6 +32,7 @@ struct Options {
     double speed = 1.0;
     int palette = 0;
     bool bench = false;
+    bool console = false;     // console timing
     bool exact = false;       // every fast path of the frame loop off
     bool idleSkip = true;     // idle loops of the program passed in one step
     bool hash = false;

@@ -57,6 +57,22 @@ public:
     int osc_length(int osc) const;
     int osc_envelope(int osc) const;
 
+    // For console timing, where the sound unit's interrupt and sample
+    // fetches reach the CPU at their clocks:
+    // runs the channels and the frame sequencer up to `time`;
+    void run_to(int32_t time);
+    // the interrupt output (frame or sample flag);
+    bool irq_line() const { return frameIrq_ || dmcIrq_; }
+    // sample bytes fetched since power-on (each one a DMA on the console);
+    uint32_t dmc_fetches() const { return dmcFetches_; }
+    uint16_t dmc_last_fetch_address() const { return lastFetch_; }
+    // the earliest time after `time` at which the interrupt output or a
+    // sample fetch may change without a register access (INT32_MAX: never);
+    int32_t next_event(int32_t time) const;
+    // the console's reset button: $4015 cleared, the frame sequencer
+    // restarted in its last mode, the frame interrupt flag cleared.
+    void press_reset(int32_t time);
+
 private:
     struct Envelope {
         uint8_t volume = 0;  // period / constant volume
@@ -151,6 +167,8 @@ private:
     Dmc dmc_;
     uint8_t enabled_ = 0;  // $4015 bits 0-4
     bool frameIrq_ = false, dmcIrq_ = false;
+    uint32_t dmcFetches_ = 0;
+    uint16_t lastFetch_ = 0xC000;
 
     // Frame sequencer.
     int mode_ = 0;
