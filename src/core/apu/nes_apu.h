@@ -66,6 +66,9 @@ public:
     // sample bytes fetched since power-on (each one a DMA on the console);
     uint32_t dmc_fetches() const { return dmcFetches_; }
     uint16_t dmc_last_fetch_address() const { return lastFetch_; }
+    // whether the clock at `time` is one of the unit's even clocks, on
+    // which its sequencer may change mode (and DMA may read);
+    bool even_clock(int32_t time) const { return ((parity_ + unsigned(time)) & 1) == 0; }
     // the earliest time after `time` at which the interrupt output or a
     // sample fetch may change without a register access (INT32_MAX: never);
     int32_t next_event(int32_t time) const;

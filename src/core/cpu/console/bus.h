@@ -37,6 +37,8 @@ struct State {
 };
 extern State state;
 
+inline constexpr int32_t kDotsBeforeAccess = 2;
+
 // Set by the frame loop for the frame it runs.
 extern bool exactClock;    // PPU dot by dot, the board's hook every cycle
 extern Mapper* board;
@@ -52,16 +54,20 @@ void ScheduleApu();
 // Serves pending DMA on the read cycle at `haltAddress` (dma.cpp).
 void RunDma(uint16_t haltAddress);
 
-[[gnu::always_inline]] inline void BeginCycle() {
-    Tick();
+// The access falls between the cycle's second and third PPU dot: a read
+// sees what the PPU did in the first two, the interrupt inputs sampled at
+// the cycle's end see all three.
+[[gnu::always_inline]] inline void RunDots(int32_t dots) {
     if (exactClock) {
-        PPU::Execute();
-        PPU::Execute();
-        PPU::Execute();
+        for (int32_t i = 0; i < dots; i++) PPU::Execute();
     } else {
-        PPU::pendingDots += 3;
+        PPU::pendingDots += dots;
         if (PPU::pendingDots >= PPU::dotsToEvent) PPU::CatchUp();
     }
+}
+[[gnu::always_inline]] inline void BeginCycle() {
+    Tick();
+    RunDots(kDotsBeforeAccess);
 }
 
 [[gnu::always_inline]] inline void SampleInterrupts() {
@@ -72,6 +78,7 @@ void RunDma(uint16_t haltAddress);
 }
 
 [[gnu::always_inline]] inline void EndCycle() {
+    RunDots(3 - kDotsBeforeAccess);
     switch (hook) {
         case Hook::NONE: break;
         case Hook::EVERY_CYCLE_AFTER_PPU: PPU::CatchUp(); [[fallthrough]];
