@@ -19,6 +19,7 @@ Hook hook = Hook::NONE;
 namespace {
 
 uint32_t fetchesSeen = 0;
+int32_t lastPortRead[2] = {INT32_MIN, INT32_MIN};
 
 // Takes in what the sound unit did up to now: its interrupt output and any
 // sample fetch, which the CPU serves as a DMA on its next read cycle.
@@ -66,9 +67,17 @@ uint8_t ReadIO(uint16_t address) {
             return uint8_t((status & 0xDF) | (openBus & 0x20));
         }
         case 0x4016:
-        case 0x4017:
-            // The ports drive bits 0-4; bits 5-7 float.
-            return uint8_t((Joypad::GetInput(address & 1) & 0x1F) | (openBus & 0xE0));
+        case 0x4017: {
+            // A port shifts on the start of its read signal: reads in
+            // back-to-back cycles (a DMA repeating the CPU's read) shift
+            // once. The ports drive bits 0-4; bits 5-7 float.
+            const int port = address & 1;
+            const int32_t cycle = BusCycle();
+            const bool held = lastPortRead[port] == int32_t(uint32_t(cycle) - 1u);
+            lastPortRead[port] = cycle;
+            const uint8_t bits = held ? Joypad::PeekInput(port) : Joypad::GetInput(port);
+            return uint8_t((bits & 0x1F) | (openBus & 0xE0));
+        }
         default: return openBus;
     }
 }
