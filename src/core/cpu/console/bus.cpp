@@ -56,6 +56,9 @@ void Resynchronise() {
     ScheduleApu();
 }
 
+int32_t PortReadCycle(int port) { return lastPortRead[port & 1]; }
+void SetPortReadCycle(int port, int32_t cycle) { lastPortRead[port & 1] = cycle; }
+
 uint8_t ReadIO(uint16_t address) {
     switch (address) {
         case 0x4015: {
@@ -97,6 +100,7 @@ uint8_t WriteIO(uint16_t address, uint8_t value) {
 
 void PowerOn() {
     state = State{};
+    lastPortRead[0] = lastPortRead[1] = INT32_MIN;
     fetchesSeen = APU::kestrelAPU.dmc_fetches();
 }
 

@@ -125,6 +125,10 @@ void RunDma(uint16_t haltAddress);
     state.nmiBefore = before.nmiBefore;
 }
 
+// The bus cycle of the last read of a controller port (bus.cpp).
+int32_t PortReadCycle(int port);
+void SetPortReadCycle(int port, int32_t cycle);
+
 // Runs one instruction or interrupt entry (instructions.cpp).
 void Step();
 // The console's reset button: the 6502's reset sequence (bus.cpp).
