@@ -359,6 +359,7 @@ void Nes_Apu::write_register(int32_t time, unsigned address, int data) {
             }
             break;
         case 0x4017:
+            last4017_ = uint8_t(d);
             inhibit_ = d & 0x40;
             if (inhibit_) frameIrq_ = false;
             StartSequence(time, d >> 7);
@@ -663,6 +664,6 @@ int32_t Nes_Apu::next_event(int32_t time) const {
 
 void Nes_Apu::press_reset(int32_t time) {
     write_register(time, 0x4015, 0);
+    write_register(time, 0x4017, last4017_);
     frameIrq_ = false;
-    StartSequence(time, mode_);
 }

@@ -72,8 +72,8 @@ public:
     // the earliest time after `time` at which the interrupt output or a
     // sample fetch may change without a register access (INT32_MAX: never);
     int32_t next_event(int32_t time) const;
-    // the console's reset button: $4015 cleared, the frame sequencer
-    // restarted in its last mode, the frame interrupt flag cleared.
+    // the console's reset button: $4015 cleared, the last value written to
+    // $4017 written again, the frame interrupt flag cleared.
     void press_reset(int32_t time);
 
 private:
@@ -172,6 +172,7 @@ private:
     bool frameIrq_ = false, dmcIrq_ = false;
     uint32_t dmcFetches_ = 0;
     uint16_t lastFetch_ = 0xC000;
+    uint8_t last4017_ = 0;
 
     // Frame sequencer.
     int mode_ = 0;

@@ -114,6 +114,9 @@ void PressReset() {
     state.oamDmaPage = -1;
     APU::kestrelAPU.press_reset(APU::SoundTimeNow());
     TakeApuOutputs();
+    // The sound unit restarts some ten cycles before the first instruction
+    // (the console's reset test programs measure 9 to 12).
+    for (int i = 0; i < 3; i++) Read(PC);
     Read(PC);
     Read(PC);
     for (int i = 0; i < 3; i++) {

@@ -137,7 +137,9 @@ void PressReset();
 void PowerOn();
 // One frame of console timing; `exact`: the PPU dot by dot (frame_loop.cpp).
 void RunFrame(Mapper* board, bool exact);
-// The reset button, between frames.
+// The reset button, between frames: the reset sequence runs as the next
+// frame begins (resetPressed until then).
 void Reset();
+extern bool resetPressed;
 
 }  // namespace CPU::ConsoleTiming

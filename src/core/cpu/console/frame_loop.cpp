@@ -43,6 +43,11 @@ void RunFrame(Mapper* b, bool exact) {
     hook = HookFor(b);
     plainPrgBoard = !exact && b->PlainPrgReads() ? b : nullptr;
     Resynchronise();
+    if (resetPressed) {
+        resetPressed = false;
+        PressReset();
+        FinishInstruction();
+    }
     while (timingCycle > 0) {
         Step();
         FinishInstruction();
@@ -51,11 +56,11 @@ void RunFrame(Mapper* b, bool exact) {
     PPU::CatchUp();
 }
 
-void Reset() {
-    PressReset();
-    FinishInstruction();
-    PPU::CatchUp();
-}
+bool resetPressed = false;
+
+// Between frames the sound unit's clock already counts the next frame, which
+// has not begun: the reset sequence runs at the start of that frame.
+void Reset() { resetPressed = true; }
 
 }  // namespace ConsoleTiming
 
