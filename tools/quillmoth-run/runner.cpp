@@ -17,6 +17,7 @@
 #include "core/cpu/cpu.h"
 #include "core/machine/host.h"
 #include "core/machine/joypad.h"
+#include "core/machine/run_ahead.h"
 #include "core/ppu/palette.h"
 #include "core/ppu/ppu.h"
 #include "emulator/battery.h"
@@ -245,7 +246,7 @@ FramesRun RunFrames(const Options& o, const std::map<int, uint8_t>& script) {
     for (framesRun = 0; framesRun < uint32_t(o.frames);) {
         if (auto it = script.upper_bound(int(framesRun)); it != script.begin()) Joypad::input[0] = std::prev(it)->second;
         const auto start = std::chrono::steady_clock::now();
-        CPU::RunFrame();
+        RunAhead::RunFrame(o.runAhead);
         run.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         framesRun++;
         if (!SaveIfDue(o)) {
@@ -308,6 +309,8 @@ int Run(const Options& o) {
     }
     framesRun = 0;
     if (!SaveIfDue(o)) return EXIT_USAGE;
+    if (o.runAhead > 0 && !RunAhead::Possible())
+        Note("--run-ahead: this board's memory is too large to keep each frame; running without");
 
     std::unique_ptr<FILE, int (*)(FILE*)> traceFile(nullptr, std::fclose);
     if (!o.trace.empty()) {
