@@ -53,6 +53,8 @@ const char* Usage() {
            "  --load FILE         after power-on, load a save-state file\n"
            "  --sav FILE          battery file: read before power-on, written at the end\n"
            "                      when the game changed its battery-backed RAM\n"
+           "  --run-ahead N       each picture is the one N frames later with the input held\n"
+           "                      (0-4; state, sound and test results are the plain run's)\n"
            "  -h, --help          print this text and exit\n"
            "exit codes: 0 done or passed, 1 test failed, 2 no result, 3 bad ROM,\n"
            "            4 bad save state, 64 wrong usage\n";
@@ -117,6 +119,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!value(o.loadFile)) return error = "--load needs a file", false;
         } else if (arg == "--sav") {
             if (!value(o.batteryFile)) return error = "--sav needs a file", false;
+        } else if (arg == "--run-ahead") {
+            if (!value(v) || !ParseInt(v, 10, 0, 4, o.runAhead)) return error = "--run-ahead needs 0-4 frames", false;
         } else if (arg.rfind("--", 0) == 0) {
             return error = "unknown option " + arg, false;
         } else if (o.rom.empty() && i == argc - 1) {

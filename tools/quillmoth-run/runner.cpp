@@ -17,6 +17,7 @@
 #include "core/cpu/cpu.h"
 #include "core/machine/host.h"
 #include "core/machine/joypad.h"
+#include "core/machine/run_ahead.h"
 #include "core/ppu/palette.h"
 #include "core/ppu/ppu.h"
 #include "emulator/battery.h"
@@ -262,7 +263,7 @@ FramesRun RunFrames(const Options& o, const Script& script) {
             Joypad::input[0] = std::prev(it)->second;
         if (script.resets.count(int(framesRun))) Console::Reset();
         const auto start = std::chrono::steady_clock::now();
-        CPU::RunFrame();
+        RunAhead::RunFrame(o.runAhead);
         run.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         framesRun++;
         if (!SaveIfDue(o)) {
@@ -325,6 +326,8 @@ int Run(const Options& o) {
     }
     framesRun = 0;
     if (!SaveIfDue(o)) return EXIT_USAGE;
+    if (o.runAhead > 0 && !RunAhead::Possible())
+        Note("--run-ahead: this board's memory is too large to keep each frame; running without");
 
     std::unique_ptr<FILE, int (*)(FILE*)> traceFile(nullptr, std::fclose);
     if (!o.trace.empty()) {

@@ -42,6 +42,7 @@ struct Options {
     std::string saveFile;
     std::string loadFile;
     std::string batteryFile;
+    int runAhead = 0;  // frames looked ahead for each picture (0-4)
 };
 
 // Parses the command line; on failure returns false with the reason in error.
