@@ -101,4 +101,17 @@ std::string PrintVolume() {
     return std::string("Vol: ") + text;
 }
 
+void SetOutputFilter(int filter) {
+    if (filter < 0 || filter >= Blip_Buffer::kOutputFilterCount) return;
+    buffer.output_filter(Blip_Buffer::OutputFilter(filter));
+}
+
+int GetOutputFilter() { return int(buffer.output_filter()); }
+
+const char* OutputFilterName(int filter) {
+    static const char* const kNames[Blip_Buffer::kOutputFilterCount] = {"Console (as recorded)", "Two corners (90 + 440 Hz)",
+                                                                        "Flat"};
+    return filter >= 0 && filter < Blip_Buffer::kOutputFilterCount ? kNames[filter] : "";
+}
+
 }  // namespace APU

@@ -67,4 +67,12 @@ void SetVolume(float newVolume);
 // "Vol: 0.50".
 std::string PrintVolume();
 
+// The output stage's shaping (Blip_Buffer::OutputFilter), for the options
+// window; the default is the console's as recorded. An out-of-range value is
+// ignored.
+void SetOutputFilter(int filter);
+int GetOutputFilter();
+// The setting's name as the options window shows it.
+const char* OutputFilterName(int filter);
+
 }  // namespace APU

@@ -23,9 +23,11 @@ constexpr double kFullScale = 32767.0;
 // After power-on and reset the frame sequencer runs as if $4017 had been
 // written with $00 ten clocks before the first instruction.
 constexpr int32_t kResetSequenceTime = -10;
-// A volume change ramps the present level over 64 steps of 128 clocks (4.6 ms).
+// A volume change ramps the present level over 64 steps of 2048 clocks
+// (73 ms): long against the output stage's 47 Hz corner (time constant
+// 3.4 ms), so a held offset leaves no pop.
 constexpr int kVolumeRampSteps = 64;
-constexpr int32_t kVolumeRampSpacing = 128;
+constexpr int32_t kVolumeRampSpacing = 2048;
 
 constexpr uint8_t kLengthTable[32] = {10, 254, 20, 2,  40, 4,  80, 6,  160, 8,  60,
                                       10, 14,  12, 26, 14, 12, 16, 24, 18,  48, 20,
