@@ -59,9 +59,21 @@ uint8_t read8(int32_t elapsed);
 int DMCRead(void* user, unsigned address);
 void OutputSamples(const int16_t* samples, unsigned count);
 
+// The cartridge's sound chip (apu/sound_chip.h) joins the mix, or none
+// (null). Its channels' disable flags start clear. Console::PowerOn connects
+// the board's chip; a chip that is destroyed disconnects itself.
+void ConnectChip(SoundChip* chip);
+SoundChip* ConnectedChip();
+
 bool ToggleMuteAudio();
-// Disables or re-enables one channel (0..4); returns its new disable flag.
+// Disables or re-enables one channel: 0..4 the console's, from 5 on the
+// connected chip's; returns its new disable flag (false for no channel).
 bool ToggleOneChannel(int channel);
+// The console's five channels and the connected chip's.
+int ChannelCountNow();
+// A chip channel's name for the sound menu (channel 5 on), "" otherwise.
+std::string ChannelName(int channel);
+bool ChannelMuted(int channel);
 void AdjustVolume(float adjust);
 void SetVolume(float newVolume);
 // "Vol: 0.50".

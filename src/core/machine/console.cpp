@@ -1,6 +1,7 @@
 #include "core/machine/console.h"
 
 #include "core/apu/apu.h"
+#include "core/cart/cartridge.h"
 #include "core/cpu/cpu.h"
 #include "core/ppu/ppu.h"
 
@@ -9,6 +10,8 @@ namespace Console {
 void PowerOn() {
     CPU::PowerOn();
     PPU::Reset();
+    Mapper* board = Cartridge::GetMapper();
+    APU::ConnectChip(board ? board->Sound() : nullptr);
     APU::Reset();
 }
 
