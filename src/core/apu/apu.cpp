@@ -83,9 +83,12 @@ void ConnectChip(SoundChip* chip) {
 SoundChip* ConnectedChip() { return chipMixer.chip; }
 
 void SoundChipGone(SoundChip* chip) {
+    // Only the pointer: this also runs at program exit, when the buffer may
+    // be gone. The level left in the buffer goes with the next power-on's
+    // clear, which follows every cartridge change.
     if (chip && chipMixer.chip == chip) {
         chipMixer.chip = nullptr;
-        chipMixer.Silence();
+        chipMixer.level = 0.0f;
     }
 }
 
