@@ -60,6 +60,13 @@
 //           before it existed) loads unchecked. Written in state files
 //           only: a rewind slot is of the running game by construction.
 //
+//   "SNDC"  the cartridge sound chip's state (Mapper::Sound(), its Save()
+//           bytes, whose layout is the chip's own and begins with its
+//           version). Present when the board carries a chip. Written
+//           optional: a build without the chip plays none of its sound and
+//           may resume without it. A section the chip's Load refuses, or
+//           one for a board without a chip, refuses the state.
+//
 // WRAM and CRAM are written as required sections (flags 0). A load puts them in after
 // the record's board block and before the PPU's block, whose sprite line is
 // rebuilt from the pattern memory.
@@ -118,6 +125,7 @@ inline constexpr uint32_t kOptional = 1;  // section flag: may be skipped by a b
 inline constexpr size_t kRewindLargest = 64 * 1024;
 inline constexpr char kGameTag[4] = {'G', 'A', 'M', 'E'};
 inline constexpr size_t kGameSize = 48;
+inline constexpr char kSoundChipTag[4] = {'S', 'N', 'D', 'C'};
 // How a refusal of another game's state begins.
 inline constexpr char kAnotherGame[] = "this state belongs to another game";
 
@@ -132,6 +140,7 @@ struct View {
     uint32_t version = 0;
     std::span<const uint8_t> workRam, chrRam;
     std::span<const uint8_t> game;  // the game's identity; absent in older states and rewind slots
+    std::span<const uint8_t> soundChip;
 };
 
 // The running board's extension for `use`, written into `out` (replacing its
