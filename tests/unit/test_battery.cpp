@@ -77,6 +77,7 @@ TEST_F(BatteryFile, BoardsWithWritablePrgRamKeepAllOfIt) {
         {10, 0x02, 0, 8192},
         {25, 0x02, 0, 8192},
         {69, 0x02, 0, 8192},
+        {24, 0x02, 0, 8192},
         {18, 0x02, 0, 8192},
         {68, 0x02, 0, 8192},
         {80, 0x02, 0, 128},    // the X1-005's own RAM

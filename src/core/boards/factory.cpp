@@ -6,6 +6,7 @@
 #include "core/boards/jaleco/ss88006.h"
 #include "core/boards/konami/vrc.h"
 #include "core/boards/konami/vrc4_25.h"
+#include "core/boards/konami/vrc6.h"
 #include "core/boards/namco/namco.h"
 #include "core/boards/nintendo/mmc1.h"
 #include "core/boards/nintendo/mmc2_mmc4.h"
@@ -45,7 +46,9 @@ constexpr BoardEntry kBoards[] = {
     {21, MakeBoard<Mapper21>},
     {22, MakeBoard<Mapper22>},
     {23, MakeBoard<Mapper23>},
+    {24, MakeBoard<Mapper24>},
     {25, MakeBoard<Mapper25>},
+    {26, MakeBoard<Mapper26>},
     {28, MakeBoard<Action53>},
     {30, MakeUnrom512},
     {32, MakeBoard<IremG101>},
