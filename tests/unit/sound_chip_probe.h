@@ -38,9 +38,11 @@ struct Recorder : APU::SoundOutput {
 // The chip with its clock and register writes in the test's hands.
 template <class Chip>
 struct Probe : Chip {
-    using Chip::Chip;
     Recorder out;
-    Probe() { this->Connect(&out); }
+    template <class... Args>
+    explicit Probe(Args... args) : Chip(args...) {
+        this->Connect(&out);
+    }
     void At(int32_t time, uint16_t address, uint8_t value) {
         this->RunTo(time);
         this->WriteRegister(address, value);

@@ -5,7 +5,9 @@
 
 #include <cmath>
 
+#include "core/apu/chips/namco163_sound.h"
 #include "core/apu/chips/vrc6_sound.h"
+#include "core/boards/namco/namco163.h"
 #include "core/boards/konami/vrc6.h"
 #include "unit/board_rom.h"
 #include "unit/sound_chip_probe.h"
@@ -179,6 +181,200 @@ TEST(Vrc6Boards, SoundRegistersFollowTheWiring) {
         m->write8(board == 24 ? 0x9001 : 0x9002, 0x80);
         EXPECT_EQ(m->sound.ChannelOutput(0), 15) << "board " << board << ": a period write leaves it on";
     }
+}
+
+}  // namespace
+
+// ---- Namco 163 -----------------------------------------------------------------
+
+namespace {
+
+using N163 = Probe<APU::N163Sound>;
+
+// Writes `bytes` to the internal RAM from `address` on, through the ports.
+void Poke(N163& chip, uint8_t address, const std::vector<uint8_t>& bytes) {
+    chip.At(0, 0xF800, uint8_t(0x80 | address));
+    for (uint8_t b : bytes) chip.At(0, 0x4800, b);
+}
+
+// Channel `n` (1-8): frequency, wave length (samples), wave start, volume.
+void SetChannel(N163& chip, int n, uint32_t frequency, int length, uint8_t start, uint8_t volume) {
+    const uint8_t base = uint8_t(0x40 + 8 * (n - 1));
+    const uint8_t top = n == 8 ? uint8_t(volume | (chip.Ram()[0x7F] & 0x70)) : volume;
+    Poke(chip, base, {uint8_t(frequency), 0, uint8_t(frequency >> 8), 0, uint8_t((256 - length) | (frequency >> 16)),
+                      0, start, top});
+}
+
+void SetCount(N163& chip, int count) {
+    chip.At(0, 0xF800, 0x7F);
+    const uint8_t old = chip.ReadAt(0, 0x4800);
+    chip.At(0, 0xF800, 0x7F);
+    chip.At(0, 0x4800, uint8_t((old & 0x8F) | (count - 1) << 4));
+}
+
+// One channel updated every 15 clocks, taking turns from channel 8 down
+// through the enabled count: each channel's value is on the DAC for 15
+// clocks of every 15 * count.
+TEST(N163Sound, ChannelsTakeFifteenClockTurnsFromEightDown) {
+    for (int count : {1, 3, 8}) {
+        N163 chip(225.0f);  // one level unit per DAC step
+        Poke(chip, 0, std::vector<uint8_t>(16, 0xFF));  // samples 0-31 all 15
+        for (int n = 1; n <= 8; n++) SetChannel(chip, n, 0, 32, 0, uint8_t(n));
+        SetCount(chip, count);
+        chip.out.changes.clear();
+        chip.Run(15 * 8 * 3);
+        for (int k = 0; k < 8 * 3; k++) {
+            const int expected = 8 - k % count;  // the channel on the DAC after update k
+            EXPECT_FLOAT_EQ(chip.out.At(15 * (k + 1) + 7), float(7 * expected))
+                << count << " channels, update " << k;
+        }
+    }
+}
+
+// A channel advances its phase by its frequency each turn, so it plays
+// CPU * f / (15 * count * length * 65536) Hz.
+TEST(N163Sound, PitchFollowsFrequencyLengthAndChannelCount) {
+    struct Case {
+        uint32_t frequency;
+        int length, count;
+        int32_t period;  // clocks
+    } cases[] = {
+        {0x10000, 16, 1, 16 * 15},   // one sample a turn
+        {0x10000, 16, 4, 16 * 15 * 4},
+        {0x10000, 64, 2, 64 * 15 * 2},
+        {0x08000, 16, 1, 16 * 2 * 15},  // half a sample a turn
+        {0x20000, 32, 1, 16 * 15},      // the top bits of the 18: two samples a turn
+    };
+    for (const Case& c : cases) {
+        N163 chip;
+        std::vector<uint8_t> wave(32, 0);
+        wave[0] = 0x0F;  // sample 0 high, the rest low
+        Poke(chip, 0, wave);
+        SetChannel(chip, 8, c.frequency, c.length, 0, 15);
+        SetCount(chip, c.count);
+        chip.out.changes.clear();
+        chip.Run(c.period * 4);
+        // Sample 0 is the wave's only high one (+7 * 15 steps); the other
+        // channels' turns, silent, fall between.
+        const std::vector<int32_t> rises = chip.out.Rises(1.0f);
+        ASSERT_GE(rises.size(), 3u) << c.frequency;
+        EXPECT_EQ(rises[2] - rises[1], c.period) << "frequency " << c.frequency << ", " << c.count << " channels";
+    }
+}
+
+TEST(N163Sound, FullSwingIsTheSubmappersGain) {
+    EXPECT_NEAR(20 * std::log10(APU::N163Sound::GainForSubmapper(3)), 12.0, 0.01);
+    EXPECT_NEAR(20 * std::log10(APU::N163Sound::GainForSubmapper(4)), 16.5, 0.01);
+    EXPECT_NEAR(20 * std::log10(APU::N163Sound::GainForSubmapper(5)), 18.75, 0.01);
+    EXPECT_EQ(APU::N163Sound::GainForSubmapper(0), APU::N163Sound::GainForSubmapper(4));
+    EXPECT_EQ(APU::N163Sound::GainForSubmapper(2), 0.0f);
+
+    N163 chip(2.0f);
+    Poke(chip, 0, {0xF0});  // sample 0 = 0, sample 1 = 15
+    SetChannel(chip, 8, 0x8000, 2, 0, 15);  // half a sample a turn
+    chip.Run(15 * 8);
+    float low = 1, high = -1;
+    for (const auto& [t, l] : chip.out.changes) low = std::min(low, l), high = std::max(high, l);
+    EXPECT_FLOAT_EQ(high - low, 2.0f) << "samples 0 and 15 at volume 15 swing the whole gain";
+    EXPECT_FLOAT_EQ(high, 2.0f * 105 / 225) << "around sample 8";
+
+    chip.At(200, 0xE000, 0x40);
+    EXPECT_FLOAT_EQ(chip.out.At(200), 0.0f) << "$E000 bit 6 turns the sound off";
+    const size_t changes = chip.out.changes.size();
+    chip.Run(2000);
+    EXPECT_EQ(chip.out.changes.size(), changes);
+}
+
+TEST(N163Sound, AddressPortIncrementsAndWraps) {
+    N163 chip;
+    chip.At(0, 0xF800, 0xFF);  // $7F, incrementing
+    chip.At(0, 0x4800, 0xAB);
+    chip.At(0, 0x4800, 0xCD);  // wrapped to $00
+    EXPECT_EQ(chip.Ram()[0x7F], 0xAB);
+    EXPECT_EQ(chip.Ram()[0x00], 0xCD);
+    chip.At(0, 0xF800, 0x7F);  // not incrementing
+    EXPECT_EQ(chip.ReadAt(0, 0x4800), 0xAB);
+    EXPECT_EQ(chip.ReadAt(0, 0x4800), 0xAB);
+    chip.At(0, 0xF800, 0xFF);
+    EXPECT_EQ(chip.ReadAt(0, 0x4800), 0xAB);
+    EXPECT_EQ(chip.ReadAt(0, 0x4800), 0xCD) << "reads increment too";
+}
+
+TEST(N163Sound, StateRoundTripsAndBadStatesAreRefused) {
+    N163 chip;
+    Poke(chip, 0, {0x1F, 0x2E, 0x3D, 0x4C});
+    SetChannel(chip, 8, 0x1234, 8, 0, 9);
+    SetChannel(chip, 7, 0x0777, 8, 1, 5);
+    SetCount(chip, 2);
+    chip.Run(1000);
+    std::vector<uint8_t> saved;
+    chip.Save(saved);
+    N163 copy;
+    ASSERT_TRUE(copy.Load(saved.data(), saved.size()));
+    for (int32_t t = 1000; t < 20000; t += 37) {
+        chip.Run(t);
+        copy.Run(t - 1000);
+        ASSERT_EQ(copy.CurrentChannel(), chip.CurrentChannel()) << t;
+        ASSERT_EQ(copy.out.At(t - 1000), chip.out.At(t)) << t;
+    }
+    std::vector<uint8_t> state;
+    copy.Save(state);
+    auto damaged = [&](size_t at, uint8_t value) {
+        std::vector<uint8_t> d = saved;
+        d[at] = value;
+        return d;
+    };
+    const std::vector<uint8_t> bad[] = {
+        std::vector<uint8_t>(saved.begin(), saved.end() - 1),
+        damaged(0, 2),
+        damaged(130, 2),    // disabled neither 0 nor 1
+        damaged(131, 0),    // countdown outside 1-15
+        damaged(132, 8),    // no channel 9
+        damaged(134, 255),  // a DAC value past 105
+    };
+    for (const std::vector<uint8_t>& b : bad) {
+        EXPECT_FALSE(copy.Load(b.data(), b.size()));
+        std::vector<uint8_t> after;
+        copy.Save(after);
+        EXPECT_EQ(after, state) << "a refused state changes nothing";
+    }
+}
+
+// The board: the counter stops at $7FFF, the battery memory holds the
+// internal RAM after the PRG RAM, and the record keeps the nametable
+// memory and the internal RAM.
+TEST(Namco163Board, CounterBatteryAndRecord) {
+    Namco163* m = BoardRom::Insert<Namco163>(BoardRom::Make(19, 8, 16, 0x02));
+    m->write8(0x5000, 0xFD);
+    m->write8(0x5800, 0xFF);
+    EXPECT_FALSE(CPU::irqFlag);
+    m->SignalCPU();
+    m->SignalCPU();
+    EXPECT_TRUE(CPU::irqFlag) << "at $7FFF";
+    for (int i = 0; i < 10; i++) m->SignalCPU();
+    EXPECT_EQ(m->read8(0x5000), 0xFF);
+    EXPECT_EQ(m->read8(0x5800), 0xFF) << "it stays at $7FFF, still enabled";
+    m->write8(0x5800, 0x7F);
+    EXPECT_FALSE(CPU::irqFlag) << "a write acknowledges";
+
+    m->write8(0xF800, 0x85);
+    m->write8(0x4800, 0x99);
+    ASSERT_EQ(m->BatteryRam().size(), 8192u + 128u);
+    EXPECT_EQ(m->BatteryRam()[8192 + 5], 0x99);
+    m->write8(0xC000, 0xE1);
+    m->WriteExtraRAM(0x2010, 0x42);
+
+    const MAPPER::SaveData saved = m->GrabSaveData();
+    m->write8(0xF800, 0x85);
+    m->write8(0x4800, 0x00);
+    m->WriteExtraRAM(0x2010, 0x00);
+    m->write8(0xC000, 0x00);
+    std::string reason;
+    ASSERT_TRUE(m->CheckSaveData(saved, reason)) << reason;
+    m->LoadSaveData(saved);
+    EXPECT_EQ(m->BatteryRam()[8192 + 5], 0x99);
+    EXPECT_EQ(m->ReadExtraRAM(0x2010), 0x42);
+    EXPECT_EQ(m->chrMap[0], 0u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/boards/konami/vrc4_25.h"
 #include "core/boards/konami/vrc6.h"
 #include "core/boards/namco/namco.h"
+#include "core/boards/namco/namco163.h"
 #include "core/boards/nintendo/mmc1.h"
 #include "core/boards/nintendo/mmc2_mmc4.h"
 #include "core/boards/nintendo/mmc3.h"
@@ -43,6 +44,7 @@ constexpr BoardEntry kBoards[] = {
     {13, MakeBoard<Cprom>},
     {16, MakeBoard<BandaiFcg>},
     {18, MakeBoard<JalecoSs88006>},
+    {19, MakeBoard<Namco163>},
     {21, MakeBoard<Mapper21>},
     {22, MakeBoard<Mapper22>},
     {23, MakeBoard<Mapper23>},
