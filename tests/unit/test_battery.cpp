@@ -80,6 +80,7 @@ TEST_F(BatteryFile, BoardsWithWritablePrgRamKeepAllOfIt) {
         {24, 0x02, 0, 8192},
         {19, 0x02, 0, 8192 + 128},  // the PRG RAM and the Namco 163's internal RAM
         {19, 0x00, 0, 0},
+        {85, 0x02, 0, 8192},
         {18, 0x02, 0, 8192},
         {68, 0x02, 0, 8192},
         {80, 0x02, 0, 128},    // the X1-005's own RAM

@@ -7,6 +7,7 @@
 
 #include "core/apu/chips/namco163_sound.h"
 #include "core/apu/chips/vrc6_sound.h"
+#include "core/apu/chips/vrc7_sound.h"
 #include "core/boards/namco/namco163.h"
 #include "core/boards/konami/vrc6.h"
 #include "unit/board_rom.h"
@@ -375,6 +376,176 @@ TEST(Namco163Board, CounterBatteryAndRecord) {
     EXPECT_EQ(m->BatteryRam()[8192 + 5], 0x99);
     EXPECT_EQ(m->ReadExtraRAM(0x2010), 0x42);
     EXPECT_EQ(m->chrMap[0], 0u);
+}
+
+}  // namespace
+
+// ---- VRC7 ----------------------------------------------------------------------
+
+namespace {
+
+using Vrc7 = Probe<APU::Vrc7Sound>;
+
+void Reg(Vrc7& chip, int32_t time, uint8_t reg, uint8_t value) {
+    chip.At(time, 0x9010, reg);
+    chip.At(time, 0x9030, value);
+}
+
+// The custom instrument as a plain sine: the modulator held silent (total
+// level 63, no feedback), the carrier with the given multiplier, attacking
+// at once and held at full level.
+void PlainSine(Vrc7& chip, uint8_t multiple) {
+    const uint8_t patch[8] = {0x20, uint8_t(0x20 | multiple), 0x3F, 0x00, 0xF0, 0xF0, 0x0F, 0x0F};
+    for (uint8_t r = 0; r < 8; r++) Reg(chip, 0, r, patch[r]);
+}
+
+// The carrier's rising zero crossings over `samples` samples.
+int Cycles(const Vrc7& chip, int32_t from, int32_t to) {
+    int n = 0;
+    float last = chip.out.At(from);
+    for (const auto& [t, l] : chip.out.changes) {
+        if (t <= from || t > to) continue;
+        if (last < 0 && l >= 0) n++;
+        last = l;
+    }
+    return n;
+}
+
+// A note sounds at CPU / 36 * F * 2^block * multiplier / 2^19 Hz.
+TEST(Vrc7Sound, NoteFrequencyFollowsFNumberBlockAndMultiplier) {
+    struct Case {
+        int fnum, block;
+        uint8_t multiple;  // register value
+        double multiplier;
+    } cases[] = {
+        {288, 4, 1, 1.0},   // 436.9 Hz
+        {288, 5, 1, 1.0},
+        {288, 4, 2, 2.0},
+        {288, 4, 0, 0.5},
+        {0x1A0, 2, 1, 1.0},
+    };
+    for (const Case& c : cases) {
+        Vrc7 chip;
+        PlainSine(chip, c.multiple);
+        Reg(chip, 0, 0x30, 0x00);  // custom instrument, volume 0 (loudest)
+        Reg(chip, 0, 0x10, uint8_t(c.fnum));
+        Reg(chip, 0, 0x20, uint8_t(0x10 | c.block << 1 | c.fnum >> 8));
+        const int32_t from = 36 * 2000, to = from + 36 * 100000;
+        chip.Run(to);
+        const double seconds = double(to - from) / 1789773.0;
+        const double expected = 1789773.0 / 36 * c.fnum * std::exp2(c.block) * c.multiplier / std::exp2(19);
+        EXPECT_NEAR(Cycles(chip, from, to) / seconds, expected, 1.0 / seconds + 0.01)
+            << c.fnum << " block " << c.block << " multiplier " << c.multiplier;
+    }
+}
+
+// A full-level sine swings one console pulse each way; each volume step is 3 dB.
+TEST(Vrc7Sound, LevelsAgainstAConsolePulse) {
+    for (int volume : {0, 5}) {
+        Vrc7 chip;
+        PlainSine(chip, 1);
+        Reg(chip, 0, 0x30, uint8_t(volume));
+        Reg(chip, 0, 0x10, 0x20);
+        Reg(chip, 0, 0x20, 0x10 | 4 << 1);
+        chip.Run(36 * 20000);
+        float high = 0, low = 0;
+        for (const auto& [t, l] : chip.out.changes) high = std::max(high, l), low = std::min(low, l);
+        const double expected = std::pow(10.0, -3.0 * volume / 20);
+        EXPECT_NEAR(high, expected, 0.02 * expected) << "volume " << volume;
+        EXPECT_NEAR(low, -expected, 0.02 * expected) << "volume " << volume;
+    }
+}
+
+// Built-in instrument 3: attack to full level, decay to its sustain level
+// (8 steps), then - not a sustained instrument - on down at its release
+// rate; key off releases faster (rate 7), to silence.
+TEST(Vrc7Sound, BuiltInInstrumentEnvelope) {
+    Vrc7 chip;
+    Reg(chip, 0, 0x30, 0x30);
+    Reg(chip, 0, 0x10, 0x20);
+    Reg(chip, 0, 0x20, 0x10 | 4 << 1);
+    int32_t t = 0;
+    auto runUntil = [&](auto done, int32_t limit) {
+        while (!done() && t < limit) chip.Run(t += 36);
+        return t;
+    };
+    const int32_t attacked = runUntil([&] { return chip.Attenuation(0, 1) == 0; }, 36 * 50000);
+    EXPECT_LT(attacked, 36 * 2000) << "attack rate 11 takes milliseconds";
+    const int32_t decayed = runUntil([&] { return chip.StageOf(0, 1) == APU::Vrc7Sound::SUSTAIN; }, 36 * 500000);
+    EXPECT_EQ(chip.Attenuation(0, 1), 8) << "sustain level 1: 3 dB";
+    EXPECT_GT(decayed - attacked, 36 * 500) << "decay rate 2 is slow";
+    const int32_t sustainFrom = t;
+    chip.Run(t += 36 * 40000);
+    const int fallen = chip.Attenuation(0, 1) - 8;
+    EXPECT_GT(fallen, 0) << "a percussive instrument decays on";
+    EXPECT_LT(fallen, 119);
+    Reg(chip, t, 0x20, 4 << 1);  // key off
+    EXPECT_EQ(chip.StageOf(0, 1), APU::Vrc7Sound::RELEASE);
+    const int32_t released = runUntil([&] { return chip.StageOf(0, 1) == APU::Vrc7Sound::OFF; }, t + 36 * 500000);
+    EXPECT_LT(released - (sustainFrom + 36 * 40000), 36 * 40000) << "the release outruns the decay";
+    EXPECT_EQ(chip.Attenuation(0, 1), 127);
+    chip.Run(t += 360);
+    EXPECT_EQ(chip.ChannelValue(0), 0);
+}
+
+TEST(Vrc7Sound, SustainedCustomInstrumentHoldsAndResetSilences) {
+    Vrc7 chip;
+    const uint8_t patch[8] = {0x21, 0x21, 0x10, 0x00, 0xF4, 0xF4, 0x24, 0x24};  // sustain level 2
+    for (uint8_t r = 0; r < 8; r++) Reg(chip, 0, r, patch[r]);
+    Reg(chip, 0, 0x30, 0x00);
+    Reg(chip, 0, 0x10, 0x40);
+    Reg(chip, 0, 0x20, 0x10 | 3 << 1);
+    chip.Run(36 * 200000);
+    EXPECT_EQ(chip.StageOf(0, 1), APU::Vrc7Sound::SUSTAIN);
+    EXPECT_EQ(chip.Attenuation(0, 1), 16) << "held at the sustain level";
+    chip.At(36 * 200000, 0xE000, 0x40);
+    chip.Run(36 * 200100);
+    EXPECT_FLOAT_EQ(chip.out.At(36 * 200100), 0.0f);
+    Reg(chip, 36 * 200100, 0x30, 0x0F);
+    EXPECT_EQ(chip.StageOf(0, 1), APU::Vrc7Sound::OFF) << "held in reset, it takes no writes";
+}
+
+TEST(Vrc7Sound, StateRoundTripsAndBadStatesAreRefused) {
+    Vrc7 chip;
+    Reg(chip, 0, 0x30, 0x72);
+    Reg(chip, 0, 0x10, 0x80);
+    Reg(chip, 0, 0x20, 0x10 | 4 << 1 | 1);
+    Reg(chip, 0, 0x33, 0x21);
+    Reg(chip, 0, 0x13, 0x55);
+    Reg(chip, 0, 0x23, 0x1A);
+    chip.Run(36 * 1000 + 17);
+    std::vector<uint8_t> saved;
+    chip.Save(saved);
+    Vrc7 copy;
+    ASSERT_TRUE(copy.Load(saved.data(), saved.size()));
+    const int32_t start = 36 * 1000 + 17;
+    for (int32_t t = start; t < start + 36 * 3000; t += 50) {
+        chip.Run(t);
+        copy.Run(t - start);
+        ASSERT_EQ(copy.out.At(t - start), chip.out.At(t)) << t;
+    }
+    std::vector<uint8_t> state;
+    copy.Save(state);
+    auto damaged = [&](size_t at, uint8_t value) {
+        std::vector<uint8_t> d = saved;
+        d[at] = value;
+        return d;
+    };
+    const std::vector<uint8_t> bad[] = {
+        std::vector<uint8_t>(saved.begin(), saved.end() - 1),
+        damaged(0, 7),
+        damaged(65, 0x40),        // a register number past $3F
+        damaged(66, 36),          // a clock past the sample
+        damaged(72 + 3, 0x08),    // a phase past 19 bits
+        damaged(72 + 4, 128),     // an attenuation past 127
+        damaged(72 + 5, 5),       // no such stage
+    };
+    for (const std::vector<uint8_t>& b : bad) {
+        EXPECT_FALSE(copy.Load(b.data(), b.size()));
+        std::vector<uint8_t> after;
+        copy.Save(after);
+        EXPECT_EQ(after, state) << "a refused state changes nothing";
+    }
 }
 
 }  // namespace

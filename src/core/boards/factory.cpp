@@ -7,6 +7,7 @@
 #include "core/boards/konami/vrc.h"
 #include "core/boards/konami/vrc4_25.h"
 #include "core/boards/konami/vrc6.h"
+#include "core/boards/konami/vrc7.h"
 #include "core/boards/namco/namco.h"
 #include "core/boards/namco/namco163.h"
 #include "core/boards/nintendo/mmc1.h"
@@ -72,6 +73,7 @@ constexpr BoardEntry kBoards[] = {
     {79, MakeBoard<Nina03>},
     {80, MakeBoard<TaitoX1005>},
     {82, MakeBoard<TaitoX1017>},
+    {85, MakeBoard<Mapper85>},
     {87, MakeBoard<JalecoJf05>},
     {88, MakeBoard<Namcot3433>},
     {94, MakeBoard<Un1rom>},
