@@ -26,8 +26,9 @@ namespace CPU::ConsoleTiming {
 // What console timing keeps beyond the design's record (the save state's
 // "CONS" extension section holds it).
 struct State {
-    bool irqNow = false, irqBefore = false;  // IRQ poll at the end of this cycle and the one before
-    bool nmiNow = false, nmiBefore = false;  // the same for the NMI latch
+    // The interrupt poll (NMI latched, or the IRQ input with I clear) as
+    // sampled at the end of this cycle and of the one before.
+    bool pollNow = false, pollBefore = false;
     bool apuIrq = false;                     // the sound unit's IRQ output
     bool jammed = false;                     // a halting opcode stopped the CPU until reset
     bool skipPoll = false;                   // an interrupt entry just ended: no poll after it
@@ -57,28 +58,34 @@ void RunDma(uint16_t haltAddress);
 // The access falls between the cycle's second and third PPU dot: a read
 // sees what the PPU did in the first two, the interrupt inputs sampled at
 // the cycle's end see all three.
-[[gnu::always_inline]] inline void RunDots(int32_t dots) {
+// The lazy loop only owes the first two: whatever the access reads of the
+// PPU brings it up to date first, and the PPU's own events (its NMI, a
+// board's line signal) count only at the cycle's end, where the third dot
+// is owed and an event among the three is run.
+[[gnu::always_inline]] inline void BeginCycle() {
+    Tick();
     if (exactClock) {
-        for (int32_t i = 0; i < dots; i++) PPU::Execute();
+        for (int32_t i = 0; i < kDotsBeforeAccess; i++) PPU::Execute();
     } else {
-        PPU::pendingDots += dots;
+        PPU::pendingDots += kDotsBeforeAccess;
+    }
+}
+[[gnu::always_inline]] inline void FinishCycleDots() {
+    if (exactClock) {
+        for (int32_t i = kDotsBeforeAccess; i < 3; i++) PPU::Execute();
+    } else {
+        PPU::pendingDots += 3 - kDotsBeforeAccess;
         if (PPU::pendingDots >= PPU::dotsToEvent) PPU::CatchUp();
     }
 }
-[[gnu::always_inline]] inline void BeginCycle() {
-    Tick();
-    RunDots(kDotsBeforeAccess);
-}
 
 [[gnu::always_inline]] inline void SampleInterrupts() {
-    state.irqBefore = state.irqNow;
-    state.irqNow = (irqFlag | state.apuIrq) & !PF[I];
-    state.nmiBefore = state.nmiNow;
-    state.nmiNow = nmiFlag;
+    state.pollBefore = state.pollNow;
+    state.pollNow = nmiFlag | ((irqFlag | state.apuIrq) & !PF[I]);
 }
 
 [[gnu::always_inline]] inline void EndCycle() {
-    RunDots(3 - kDotsBeforeAccess);
+    FinishCycleDots();
     switch (hook) {
         case Hook::NONE: break;
         case Hook::EVERY_CYCLE_AFTER_PPU: PPU::CatchUp(); [[fallthrough]];
@@ -117,12 +124,11 @@ void RunDma(uint16_t haltAddress);
 // A cycle whose poll result is thrown away: the last cycle of a taken
 // branch that stays on its page.
 [[gnu::always_inline]] inline void ReadKeepingPoll(uint16_t address) {
-    const State before = state;
+    const bool now = state.pollNow, before = state.pollBefore;
     Read(address);
-    state.irqNow = before.irqNow;
-    state.irqBefore = before.irqBefore;
-    state.nmiNow = before.nmiNow;  // the NMI latch itself stays: the next cycle samples it
-    state.nmiBefore = before.nmiBefore;
+    // The NMI latch itself stays: the next cycle samples it.
+    state.pollNow = now;
+    state.pollBefore = before;
 }
 
 // The bus cycle of the last read of a controller port (bus.cpp).

@@ -165,7 +165,7 @@ void Entry(bool brk) {
     PF[I] = true;
     const uint8_t lo = Read(vector);
     PC = uint16_t(lo | Read(uint16_t(vector + 1)) << 8);
-    state.nmiNow = state.nmiBefore = false;
+    state.pollNow = state.pollBefore = false;
     state.skipPoll = true;
 }
 
@@ -400,7 +400,7 @@ void Step() {
     }
     const bool poll = !state.skipPoll;
     state.skipPoll = false;
-    if (poll && (state.nmiBefore || state.irqBefore)) {
+    if (poll && state.pollBefore) {
         Read(PC);
         Read(PC);
         Entry(false);

@@ -1,9 +1,9 @@
 // Console timing's part of a save state: the "CONS" section of the record's
 // extension (machine/record_extension.h), 20 bytes:
 //   0  1  layout version (1)
-//   1  8  IRQ poll now, before; NMI poll now, before; the sound unit's IRQ
-//         output; jammed; no poll after an entry; a sample fetch waiting
-//         (each 0 or 1)
+//   1  8  the interrupt poll now, before; two zero bytes; the sound unit's
+//         IRQ output; jammed; no poll after an entry; a sample fetch
+//         waiting (each 0 or 1)
 //   9  2  the page of an OAM DMA not yet served, or $FFFF for none
 //  11  1  the data bus (open bus)
 //  12  8  the bus cycles of the last read of each controller port
@@ -29,8 +29,8 @@ int32_t Get32(const uint8_t* p) { return int32_t(p[0] | p[1] << 8 | p[2] << 16 |
 void SaveState(std::vector<uint8_t>& out) {
     out.clear();
     out.push_back(kLayout);
-    for (bool b : {state.irqNow, state.irqBefore, state.nmiNow, state.nmiBefore, state.apuIrq, state.jammed,
-                   state.skipPoll, state.dmcDmaPending})
+    for (bool b : {state.pollNow, state.pollBefore, false, false, state.apuIrq, state.jammed, state.skipPoll,
+                   state.dmcDmaPending})
         out.push_back(b ? 1 : 0);
     const uint16_t page = state.oamDmaPage < 0 ? 0xFFFF : uint16_t(state.oamDmaPage);
     out.push_back(uint8_t(page));
@@ -49,6 +49,7 @@ bool CheckState(std::span<const uint8_t> bytes, std::string& reason) {
     for (int i = 1; i <= 8; i++) {
         if (bytes[i] > 1) return reason = "the console timing section holds a flag that is not 0 or 1", false;
     }
+    if (bytes[3] || bytes[4]) return reason = "the console timing section's reserved bytes are not 0", false;
     const unsigned page = bytes[9] | bytes[10] << 8;
     if (page > 0xFF && page != 0xFFFF) return reason = "the console timing section names an impossible DMA page", false;
     return true;
@@ -57,10 +58,8 @@ bool CheckState(std::span<const uint8_t> bytes, std::string& reason) {
 void LoadState(std::span<const uint8_t> bytes) {
     const uint8_t* p = bytes.data();
     state = State{};
-    state.irqNow = p[1];
-    state.irqBefore = p[2];
-    state.nmiNow = p[3];
-    state.nmiBefore = p[4];
+    state.pollNow = p[1];
+    state.pollBefore = p[2];
     state.apuIrq = p[5];
     state.jammed = p[6];
     state.skipPoll = p[7];
