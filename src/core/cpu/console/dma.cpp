@@ -49,6 +49,7 @@ inline void DmaWrite(uint16_t address, uint8_t value) {
 }  // namespace
 
 void RunDma(uint16_t haltAddress) {
+    busTouched = true;  // a pass with a DMA in it is no idle pass
     const bool oam = state.oamDmaPage >= 0;
     const uint16_t base = oam ? uint16_t(state.oamDmaPage << 8) : 0;
     state.oamDmaPage = -1;

@@ -9,6 +9,7 @@
 // differential tests run programs both ways in console timing and compare
 // every frame.
 #include "core/cpu/console/bus.h"
+#include "core/cpu/console/loop_skipping.h"
 #include "core/cpu/fast/skipping.h"
 
 namespace CPU {
@@ -48,9 +49,13 @@ void RunFrame(Mapper* b, bool exact) {
         PressReset();
         FinishInstruction();
     }
+    StartLoopSkipping(!exact && skipIdleLoops && cycleCost == 1.0 && !traceHook && wholeBudget &&
+                      (hook == Hook::NONE || hook == Hook::ON_CATCH_UP));
     while (timingCycle > 0) {
+        const uint16_t at = PC;
         Step();
         FinishInstruction();
+        if (loopJumped) SkipIdlePasses(at);
     }
     plainPrgBoard = nullptr;
     PPU::CatchUp();

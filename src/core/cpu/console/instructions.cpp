@@ -19,6 +19,7 @@
 // index crosses a page, put that value on the high address lines. The
 // halting opcodes stop the CPU until reset.
 #include "core/cpu/console/bus.h"
+#include "core/cpu/console/loop_skipping.h"
 
 namespace CPU::ConsoleTiming {
 namespace {
@@ -140,6 +141,7 @@ void Branch(bool taken) {
     const int8_t offset = int8_t(Operand());
     if (!taken) return;
     const uint16_t target = uint16_t(PC + offset);
+    if (offset < -2) loopJumped = true;  // back to or before the branch itself
     if ((target ^ PC) & 0xFF00) {
         Read(PC);
         Read(uint16_t((PC & 0xFF00) | (target & 0xFF)));
@@ -153,6 +155,7 @@ void Branch(bool taken) {
 // padding byte): pushes, the vector (an NMI latched by now takes over),
 // I set. No poll follows: the handler's first instruction always runs.
 void Entry(bool brk) {
+    busTouched = true;  // nor is one with an interrupt entry
     Push(uint8_t(PC >> 8));
     Push(uint8_t(PC));
     const bool nmi = nmiFlag;
@@ -339,7 +342,12 @@ void Group0(uint8_t opcode) {
         case 0x48: DummyOperandRead(); Push(A); return;                         // PHA
         case 0x28: DummyOperandRead(); Read(uint16_t(0x100 | SP)); PF.set(Pull()); return;  // PLP
         case 0x68: DummyOperandRead(); Read(uint16_t(0x100 | SP)); NZ(A = Pull()); return;  // PLA
-        case 0x4C: PC = Operand16(); return;                                   // JMP abs
+        case 0x4C: {                                                           // JMP abs
+            const uint16_t at = uint16_t(PC - 1);
+            PC = Operand16();
+            if (PC <= at) loopJumped = true;
+            return;
+        }
         case 0x6C: {                                                           // JMP (ind), page wrap
             const uint16_t p = Operand16();
             const uint8_t lo = Read(p);

@@ -71,11 +71,13 @@ struct Registers {
 // The machine as the last backward jump left it.
 Registers lastPass;
 
+}  // namespace
+
 // A pass that reads the status needs it settled through the passes skipped
 // and one more: the most passes up to k for which it is (settled over more
 // dots means settled over fewer, so a binary search finds them). Skipping as
 // many as allowed at once leaves fewer passes to run and check one by one.
-int64_t SettledPasses(int64_t owed, int64_t pass, int64_t k) {
+int64_t StatusSettledPasses(int64_t owed, int64_t pass, int64_t k) {
     const auto settled = [&](int64_t n) { return PPU::StatusSettledOver(int32_t(owed + 3 * pass * (n + 1))); };
     if (k <= 0 || settled(k)) return k;
     int64_t lo = 0, hi = k;  // lo passes are allowed (none at first), hi are not
@@ -87,7 +89,6 @@ int64_t SettledPasses(int64_t owed, int64_t pass, int64_t k) {
     return lo;
 }
 
-}  // namespace
 
 void SkipIdlePasses(uint16_t at) {
     const uint32_t nextStart = uint32_t(cpuCycle) + uint32_t(waitCycles);
@@ -107,7 +108,7 @@ void SkipIdlePasses(uint16_t at) {
             const int64_t byEvent = (int64_t(PPU::dotsToEvent) - 1 - owed) / (3 * pass) - 1;
             const int64_t byBudget = int64_t(timingCycle) / pass - 1;
             int64_t k = std::min(byEvent, byBudget);
-            if (statusPolled) k = SettledPasses(owed, pass, k);
+            if (statusPolled) k = StatusSettledPasses(owed, pass, k);
             if (k > 0) {
                 skipped = uint32_t(k * pass);
                 cpuCycle = int32_t(uint32_t(cpuCycle) + skipped);

@@ -26,6 +26,10 @@ namespace CPU {
 // last backward jump; idleSkipActive says whether the frame allows skipping
 // (speed 1, no trace, no board cycle hook, fast paths on).
 extern bool statusPolled;  // a $2002 read answered with the PPU's dots still owed
+// How many of up to k passes of `pass` cycles may be skipped when a pass
+// reads the status with `owed` dots owed: the status must stay settled
+// over their dots and one more pass.
+int64_t StatusSettledPasses(int64_t owed, int64_t pass, int64_t k);
 extern bool idleSkipActive;
 void SkipIdlePasses(uint16_t at);
 inline void BackwardJump(uint16_t at) {
