@@ -8,6 +8,7 @@
 
 #include "core/cpu/cpu.h"
 #include "core/machine/host.h"
+#include "core/machine/music_player.h"
 #include "emulator/comforts.h"
 #include "emulator/emulator.h"
 
@@ -34,6 +35,7 @@ void RunFastForward() {
     const double limit = kFastForwardSeconds * double(SDL_GetPerformanceFrequency());
     do {
         CPU::RunFrame();
+        MusicPlayer::AfterFrame();
         framesLastPass++;
     } while (framesLastPass < kMostFramesPerPass && double(SDL_GetPerformanceCounter() - start) < limit);
     showFrames = true;
@@ -54,6 +56,7 @@ void RunFrames() {
         return;
     }
     CPU::RunFrame();
+    MusicPlayer::AfterFrame();
     framesLastPass = 1;
 }
 

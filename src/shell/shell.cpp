@@ -211,7 +211,7 @@ bool MayRead(const std::string& path) {
 std::string OpenDialog() {
     Platform::OpenDialogRequest request;
     request.title = "Select a ROM";
-    request.filters = {{"NES ROM Files", "*.nes"}, {" Any File", "*.*"}};
+    request.filters = {{"NES ROM Files", "*.nes"}, {"NSF Music Files", "*.nsf *.nsfe"}, {" Any File", "*.*"}};
     request.initialFolder = lastFolder.empty() ? Platform::HomeFolder() : lastFolder;
 
     Platform::DialogHost host;
@@ -360,6 +360,7 @@ int ProcessInputsAndEvents() {
     const uint8_t* state = passKeys.Take(SDL_GetKeyboardState(nullptr));
     FeedRecorder(state);
     Joypad::ProcessPlayerInput(state);
+    Emulator::MusicControls(state);
     return 0;
 }
 

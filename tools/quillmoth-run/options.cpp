@@ -32,6 +32,7 @@ bool ParseFrameList(const std::string& text, std::vector<int>& out) {
 
 const char* Usage() {
     return "usage: quillmoth-run [options] ROM\n"
+           "  ROM is an iNES image, or an NSF or NSFe music file\n"
            "  --frames N          frames to run (default 60; with --test the limit, default 3600)\n"
            "  --png FILE          picture of the last frame as PNG\n"
            "  --dump LIST PREFIX  pictures of the listed frames (comma-separated)\n"
@@ -52,6 +53,7 @@ const char* Usage() {
            "  --load FILE         after power-on, load a save-state file\n"
            "  --sav FILE          battery file: read before power-on, written at the end\n"
            "                      when the game changed its battery-backed RAM\n"
+           "  --track N           a music file (NSF, NSFe): play track N (1-based)\n"
            "  -h, --help          print this text and exit\n"
            "exit codes: 0 done or passed, 1 test failed, 2 no result, 3 bad ROM,\n"
            "            4 bad save state, 64 wrong usage\n";
@@ -114,6 +116,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!value(o.loadFile)) return error = "--load needs a file", false;
         } else if (arg == "--sav") {
             if (!value(o.batteryFile)) return error = "--sav needs a file", false;
+        } else if (arg == "--track") {
+            if (!value(v) || !ParseInt(v, 10, 1, 256, o.track)) return error = "--track needs a track number (1-256)", false;
         } else if (arg.rfind("--", 0) == 0) {
             return error = "unknown option " + arg, false;
         } else if (o.rom.empty() && i == argc - 1) {

@@ -17,6 +17,7 @@
 #include "core/cpu/cpu.h"
 #include "core/machine/host.h"
 #include "core/machine/joypad.h"
+#include "core/machine/music_player.h"
 #include "core/ppu/palette.h"
 #include "core/ppu/ppu.h"
 #include "emulator/battery.h"
@@ -191,6 +192,20 @@ int SetUpConsole(const Options& o) {
     return kGoOn;
 }
 
+// A music file's track, before power-on starts it; what a music file cannot do.
+int ChooseTrack(const Options& o) {
+    if (!MusicPlayer::Active()) {
+        if (o.track > 0) return Fail(EXIT_USAGE, "--track is for music files; " + o.rom + " is a cartridge image");
+        return kGoOn;
+    }
+    if (o.track > MusicPlayer::Count())
+        return Fail(EXIT_USAGE, "--track " + std::to_string(o.track) + ": " + o.rom + " has " +
+                                    std::to_string(MusicPlayer::Count()) + " tracks");
+    if (o.saveAt >= 0) return Fail(EXIT_USAGE, std::string("--save-at: ") + Files::kNoMusicStates);
+    if (o.track > 0) MusicPlayer::Select(o.track - 1);
+    return kGoOn;
+}
+
 // The cartridge loaded and powered on, then the start address and the saved
 // moment the options ask for.
 int StartMachine(const Options& o) {
@@ -198,6 +213,7 @@ int StartMachine(const Options& o) {
         const std::string& why = Cartridge::LastError();
         return Fail(EXIT_BAD_ROM, "cannot load " + o.rom + ": " + (why.empty() ? "the file cannot be read" : why));
     }
+    if (int code = ChooseTrack(o); code != kGoOn) return code;
     if (Cartridge::GetMapper()->header.headerJunk)
         Note(o.rom + ": loaded (header bytes 7-15 hold junk: mapper number read from byte 6 only)");
     if (!o.batteryFile.empty()) AttachBattery(o.batteryFile);
@@ -246,6 +262,7 @@ FramesRun RunFrames(const Options& o, const std::map<int, uint8_t>& script) {
         if (auto it = script.upper_bound(int(framesRun)); it != script.begin()) Joypad::input[0] = std::prev(it)->second;
         const auto start = std::chrono::steady_clock::now();
         CPU::RunFrame();
+        MusicPlayer::AfterFrame();
         run.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         framesRun++;
         if (!SaveIfDue(o)) {

@@ -41,6 +41,7 @@ struct Options {
     std::string saveFile;
     std::string loadFile;
     std::string batteryFile;
+    int track = 0;  // a music file's track, 1-based in its play order; 0: the file's first
 };
 
 // Parses the command line; on failure returns false with the reason in error.
