@@ -42,6 +42,9 @@ bool IsFastForwarding();
 void RunFrames();
 // Frames the last RunFrames ran (0 while paused or without a game).
 int32_t FramesLastPass();
+// Run-ahead: frames looked ahead for each picture (0-4; 0 off).
+void SetRunAhead(int32_t frames);
+int32_t RunAheadFrames();
 // Keeps a finished picture (NewFrame's first step); false when it is not
 // to be uploaded (a frame skipped while fast-forwarding).
 bool KeepFrame(const uint32_t* pixels);

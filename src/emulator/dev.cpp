@@ -30,6 +30,8 @@ void ClearFrameRate() {
     averageIter = 0;
 }
 
+std::string (*frameRateSuffix)() = nullptr;
+
 bool ToggleDisplayFPS() { return bDisplayFPS = !bDisplayFPS; }
 
 void RunDevClock() { UpdateFrameRate(SDL_GetTicks); }
@@ -65,7 +67,7 @@ void UpdateFrameRate(uint32_t (*clock)()) {
         if (frameTimeList[i]) filled++;
     }
     const uint64_t average = time ? 1000 * count * filled / (time * kFrameRateSamples) : 0;
-    ShowMessage("FPS: " + std::to_string(average));
+    ShowMessage("FPS: " + std::to_string(average) + (frameRateSuffix ? frameRateSuffix() : std::string()));
     // The next interval starts at this pass's reading: one taken after the
     // text is drawn would leave the drawing out of every interval and read
     // high (64-67 at 60 passes per second).

@@ -30,6 +30,8 @@ void SetupText(SDL_Renderer* renderer);
 Emulator::DispMessage* GetMessage();
 void ShowMessage(const std::string& text);
 bool ToggleDisplayFPS();
+// When set, the frame-rate line goes on with this text (the latency figure).
+extern std::string (*frameRateSuffix)();
 // Once per main-loop pass.
 void RunDevClock();
 // One frame-rate sample; `clock` reads the milliseconds (SDL_GetTicks).

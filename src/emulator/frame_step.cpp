@@ -9,6 +9,7 @@
 #include "core/cpu/cpu.h"
 #include "core/machine/host.h"
 #include "core/machine/music_player.h"
+#include "core/machine/run_ahead.h"
 #include "emulator/comforts.h"
 #include "emulator/emulator.h"
 
@@ -19,6 +20,7 @@ bool fastForward = false;
 int32_t framesLastPass = 0;
 bool showFrames = true;
 bool frameKept = false;
+int32_t runAheadFrames = 0;
 uint32_t lastFrame[256 * 240] = {};
 
 // Frames run while fast-forwarding use at most this much of a pass, which
@@ -47,6 +49,8 @@ void RunFastForward() {
 void SetFastForward(bool held) { fastForward = held; }
 bool IsFastForwarding() { return fastForward; }
 int32_t FramesLastPass() { return framesLastPass; }
+void SetRunAhead(int32_t frames) { runAheadFrames = frames < 0 ? 0 : frames > RunAhead::kMostFrames ? RunAhead::kMostFrames : frames; }
+int32_t RunAheadFrames() { return runAheadFrames; }
 
 void RunFrames() {
     framesLastPass = 0;
@@ -55,7 +59,9 @@ void RunFrames() {
         RunFastForward();
         return;
     }
-    CPU::RunFrame();
+    // Fast-forward runs plain frames: its pictures are skipped anyway. A
+    // music file shows no picture to look ahead for.
+    RunAhead::RunFrame(MusicPlayer::Active() ? 0 : runAheadFrames);
     MusicPlayer::AfterFrame();
     framesLastPass = 1;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/apu/apu.h"
+#include "shell/pacing.h"
 
 namespace Shell {
 
@@ -47,6 +48,12 @@ Menus::Menus(Actions& actions) : actions_(actions) {
     subMenu_DebugDisplay = options->Add(std::move(debugDisplay));
     subMenu_DebugSpeed = options->Add(std::move(speed));
     subMenu_Palette = options->Add(std::move(palette));
+    // Latency and pacing: sync source, sound latency, run-ahead, the figure.
+    auto pacing = std::make_unique<ToolStripItem>("Latency");
+    int pacingCount = 0;
+    const char* const* pacingEntries = PacingEntries(pacingCount);
+    for (int i = 0; i < pacingCount; ++i) pacing->Add(pacingEntries[i]);
+    subMenu_Pacing = options->Add(std::move(pacing));
 
     auto audio = std::make_unique<ToolStripItem>("AUDIO");
     for (const char* text : kAudioEntries) audio->Add(text);
@@ -67,6 +74,18 @@ Menus::Menus(Actions& actions) : actions_(actions) {
     subMenu_DebugSpeed->dropDownItemClicked = [this](ToolStripItem& i) { subMenu_DebugSpeed_ButtonClick(i); };
     subMenu_Palette->dropDownItemClicked = [this](ToolStripItem& i) { subMenu_Palette_ButtonClick(i); };
     menu_Audio->dropDownItemClicked = [this](ToolStripItem& i) { menu_Audio_ButtonClick(i); };
+    subMenu_Pacing->dropDownItemClicked = [this](ToolStripItem& i) { subMenu_Pacing_ButtonClick(i); };
+    ShowPacingChoices();
+}
+
+void Menus::subMenu_Pacing_ButtonClick(ToolStripItem& item) {
+    PacingEntryClicked(subMenu_Pacing->IndexOf(&item));
+    ShowPacingChoices();
+}
+
+void Menus::ShowPacingChoices() {
+    const auto& entries = subMenu_Pacing->DropDownItems();
+    for (size_t i = 0; i < entries.size(); ++i) entries[i]->backColor = StateColor(PacingEntryChosen(int(i)));
 }
 
 void Menus::toolStrip_ButtonClick(ToolStripItem& item) {

@@ -17,6 +17,7 @@ struct Menus {
     Platform::ToolStripItem* subMenu_DebugDisplay = nullptr;
     Platform::ToolStripItem* subMenu_DebugSpeed = nullptr;
     Platform::ToolStripItem* subMenu_Palette = nullptr;
+    Platform::ToolStripItem* subMenu_Pacing = nullptr;
     Platform::ToolStripItem* subMenu_DebugSpeedPrev = nullptr;
     Platform::ToolStripItem* subMenu_PalettePrev = nullptr;
 
@@ -33,6 +34,9 @@ struct Menus {
     void subMenu_DebugSpeed_ButtonClick(Platform::ToolStripItem& item);
     void subMenu_Palette_ButtonClick(Platform::ToolStripItem& item);
     void menu_Audio_ButtonClick(Platform::ToolStripItem& item);
+    void subMenu_Pacing_ButtonClick(Platform::ToolStripItem& item);
+    // The pacing entries coloured by what is chosen now.
+    void ShowPacingChoices();
 
     // A viewer closed by its own window's close box: its entry turns White.
     void ViewerClosedByWindow(int viewer);

@@ -12,6 +12,7 @@
 #include "shell/keys.h"
 #include "shell/layout.h"
 #include "shell/pacer.h"
+#include "shell/pacing.h"
 #include "shell/platform/compositor.h"
 #include "shell/platform/density.h"
 #include "shell/platform/file_dialog.h"
@@ -358,6 +359,7 @@ int ProcessInputsAndEvents() {
     // Once the screens are gone, nothing in this pass may draw or show text.
     if (!runEmulator) return 0;
     const uint8_t* state = passKeys.Take(SDL_GetKeyboardState(nullptr));
+    NoteInputRead();
     FeedRecorder(state);
     Joypad::ProcessPlayerInput(state);
     Emulator::MusicControls(state);
@@ -365,24 +367,34 @@ int ProcessInputsAndEvents() {
 }
 
 void RunEmulator() {
+    ApplyPacing(pacer, mainScreen.renderer, mainScreen.window);
     pacer.Start(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency());
+    bool first = true;
     while (runEmulator) {
-        Emulator::RunFrames();
+        // Vertical sync, the sound queue or the clock hold each pass to the
+        // pace chosen; the wait comes before the input is read, so that the
+        // frames see the keys as they are just before they run.
+        if (!first) {
+            const double wait = pacer.EndPass(SDL_GetPerformanceCounter());
+            if (wait > 0.0) SDL_Delay(Uint32(wait * 1000.0));
+        }
+        first = false;
+        ProcessInputsAndEvents();
+        if (!runEmulator) break;
+        const int frames = pacer.FramesThisPass();
+        for (int i = 0; i < frames; ++i) Emulator::RunFrames();
         Platform::Compositor::BeginGameDrawing();
         Emulator::RenderScreen(mainScreen.renderer, ntScreen.renderer, ptScreen.renderer);
-        ProcessInputsAndEvents();
+        NotePresented(frames);
         Emulator::Update();
         if (runEmulator) Dev::RunDevClock();
         if (Emulator::ToExit()) CloseEmulator();
-        // Vertical sync and the sound queue normally hold each pass to the
-        // display's pace; when neither does, the clock keeps the console's.
-        const double wait = pacer.EndPass(SDL_GetPerformanceCounter());
-        if (wait > 0.0) SDL_Delay(Uint32(wait * 1000.0));
     }
 }
 
 int Run(const StartOptions& options) {
     if (!options.dataFolder.empty()) Emulator::SetDataFolder(options.dataFolder);
+    Pacing() = options.pacing;
     SetupWinForms();
     if (!SpawnMainWindow()) {
         std::fprintf(stderr, "quillmoth: cannot open the window: %s\n", SDL_GetError());

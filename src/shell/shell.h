@@ -9,6 +9,7 @@
 
 #include "shell/menus.h"
 #include "shell/options.h"
+#include "shell/pacing.h"
 #include "shell/platform/toolkit.h"
 
 struct SDL_Window;
@@ -44,6 +45,7 @@ OptionsWindow& Options();
 struct StartOptions {
     std::string romPath;  // a game to start with, or empty
     std::string dataFolder;  // where the program's folders go; empty: the working directory
+    PacingSettings pacing;   // --refresh, --sync, --latency, --run-ahead, --log-frames
 };
 
 // The whole program: builds the window, sets the emulator up, runs the loop.

@@ -3,6 +3,9 @@
 
 #include "runner_process.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <random>
 #include <regex>
 #include <set>
@@ -231,4 +234,80 @@ TEST(Runner, HeaderJunkIsNamedOnLoad) {
     EXPECT_NE(out.find("diskdude.nes: loaded (header bytes 7-15 hold junk: mapper number read from byte 6 only)"),
               std::string::npos)
         << out;
+}
+
+// --run-ahead N: with the input held, the picture of each pass is the plain
+// run's picture N frames on, while the state (RAM) and the sound stay the
+// plain run's; a press shows N passes sooner (the fixture shows it two
+// frames after it reads it, so at most two sooner).
+TEST(Runner, RunAheadShowsTheFrameNFramesOn) {
+    const std::string rom = std::string(QUILLMOTH_FIXTURES) + "/pad_shade.nes";
+    const std::string dir = ::testing::TempDir();
+    const std::string script = dir + "runahead_press.txt";
+    {
+        std::ofstream s(script);
+        s << "0 00\n30 01\n";  // A from frame 30 on
+    }
+    constexpr int kFrames = 60, kLast = 52;
+    std::string frames;
+    for (int f = 1; f <= kFrames; f++) {
+        if (f > 1) frames += ',';
+        frames += std::to_string(f);
+    }
+    struct Run {
+        std::vector<std::vector<uint8_t>> pictures;
+        std::vector<uint8_t> ram, wav;
+    };
+    auto run = [&](int ahead, bool press) {
+        const std::string tag = dir + "ra" + std::to_string(ahead) + (press ? "p" : "n");
+        std::string out;
+        EXPECT_EQ(RunQuillmoth("--frames " + std::to_string(kFrames) + " --run-ahead " + std::to_string(ahead) +
+                                   (press ? " --input " + script : std::string()) + " --dump " + frames + " " +
+                                   tag + "_ --ram " + tag + ".ram --wav " + tag + ".wav " + rom,
+                               &out),
+                  0)
+            << out;
+        Run r;
+        r.pictures.resize(kFrames + 1);
+        char name[16];
+        for (int f = 1; f <= kFrames; f++) {
+            std::snprintf(name, sizeof name, "%06d.png", f);
+            r.pictures[size_t(f)] = ReadAll(tag + "_" + name);
+        }
+        r.ram = ReadAll(tag + ".ram");
+        r.wav = ReadAll(tag + ".wav");
+        return r;
+    };
+    const Run still = run(0, false), pressed = run(0, true);
+    ASSERT_FALSE(still.ram.empty());
+    ASSERT_FALSE(still.wav.empty());
+    ASSERT_NE(still.pictures[10], still.pictures[11]) << "the fixture's picture changes every frame";
+    ASSERT_NE(still.wav, pressed.wav) << "the press changes the tone";
+    auto firstChange = [](const Run& a, const Run& b) {
+        for (int f = 1; f <= kLast; f++)
+            if (a.pictures[size_t(f)] != b.pictures[size_t(f)]) return f;
+        return 0;
+    };
+    const int plainShows = firstChange(pressed, still);
+    ASSERT_GT(plainShows, 30);
+    for (int ahead : {1, 4}) {
+        SCOPED_TRACE("run-ahead " + std::to_string(ahead));
+        const Run stillAhead = run(ahead, false), pressedAhead = run(ahead, true);
+        for (int f = 1; f <= kLast; f++) {
+            // Pass f ran frame f with the input of frame f - 1 and looked
+            // ahead with it: the plain run matches while that input held.
+            EXPECT_EQ(stillAhead.pictures[size_t(f)], still.pictures[size_t(f + ahead)]) << "frame " << f;
+            if (f - 1 + ahead < 30 || f - 1 >= 30) {
+                EXPECT_EQ(pressedAhead.pictures[size_t(f)], pressed.pictures[size_t(f + ahead)]) << "frame " << f;
+            }
+        }
+        // Sooner by N, though never before the pass that reads the press (31).
+        EXPECT_EQ(firstChange(pressedAhead, stillAhead), std::max(plainShows - ahead, 31));
+        EXPECT_EQ(stillAhead.ram, still.ram);
+        EXPECT_EQ(pressedAhead.ram, pressed.ram);
+        EXPECT_EQ(stillAhead.wav, still.wav) << "the hidden frames are never heard";
+        EXPECT_EQ(pressedAhead.wav, pressed.wav);
+    }
+    std::string out;
+    EXPECT_EQ(RunQuillmoth("--run-ahead 5 " + rom, &out), 64);
 }

@@ -1,5 +1,6 @@
 // Where the game picture and the viewer windows go, the pixel density, and
 // the clock that paces a loop nothing else holds back.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -128,6 +129,46 @@ TEST(Pacer, NeverWaitsWhenPassesAlreadyTakeAFrame) {
     const double wait = pacer.EndPass(now);
     EXPECT_GT(wait, 0.0);
     EXPECT_LT(wait, 1.0 / Shell::Pacer::kFrameRate);
+}
+
+// Paced by the display, each frame is shown for an even share of the
+// refreshes: the passes between two frames take at most two neighbouring
+// counts, and the frames keep the display's pace where it locks (a whole
+// multiple of the console's rate, within the sound's rate control) and the
+// console's elsewhere.
+TEST(Pacer, FramesFallOnTheRefreshesEvenly) {
+    struct Case {
+        double refresh;
+        double framesPerSecond;
+        int leastGap, mostGap;  // refreshes from one frame to the next
+    } cases[] = {{60.0, 60.0, 1, 1},          {59.94, 59.94, 1, 1},     {120.0, 60.0, 2, 2},
+                 {240.0, 60.0, 4, 4},         {144.0, 60.0988, 2, 3},   {75.0, 60.0988, 1, 2},
+                 {50.0, 60.0988, 0, 1},       {165.0, 60.0988, 2, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refresh);
+        Shell::Pacer pacer;
+        pacer.Configure(Shell::Pacer::Sync::DISPLAY, c.refresh);
+        const int passes = int(c.refresh * 60);
+        int frames = 0, lastFrameAt = -1, least = 1000, most = 0;
+        for (int pass = 0; pass < passes; ++pass) {
+            const int n = pacer.FramesThisPass();
+            ASSERT_LE(n, 2);
+            for (int k = 0; k < n; ++k) {
+                if (lastFrameAt >= 0) {
+                    least = std::min(least, pass - lastFrameAt);
+                    most = std::max(most, pass - lastFrameAt);
+                }
+                lastFrameAt = pass;
+                frames++;
+            }
+        }
+        EXPECT_NEAR(frames / 60.0, c.framesPerSecond, 0.05);
+        EXPECT_EQ(least, c.leastGap);
+        EXPECT_EQ(most, c.mostGap);
+    }
+    Shell::Pacer bySound;
+    bySound.Configure(Shell::Pacer::Sync::SOUND, 144.0);
+    for (int pass = 0; pass < 10; ++pass) EXPECT_EQ(bySound.FramesThisPass(), 1);
 }
 
 TEST(DisplayDensity, TheDesktopsScaleFactorCountsWhenTheDisplaySaysNothing) {

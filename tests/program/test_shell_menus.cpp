@@ -41,7 +41,11 @@ TEST_F(MenusTest, TreeHasTheExactTextsInOrder) {
               (Calls{"Reset        F2", "Pause        P", "Eject        Esc", "Exit          Esc"}));
     EXPECT_EQ(Texts(*menus.menu_Options),
               (Calls{"Display FPS", "Nametable Viewer", "PatternTable Viewer", "Draw Scanlines",
-                     "Allow Non-Integer Scaling", "Debug Display", "Emulator Speed", "Color Palette"}));
+                     "Allow Non-Integer Scaling", "Debug Display", "Emulator Speed", "Color Palette", "Latency"}));
+    EXPECT_EQ(Texts(*menus.subMenu_Pacing),
+              (Calls{"Sync To Display", "Sync To Sound", "Sound Latency 20 ms", "Sound Latency 30 ms",
+                     "Sound Latency 40 ms", "Sound Latency 60 ms", "Sound Latency 85 ms", "Run-Ahead 0", "Run-Ahead 1",
+                     "Run-Ahead 2", "Run-Ahead 3", "Run-Ahead 4", "Show Latency"}));
     EXPECT_EQ(Texts(*menus.subMenu_DebugDisplay), (Calls{"Highlight Sprites", "Disable Background",
                                                          "Disable Sprite Offset", "Disable Sprite Alpha",
                                                          "Randomize Color"}));

@@ -31,6 +31,9 @@ struct Options {
     // (the machine jumps back, and nothing the fast paths remember may
     // survive it), and a stretch at another speed.
     bool playerActions = false;
+    // Both runs in console timing (cpu/console/): every bus access at its
+    // own cycle, the PPU caught up lazily or dot by dot.
+    bool consoleTiming = false;
 };
 
 // Puts the cartridge in the slot; called before each run's power-on.
@@ -95,6 +98,7 @@ inline void Run(const Insert& insert, const Options& options, bool fast,
     Host::outputSamples = CollectSamples;
     insert();
     if (!fast && options.everyHookInExactRun) Cartridge::GetMapper()->UseEveryHook();
+    CPU::SetConsoleTiming(options.consoleTiming);
     PowerOnFromBlank();
     CPU::fastPaths = fast;
     CPU::SaveData earlier{};
@@ -105,7 +109,12 @@ inline void Run(const Insert& insert, const Options& options, bool fast,
         Joypad::input[0] = uint8_t(f * 37);  // some buttons, so programs that read them move
         if (options.playerActions) {
             if (f == n / 3) earlier = CPU::GrabSaveData();
-            if (f == n / 2) CPU::LoadSaveData(earlier);
+            if (f == n / 2) {
+                // The bare record is the design's timing; console timing's
+                // own state is in the extension, which this leaves out.
+                CPU::LoadSaveData(earlier);
+                CPU::SetConsoleTiming(options.consoleTiming);
+            }
             if (f == 2 * n / 3) CPU::AdjustSpeed(1.5);
             if (f == 3 * n / 4) CPU::AdjustSpeed(1.0);
         }
@@ -116,6 +125,7 @@ inline void Run(const Insert& insert, const Options& options, bool fast,
         if (!frame(f, result)) break;
     }
     CPU::fastPaths = true;
+    CPU::SetConsoleTiming(false);
     CPU::AdjustSpeed(1.0);
     Joypad::input[0] = 0;
     Host::outputSamples = oldOutput;

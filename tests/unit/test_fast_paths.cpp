@@ -112,8 +112,7 @@ void PrintTo(const Program& p, std::ostream* os) { *os << p.name; }
 
 class FastPaths : public ::testing::TestWithParam<Program> {};
 
-TEST_P(FastPaths, EveryFrameEndsAsTheExactClockLeavesIt) {
-    const Program& p = GetParam();
+std::string FirstDifference(const Program& p, bool consoleTiming) {
     std::vector<uint8_t> image;
     if (p.build) {
         image = p.build();
@@ -123,11 +122,18 @@ TEST_P(FastPaths, EveryFrameEndsAsTheExactClockLeavesIt) {
     } else {
         image = ReadBytes(p.path);
     }
-    ASSERT_FALSE(image.empty()) << p.path;
+    if (image.empty()) return "cannot read " + p.path;
     differential::Options options;
     options.frames = p.frames;
     options.playerActions = true;
-    EXPECT_EQ(differential::FirstDifference(differential::Inserting(image), options), "");
+    options.consoleTiming = consoleTiming;
+    return differential::FirstDifference(differential::Inserting(image), options);
+}
+
+TEST_P(FastPaths, EveryFrameEndsAsTheExactClockLeavesIt) { EXPECT_EQ(FirstDifference(GetParam(), false), ""); }
+
+TEST_P(FastPaths, InConsoleTimingEveryFrameEndsAsTheExactClockLeavesIt) {
+    EXPECT_EQ(FirstDifference(GetParam(), true), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, FastPaths, ::testing::ValuesIn(Programs()),

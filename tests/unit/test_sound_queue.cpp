@@ -141,3 +141,117 @@ TEST(SoundQueue, WithoutADeviceWritesDropAndTellTheUser) {
 }
 
 }  // namespace
+
+// ---- rate control, on a simulated device clock ----
+
+namespace {
+
+// The rate control's ratio at the ends of its range and at its target, and
+// the resampler's output: as many samples as the ratio says, continuous
+// across writes of any size.
+TEST(RateControl, RatioFollowsTheFillWithinHalfAPercent) {
+    struct Case {
+        int fill;
+        double least, most;
+    } cases[] = {{0, 1.0049, 1.005}, {4096, 0.9999, 1.0001}, {1000000, 0.995, 0.9951}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fill);
+        Rate_Control rate;
+        rate.set_target(4096);
+        std::vector<int16_t> in(1600, 0), out;
+        // Not playing: the integral stands still, the proportional term alone.
+        for (int i = 0; i < 50; ++i) rate.process(in.data(), int(in.size()), c.fill, false, out);
+        EXPECT_GE(rate.ratio(), c.least);
+        EXPECT_LE(rate.ratio(), c.most);
+        // Playing for long at a full queue or an empty one, the integral
+        // winds only as far as the same clamp.
+        for (int i = 0; i < 100000; ++i) rate.process(in.data(), 16, c.fill, true, out);
+        EXPECT_GE(rate.ratio(), 0.995);
+        EXPECT_LE(rate.ratio(), 1.005);
+    }
+
+    // A ramp in through odd-sized writes comes out a ramp, stretched by the
+    // ratio: no step or repeat at the writes' seams.
+    Rate_Control rate;
+    rate.set_target(4096);
+    std::vector<int16_t> ramp(20000), out, all;
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = int16_t(i);
+    for (size_t at = 0; at < ramp.size(); at += 777) {
+        rate.process(&ramp[at], int(std::min<size_t>(777, ramp.size() - at)), 0, false, out);
+        all.insert(all.end(), out.begin(), out.end());
+    }
+    const double ratio = rate.ratio();
+    EXPECT_NEAR(double(all.size()), double(ramp.size()) * ratio, 2.0);
+    for (size_t j = 2; j < all.size(); ++j) {
+        const int step = all[j] - all[j - 1];
+        ASSERT_TRUE(step == 0 || step == 1) << "sample " << j;
+        ASSERT_NEAR(double(all[j]), double(j) / ratio - 1.0, 1.0) << "sample " << j;
+    }
+}
+
+// The emulation at a display's pace against the device's clock, for a
+// simulated minute: frames come at the display's rate (locked to it at 60
+// and 59.94 Hz, or at the console's rate in a cadence of refreshes), each
+// with the console's 1597.4 samples, handed on in the sound unit's blocks;
+// the device asks for a request's worth at its own rate. After start-up the
+// device never finds the queue dry and the queue never fills.
+TEST(RateControl, NoGapsAtAnyDisplayPace) {
+    struct Case {
+        const char* what;
+        double refresh;       // the display's refreshes per second
+        bool locked;          // one frame a refresh (else the console's 60.0988 in a cadence)
+        double deviceRate;    // the device's samples per second
+        int latency;
+    } cases[] = {
+        {"60 Hz", 60.0, true, 96000, Sound_Queue::kDefaultLatency},
+        {"59.94 Hz", 59.94, true, 96000, Sound_Queue::kDefaultLatency},
+        {"60 Hz, least latency", 60.0, true, 96000, Sound_Queue::kLeastLatency},
+        {"59.94 Hz, least latency", 59.94, true, 96000, Sound_Queue::kLeastLatency},
+        {"60 Hz, fast device", 60.0, true, 96000 * 1.001, Sound_Queue::kLeastLatency},
+        {"144 Hz cadence", 144.0, false, 96000, Sound_Queue::kLeastLatency},
+        {"75 Hz cadence", 75.0, false, 96000 * 0.999, 40},
+        {"50 Hz cadence", 50.0, false, 96000, 40},
+        {"50 Hz cadence, default", 50.0, false, 96000, Sound_Queue::kDefaultLatency},
+    };
+    constexpr double kSamplesPerFrame = 96000.0 * 29780.5 / 1789773.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Sound_Queue::Sizes sizes = Sound_Queue::SizesFor(c.latency, true);
+        Sound_Queue queue;
+        ASSERT_EQ(queue.init_detached(sizes), nullptr);
+        std::vector<int16_t> block(size_t(sizes.block), 1000), request(size_t(sizes.request));
+        double owed = 0, cadence = 0;
+        double nextRefresh = 0, nextRequest = 0;
+        int most = 0;
+        while (nextRefresh < 60.0 || nextRequest < 60.0) {
+            if (nextRefresh <= nextRequest) {
+                int frames = 1;
+                if (!c.locked) {
+                    cadence += 60.0988 / c.refresh;
+                    frames = int(cadence);
+                    cadence -= frames;
+                }
+                for (int f = 0; f < frames; ++f) {
+                    owed += kSamplesPerFrame;
+                    while (owed >= sizes.block) {
+                        queue.write_paced(block.data(), sizes.block);
+                        owed -= sizes.block;
+                    }
+                }
+                most = std::max(most, queue.queued());
+                nextRefresh += 1.0 / c.refresh;
+            } else {
+                queue.play(request.data(), sizes.request);
+                nextRequest += sizes.request / c.deviceRate;
+            }
+        }
+        EXPECT_EQ(queue.gaps(), 0) << "the device found the queue dry";
+        EXPECT_EQ(queue.overruns(), 0) << "the queue filled";
+        EXPECT_GE(queue.rate_control().ratio(), 0.995);
+        EXPECT_LE(queue.rate_control().ratio(), 1.005);
+        // The latency stays about what was asked for.
+        EXPECT_LE(1000.0 * most / 96000.0, 1.6 * Sound_Queue::LatencyOf(sizes, 96000) + 17) << "ms at most";
+    }
+}
+
+}  // namespace

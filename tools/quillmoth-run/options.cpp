@@ -45,6 +45,7 @@ const char* Usage() {
            "  --palette N         colour set 0-7\n"
            "  --bench             print emulation speed\n"
            "  --exact             run the clock dot by dot, nothing predicted or skipped\n"
+           "  --console           console timing: every bus access at its own cycle\n"
            "  --no-idle-skip      run the program's idle loops instruction by instruction\n"
            "  --hash              print a 64-bit hash of the last picture\n"
            "  --screen-text       print the first nametable as text (tiles read as ASCII)\n"
@@ -54,6 +55,8 @@ const char* Usage() {
            "  --sav FILE          battery file: read before power-on, written at the end\n"
            "                      when the game changed its battery-backed RAM\n"
            "  --track N           a music file (NSF, NSFe): play track N (1-based)\n"
+           "  --run-ahead N       each picture is the one N frames later with the input held\n"
+           "                      (0-4; state, sound and test results are the plain run's)\n"
            "  -h, --help          print this text and exit\n"
            "exit codes: 0 done or passed, 1 test failed, 2 no result, 3 bad ROM,\n"
            "            4 bad save state, 64 wrong usage\n";
@@ -101,6 +104,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.bench = true;
         } else if (arg == "--exact") {
             o.exact = true;
+        } else if (arg == "--console") {
+            o.console = true;
         } else if (arg == "--no-idle-skip") {
             o.idleSkip = false;
         } else if (arg == "--hash") {
@@ -118,6 +123,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!value(o.batteryFile)) return error = "--sav needs a file", false;
         } else if (arg == "--track") {
             if (!value(v) || !ParseInt(v, 10, 1, 256, o.track)) return error = "--track needs a track number (1-256)", false;
+        } else if (arg == "--run-ahead") {
+            if (!value(v) || !ParseInt(v, 10, 0, 4, o.runAhead)) return error = "--run-ahead needs 0-4 frames", false;
         } else if (arg.rfind("--", 0) == 0) {
             return error = "unknown option " + arg, false;
         } else if (o.rom.empty() && i == argc - 1) {

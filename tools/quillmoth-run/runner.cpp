@@ -18,6 +18,7 @@
 #include "core/machine/host.h"
 #include "core/machine/joypad.h"
 #include "core/machine/music_player.h"
+#include "core/machine/run_ahead.h"
 #include "core/ppu/palette.h"
 #include "core/ppu/ppu.h"
 #include "emulator/battery.h"
@@ -49,11 +50,13 @@ void AttachBattery(const std::string& path) {
 }
 
 // One line of player 1's script: a decimal frame number, the buttons as one
-// hex byte (one or two digits, "0x" allowed), and optionally a comment from
-// '#' on. A blank or comment-only line leaves `frame` at -1. Returns what is
-// wrong with the line, or an empty string.
-std::string ParseScriptLine(const std::string& line, long& frame, uint8_t& buttons) {
+// hex byte (one or two digits, "0x" allowed) or the word "reset" (the Reset
+// command before that frame), and optionally a comment from '#' on. A blank
+// or comment-only line leaves `frame` at -1. Returns what is wrong with the
+// line, or an empty string.
+std::string ParseScriptLine(const std::string& line, long& frame, uint8_t& buttons, bool& reset) {
     frame = -1;
+    reset = false;
     const std::string text = line.substr(0, line.find('#'));
     std::vector<std::string> words;
     for (size_t at = 0; at < text.size();) {
@@ -63,7 +66,7 @@ std::string ParseScriptLine(const std::string& line, long& frame, uint8_t& butto
         words.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
     }
     if (words.empty()) return {};
-    if (words.size() != 2) return "expected 'FRAME BUTTONS' and at most a comment after '#'";
+    if (words.size() != 2) return "expected 'FRAME BUTTONS' or 'FRAME reset' and at most a comment after '#'";
 
     const std::string& number = words[0];
     if (number.find_first_not_of("0123456789") != std::string::npos)
@@ -74,6 +77,11 @@ std::string ParseScriptLine(const std::string& line, long& frame, uint8_t& butto
     if (value < 0 || value > std::numeric_limits<int>::max())
         return "the frame " + number + " is out of range (0 to " + std::to_string(std::numeric_limits<int>::max()) + ")";
 
+    if (words[1] == "reset") {
+        frame = value;
+        reset = true;
+        return {};
+    }
     std::string hex = words[1];
     if (hex.size() > 2 && hex[0] == '0' && (hex[1] == 'x' || hex[1] == 'X')) hex.erase(0, 2);
     if (hex.empty() || hex.size() > 2 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
@@ -83,8 +91,13 @@ std::string ParseScriptLine(const std::string& line, long& frame, uint8_t& butto
     return {};
 }
 
-// Player 1's script: frame -> buttons, each held from that frame on.
-bool ReadInputScript(const std::string& path, std::map<int, uint8_t>& script, std::string& error) {
+// Player 1's script: frame -> buttons, each held from that frame on, and the
+// frames before which Reset is pressed.
+struct Script {
+    std::map<int, uint8_t> buttons;
+    std::set<int> resets;
+};
+bool ReadInputScript(const std::string& path, Script& script, std::string& error) {
     std::ifstream in(path);
     if (!in) return error = "cannot read the input script " + path, false;
     std::string line;
@@ -93,9 +106,11 @@ bool ReadInputScript(const std::string& path, std::map<int, uint8_t>& script, st
         lineNumber++;
         long frame;
         uint8_t buttons = 0;
-        if (const std::string why = ParseScriptLine(line, frame, buttons); !why.empty())
+        bool reset = false;
+        if (const std::string why = ParseScriptLine(line, frame, buttons, reset); !why.empty())
             return error = path + ": input script line " + std::to_string(lineNumber) + ": " + why, false;
-        if (frame >= 0) script[int(frame)] = buttons;
+        if (frame >= 0 && reset) script.resets.insert(int(frame));
+        else if (frame >= 0) script.buttons[int(frame)] = buttons;
     }
     if (in.bad()) return error = "cannot read the input script " + path, false;
     return true;
@@ -184,6 +199,7 @@ int SetUpConsole(const Options& o) {
     APU::Init();
     if (o.speed != 1.0) CPU::AdjustSpeed(o.speed);
     CPU::fastPaths = !o.exact;
+    CPU::SetConsoleTiming(o.console);
     CPU::skipIdleLoops = o.idleSkip;
     if (!o.wav.empty()) {
         if (!wav.Open(o.wav, uint32_t(APU::kSampleRate))) return Fail(EXIT_USAGE, "cannot write " + o.wav);
@@ -244,7 +260,7 @@ bool TestResultCame(int& resetCountdown) {
     const TestState state = ReadTestState();
     if (state == TestState::DONE) return true;
     if (state == TestState::WANTS_RESET && resetCountdown < 0) resetCountdown = 10;
-    if (resetCountdown >= 0 && resetCountdown-- == 0) Console::PowerOn();
+    if (resetCountdown >= 0 && resetCountdown-- == 0) Console::Reset();
     return false;
 }
 
@@ -254,14 +270,16 @@ struct FramesRun {
     double seconds = 0;  // in the emulation alone
 };
 
-FramesRun RunFrames(const Options& o, const std::map<int, uint8_t>& script) {
+FramesRun RunFrames(const Options& o, const Script& script) {
     FramesRun run;
     const std::set<int> dumps(o.dumpFrames.begin(), o.dumpFrames.end());
     int resetCountdown = -1;
     for (framesRun = 0; framesRun < uint32_t(o.frames);) {
-        if (auto it = script.upper_bound(int(framesRun)); it != script.begin()) Joypad::input[0] = std::prev(it)->second;
+        if (auto it = script.buttons.upper_bound(int(framesRun)); it != script.buttons.begin())
+            Joypad::input[0] = std::prev(it)->second;
+        if (script.resets.count(int(framesRun))) Console::Reset();
         const auto start = std::chrono::steady_clock::now();
-        CPU::RunFrame();
+        RunAhead::RunFrame(MusicPlayer::Active() ? 0 : o.runAhead);
         MusicPlayer::AfterFrame();
         run.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         framesRun++;
@@ -314,7 +332,7 @@ int TestVerdict(const FramesRun& run) {
 }  // namespace
 
 int Run(const Options& o) {
-    std::map<int, uint8_t> script;
+    Script script;
     std::string error;
     if (!o.inputScript.empty() && !ReadInputScript(o.inputScript, script, error)) return Fail(EXIT_USAGE, error);
     if (int code = SetUpConsole(o); code != kGoOn) return code;
@@ -325,6 +343,8 @@ int Run(const Options& o) {
     }
     framesRun = 0;
     if (!SaveIfDue(o)) return EXIT_USAGE;
+    if (o.runAhead > 0 && !RunAhead::Possible())
+        Note("--run-ahead: this board's memory is too large to keep each frame; running without");
 
     std::unique_ptr<FILE, int (*)(FILE*)> traceFile(nullptr, std::fclose);
     if (!o.trace.empty()) {

@@ -32,6 +32,7 @@ struct Options {
     double speed = 1.0;
     int palette = 0;
     bool bench = false;
+    bool console = false;     // console timing
     bool exact = false;       // every fast path of the frame loop off
     bool idleSkip = true;     // idle loops of the program passed in one step
     bool hash = false;
@@ -42,6 +43,7 @@ struct Options {
     std::string loadFile;
     std::string batteryFile;
     int track = 0;  // a music file's track, 1-based in its play order; 0: the file's first
+    int runAhead = 0;  // frames looked ahead for each picture (0-4)
 };
 
 // Parses the command line; on failure returns false with the reason in error.

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/cart/board.h"
+#include "core/cart/cartridge.h"
 #include "core/cpu/cpu.h"
 #include "core/machine/host.h"
 
@@ -37,6 +39,7 @@ void ApplyFade(int16_t* samples, long count) {
     }
     fadeApplied = fadeLevel;
 }
+long blockSize = kBlockSize;
 }  // namespace
 
 void SetFadeLevel(float level) { fadeLevel = level >= 0.0f ? std::min(level, 1.0f) : 0.0f; }
@@ -60,7 +63,7 @@ void RunFrame(int32_t length) {
     kestrelAPU.end_frame(end);
     buffer.end_frame(end);
     carry = std::max(0, length - kFrameBudget);
-    if (buffer.samples_avail() >= kBlockSize) {
+    if (buffer.samples_avail() >= blockSize) {
         long count = buffer.read_samples(outBuf, kBlockSize, false);
         ApplyFade(outBuf, count);
         OutputSamples(outBuf, unsigned(count));
@@ -79,6 +82,25 @@ uint8_t read8(int32_t elapsed) { return uint8_t(kestrelAPU.read_status(elapsed -
 int DMCRead(void*, unsigned address) { return CPU::ReadMemory(uint16_t(address)); }
 
 void OutputSamples(const int16_t* samples, unsigned count) { Host::OutputSamples(samples, count); }
+
+void KeepSoundState(SoundState& state) {
+    state.generator = kestrelAPU;
+    state.samples = buffer;  // the vector's storage is reused after the first keep
+    state.carry = carry;
+    state.chip.clear();
+    if (Mapper* board = Cartridge::GetMapper())
+        if (SoundChip* chip = board->Sound()) chip->Save(state.chip);
+}
+
+void RestoreSoundState(const SoundState& state) {
+    kestrelAPU = state.generator;
+    buffer = state.samples;
+    carry = state.carry;
+    if (Mapper* board = Cartridge::GetMapper())
+        if (SoundChip* chip = board->Sound(); chip && !state.chip.empty()) chip->Load(state.chip.data(), state.chip.size());
+}
+
+void SetBlockSize(long samples) { blockSize = std::clamp(samples, 1L, kBlockSize); }
 
 bool ToggleMuteAudio() {
     bMuteAudio = !bMuteAudio;

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/apu/blip_buffer.h"
 #include "core/apu/nes_apu.h"
@@ -62,6 +63,23 @@ void OutputSamples(const int16_t* samples, unsigned count);
 // leaves the samples as they are, 0 silences them. A new level is reached
 // in a ramp across the next block. Reset does not change it.
 void SetFadeLevel(float level);
+
+// The whole sound unit between two frames: the generator, the sample buffer
+// with its steps in flight and its filters, the frame carry, and the current
+// board's sound chip. Run-ahead keeps it before its hidden frames and puts it
+// back after them, so they leave the sound exactly where the kept frame did.
+// (Save states and rewind leave the sound unit out; this is not a file.)
+struct SoundState {
+    Nes_Apu generator;
+    Blip_Buffer samples;
+    int32_t carry = 0;
+    std::vector<uint8_t> chip;
+};
+void KeepSoundState(SoundState& state);
+void RestoreSoundState(const SoundState& state);
+// Samples are handed on once this many are ready (at most kBlockSize): a
+// smaller block is a shorter wait for the sound queue.
+void SetBlockSize(long samples);
 
 bool ToggleMuteAudio();
 // Disables or re-enables one channel (0..4); returns its new disable flag.

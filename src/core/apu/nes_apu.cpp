@@ -359,6 +359,7 @@ void Nes_Apu::write_register(int32_t time, unsigned address, int data) {
             }
             break;
         case 0x4017:
+            last4017_ = uint8_t(d);
             inhibit_ = d & 0x40;
             if (inhibit_) frameIrq_ = false;
             StartSequence(time, d >> 7);
@@ -448,6 +449,8 @@ void Nes_Apu::DmcRestart() {
 void Nes_Apu::DmcFill() {
     if (dmc_.bufferFull || dmc_.bytesLeft == 0 || muted_[4]) return;
     dmc_.buffer = uint8_t(reader_ ? reader_(readerUser_, dmc_.address) : 0);
+    ++dmcFetches_;
+    lastFetch_ = dmc_.address;
     dmc_.bufferFull = true;
     dmc_.address = dmc_.address == 0xFFFF ? 0x8000 : uint16_t(dmc_.address + 1);
     if (--dmc_.bytesLeft == 0) {
@@ -642,4 +645,25 @@ void Nes_Apu::RunChannels(int32_t end) {
     next_[3] = tN;
     next_[4] = tD;
     time_ = end;
+}
+
+// ---- Console timing ----------------------------------------------------------
+
+void Nes_Apu::run_to(int32_t time) {
+    if (time > time_) RunUntil(time);
+}
+
+int32_t Nes_Apu::next_event(int32_t time) const {
+    int32_t next = nextStep_;
+    // A full buffer is emptied into the output unit when its current byte's
+    // last bit has been clocked out; the fetch of the next byte follows.
+    if (!muted_[4] && dmc_.bufferFull && dmc_.bytesLeft)
+        next = std::min(next, next_[4] + (dmc_.bits - 1) * kDmcRates[dmc_.rateIndex]);
+    return next > time ? next : time + 1;
+}
+
+void Nes_Apu::press_reset(int32_t time) {
+    write_register(time, 0x4015, 0);
+    write_register(time, 0x4017, last4017_);
+    frameIrq_ = false;
 }

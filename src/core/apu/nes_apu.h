@@ -57,6 +57,25 @@ public:
     int osc_length(int osc) const;
     int osc_envelope(int osc) const;
 
+    // For console timing, where the sound unit's interrupt and sample
+    // fetches reach the CPU at their clocks:
+    // runs the channels and the frame sequencer up to `time`;
+    void run_to(int32_t time);
+    // the interrupt output (frame or sample flag);
+    bool irq_line() const { return frameIrq_ || dmcIrq_; }
+    // sample bytes fetched since power-on (each one a DMA on the console);
+    uint32_t dmc_fetches() const { return dmcFetches_; }
+    uint16_t dmc_last_fetch_address() const { return lastFetch_; }
+    // whether the clock at `time` is one of the unit's even clocks, on
+    // which its sequencer may change mode (and DMA may read);
+    bool even_clock(int32_t time) const { return ((parity_ + unsigned(time)) & 1) == 0; }
+    // the earliest time after `time` at which the interrupt output or a
+    // sample fetch may change without a register access (INT32_MAX: never);
+    int32_t next_event(int32_t time) const;
+    // the console's reset button: $4015 cleared, the last value written to
+    // $4017 written again, the frame interrupt flag cleared.
+    void press_reset(int32_t time);
+
 private:
     struct Envelope {
         uint8_t volume = 0;  // period / constant volume
@@ -151,6 +170,9 @@ private:
     Dmc dmc_;
     uint8_t enabled_ = 0;  // $4015 bits 0-4
     bool frameIrq_ = false, dmcIrq_ = false;
+    uint32_t dmcFetches_ = 0;
+    uint16_t lastFetch_ = 0xC000;
+    uint8_t last4017_ = 0;
 
     // Frame sequencer.
     int mode_ = 0;

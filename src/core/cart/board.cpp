@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/cart/mirroring.h"
+#include "core/cpu/signals.h"
 
 namespace MAPPER {
 
@@ -59,7 +60,7 @@ void Mapper::UseChrRam(uint32_t size) {
 uint8_t Mapper::read8(uint16_t address) {
     if (address >= 0x8000) return ReadPrgRom(address);
     if (address >= 0x6000 && hasWorkRam) return prgRam[address - 0x6000];
-    return 0;
+    return CPU::UnmappedRead();
 }
 
 uint8_t Mapper::write8(uint16_t, uint8_t val) { return val; }

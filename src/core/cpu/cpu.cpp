@@ -8,6 +8,8 @@
 
 #include "core/apu/apu.h"
 #include "core/cart/cartridge.h"
+#include "core/cpu/console/bus.h"
+#include "core/cpu/console/io.h"
 #include "core/cpu/cycle.h"
 #include "core/cpu/fast/skipping.h"
 #include "core/machine/host.h"
@@ -31,6 +33,8 @@ bool wholeBudget = true;
 bool nmiFlag, irqFlag, nmiCycled, irqCycled;
 TraceHook traceHook = nullptr;
 bool fastPaths = true;
+bool consoleTiming = false;
+uint8_t openBus = 0;
 bool skipIdleLoops = true;
 
 void CheckWholeBudget() {
@@ -81,6 +85,7 @@ uint8_t WriteMemorySlow(uint16_t addr, uint8_t val) {
 }
 
 uint8_t ReadAPU_IO(uint16_t addr) {
+    if (consoleTiming) return ConsoleTiming::ReadIO(addr);
     switch (addr) {
         case 0x4015: return APU::read8(elapsed());
         case 0x4016: return Joypad::GetInput(0);
@@ -90,6 +95,7 @@ uint8_t ReadAPU_IO(uint16_t addr) {
 }
 
 uint8_t WriteAPU_IO(uint16_t addr, uint8_t val) {
+    if (consoleTiming) return ConsoleTiming::WriteIO(addr, val);
     switch (addr) {
         case 0x4014: DMA_OAM(uint16_t(val << 8)); break;
         case 0x4016: Joypad::ToggleStrobe(val & 1); break;
@@ -124,6 +130,12 @@ void PowerOn() {
     CheckWholeBudget();
     PC = read16(interuptVector[RESET]);
     SettleBudget();
+    if (consoleTiming) {
+        // Console timing counts from the next instruction's first cycle.
+        cpuCycle = waitCycles;
+        waitCycles = settledWaits = 0;
+        ConsoleTiming::PowerOn();
+    }
 }
 
 namespace {
@@ -152,7 +164,9 @@ void RunFrame() {
     CheckWholeBudget();
     PPU::CatchUp();  // nothing is owed between frames, unless a caller left dots owed
     Mapper* board = Cartridge::GetMapper();
-    if (fastPaths) {
+    if (consoleTiming) {
+        ConsoleTiming::RunFrame(board, !fastPaths);
+    } else if (fastPaths) {
         RunFastFrame(board);
     } else {
         while (timingCycle > 0) OneExactCycle(board);

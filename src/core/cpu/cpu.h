@@ -181,6 +181,10 @@ inline int32_t elapsed() {
 
 void PowerOn();
 void RunFrame();
+// Console timing (cpu/console/): every bus access at its own cycle, the
+// console's interrupt polling, DMA and open bus. Off: the design's timing
+// above, untouched. The switch takes effect between frames, at once.
+void SetConsoleTiming(bool on);
 // With fastPaths off the frame loop runs the exact clock: ExactCycle over and
 // over, three PPU dots before every CPU cycle, the board's cycle hook every
 // cycle, nothing owed, predicted or skipped. Nothing a program, a snapshot or

@@ -24,6 +24,13 @@ extern int32_t waitCycles;
 // waitCycles, so its n-th access falls in cycle cpuCycle + n - 1. Waiting and
 // the frame loop's skipped waits keep the sum. Boards that must know which
 // cycle a write came in read it here.
+// Console timing only: the value last on the data bus, which a read that
+// nothing answers returns (open bus). UnmappedRead is what such a read gives
+// in the timing in use: the design reads 0 there.
+extern bool consoleTiming;
+extern uint8_t openBus;
+inline uint8_t UnmappedRead() { return consoleTiming ? openBus : 0; }
+
 inline int32_t BusCycle() { return int32_t(uint32_t(cpuCycle) + uint32_t(waitCycles) - 1u); }
 
 }  // namespace CPU

@@ -10,5 +10,10 @@ namespace Console {
 // leaves the PPU's palette, scroll and sprite slots as they were. Needs a
 // board in the slot.
 void PowerOn();
+// The Reset command. In console timing the console's reset button: RAM,
+// A, X and Y kept, the 6502's reset sequence, the sound unit silenced and
+// its sequencer restarted, the PPU's control and mask registers cleared. In
+// the design's timing a power cycle (PowerOn).
+void Reset();
 
 }  // namespace Console

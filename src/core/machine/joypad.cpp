@@ -14,6 +14,11 @@ void ToggleStrobe(bool isHigh) {
     strobe = isHigh;
 }
 
+uint8_t PeekInput(int32_t plyr) {
+    plyr &= 1;
+    return uint8_t(((strobe ? input[plyr] : joypad_bits[plyr]) & 1) | 0x40);
+}
+
 uint8_t GetInput(int32_t plyr) {
     plyr &= 1;
     if (strobe) return uint8_t((input[plyr] & 1) | 0x40);

@@ -26,5 +26,7 @@ extern bool strobe;
 // toggle); the falling edge latches `input` into the shift registers.
 void ToggleStrobe(bool isHigh);
 uint8_t GetInput(int32_t plyr);
+// What the next GetInput returns, without shifting.
+uint8_t PeekInput(int32_t plyr);
 
 }  // namespace Joypad

@@ -8,6 +8,8 @@
 #include <functional>
 
 #include "core/cart/board.h"
+#include "core/cpu/console/record.h"
+#include "core/cpu/signals.h"
 
 namespace RecordExtension {
 
@@ -28,6 +30,7 @@ constexpr Section kSections[] = {
     {{'C', 'R', 'A', 'M'}, "CHR RAM past 8 KB", &View::chrRam},
 };
 constexpr size_t kSectionCount = std::size(kSections);
+constexpr char kConsoleTag[4] = {'C', 'O', 'N', 'S'};
 
 // Every section this version reads, and where in a View it goes: the memory
 // sections and the game's identity.
@@ -39,8 +42,9 @@ constexpr Readable kReadable[] = {
     {kSections[0].tag, kSections[0].field},
     {kSections[1].tag, kSections[1].field},
     {kGameTag, &View::game},
+    {kConsoleTag, &View::console},
 };
-static_assert(std::size(kReadable) == kSectionCount + 1, "every memory section is readable");
+static_assert(std::size(kReadable) == kSectionCount + 2, "every memory section is readable");
 
 // The self-flashable board's battery memory is its PRG ROM, inside the
 // image: the cartridge's storage, which no state holds.
@@ -146,6 +150,7 @@ size_t Size(Mapper& board, Use use) {
         if (Wanted(memory, use)) size += kSectionHeaderSize + memory.size();
     }
     if (use == Use::STATE_FILE) size += kSectionHeaderSize + kGameSize;
+    if (CPU::consoleTiming) size += kSectionHeaderSize + CPU::ConsoleTiming::kStateSize;
     return size;
 }
 
@@ -165,6 +170,14 @@ void Grab(Mapper& board, Use use, std::vector<uint8_t>& out) {
         w.Put32(0);
         w.Put32(uint32_t(memories[i].size()));
         w.Put(memories[i].data(), memories[i].size());
+    }
+    if (CPU::consoleTiming) {
+        std::vector<uint8_t> console;
+        CPU::ConsoleTiming::SaveState(console);
+        w.Put(kConsoleTag, 4);
+        w.Put32(0);
+        w.Put32(uint32_t(console.size()));
+        w.Put(console.data(), console.size());
     }
     // Rewind's slots are of the running game by construction: no identity.
     if (use == Use::STATE_FILE) {
@@ -243,6 +256,7 @@ bool Check(const View& view, Mapper& board, std::string& reason) {
         if (std::memcmp(view.game.data(), running.data(), kGameSize) != 0)
             return reason = std::string(kAnotherGame) + " (" + GameDifference(view.game, running) + ")", false;
     }
+    if (view.console.data() && !CPU::ConsoleTiming::CheckState(view.console, reason)) return false;
     const auto memories = MemoriesOf(board);
     for (size_t i = 0; i < kSectionCount; i++) {
         const std::span<const uint8_t> section = view.*kSections[i].field;

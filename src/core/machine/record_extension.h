@@ -60,6 +60,11 @@
 //           before it existed) loads unchecked. Written in state files
 //           only: a rewind slot is of the running game by construction.
 //
+//   "CONS"  console timing's state (cpu/console/record.cpp has its 20
+//           bytes): written, as a required section, exactly when the state
+//           is made in console timing; a load switches to the timing the
+//           state was made in (no section: the design's).
+//
 // WRAM and CRAM are written as required sections (flags 0). A load puts them in after
 // the record's board block and before the PPU's block, whose sprite line is
 // rebuilt from the pattern memory.
@@ -132,6 +137,7 @@ struct View {
     uint32_t version = 0;
     std::span<const uint8_t> workRam, chrRam;
     std::span<const uint8_t> game;  // the game's identity; absent in older states and rewind slots
+    std::span<const uint8_t> console;  // console timing's state; absent in the design's timing
 };
 
 // The running board's extension for `use`, written into `out` (replacing its

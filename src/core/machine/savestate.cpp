@@ -8,6 +8,8 @@
 
 #include "core/machine/savestate.h"
 
+#include "core/cpu/console/record.h"
+
 #include "core/cart/cartridge.h"
 #include "core/cpu/cpu.h"
 #include "core/ppu/dots.h"
@@ -175,6 +177,9 @@ void LoadSaveData(const SaveData& s, const RecordExtension::View& extension) {
     Mapper* board = Cartridge::GetMapper();
     board->LoadSaveData(s.mapperData);
     RecordExtension::Load(extension, *board);
+    // The state's own timing: console timing's section, or the design's.
+    consoleTiming = extension.console.data() != nullptr;
+    if (consoleTiming) ConsoleTiming::LoadState(extension.console);
     PPU::LoadSaveData(s.ppuData);
 }
 

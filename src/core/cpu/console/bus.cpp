@@ -1,0 +1,133 @@
+// Console timing: the sound unit's events on the CPU's clock, the I/O
+// registers as the console answers them, and the reset button.
+#include "core/cpu/console/bus.h"
+
+#include <cmath>
+#include <climits>
+
+#include "core/apu/apu.h"
+#include "core/cpu/console/io.h"
+#include "core/machine/joypad.h"
+
+namespace CPU::ConsoleTiming {
+
+State state;
+bool exactClock = false;
+Mapper* board = nullptr;
+Hook hook = Hook::NONE;
+
+namespace {
+
+uint32_t fetchesSeen = 0;
+int32_t lastPortRead[2] = {INT32_MIN, INT32_MIN};
+
+// Takes in what the sound unit did up to now: its interrupt output and any
+// sample fetch, which the CPU serves as a DMA on its next read cycle.
+void TakeApuOutputs() {
+    state.apuIrq = APU::kestrelAPU.irq_line();
+    const uint32_t fetches = APU::kestrelAPU.dmc_fetches();
+    if (fetches != fetchesSeen) {
+        fetchesSeen = fetches;
+        state.dmcDmaPending = true;
+    }
+}
+
+}  // namespace
+
+void ScheduleApu() {
+    const int32_t now = APU::SoundTimeNow();
+    const int32_t next = APU::kestrelAPU.next_event(now);
+    // Sound clocks run at cycleCost a CPU cycle (1 at normal speed).
+    const double cycles = std::ceil(double(next - now) / cycleCost);
+    const int32_t ahead = cycles > double(INT32_MAX / 2) ? INT32_MAX / 2 : int32_t(cycles);
+    state.apuEventCycle = int32_t(uint32_t(BusCycle()) + uint32_t(ahead < 1 ? 1 : ahead));
+}
+
+void ServiceApu() {
+    APU::kestrelAPU.run_to(APU::SoundTimeNow());
+    TakeApuOutputs();
+    ScheduleApu();
+}
+
+// The frame's sound time stamps restart at 0 when a frame closes: the next
+// event is found again from the new frame's time.
+void Resynchronise() {
+    fetchesSeen = APU::kestrelAPU.dmc_fetches();
+    ScheduleApu();
+}
+
+int32_t PortReadCycle(int port) { return lastPortRead[port & 1]; }
+void SetPortReadCycle(int port, int32_t cycle) { lastPortRead[port & 1] = cycle; }
+
+uint8_t ReadIO(uint16_t address) {
+    switch (address) {
+        case 0x4015: {
+            // $4015 answers on the CPU's internal bus: bit 5 is whatever
+            // the data lines last carried, and the lines keep it.
+            const uint8_t status = APU::read8(elapsed());
+            TakeApuOutputs();
+            ScheduleApu();
+            return uint8_t((status & 0xDF) | (openBus & 0x20));
+        }
+        case 0x4016:
+        case 0x4017: {
+            // A port shifts on the start of its read signal: reads in
+            // back-to-back cycles (a DMA repeating the CPU's read) shift
+            // once. The ports drive bits 0-4; bits 5-7 float.
+            const int port = address & 1;
+            const int32_t cycle = BusCycle();
+            const bool held = lastPortRead[port] == int32_t(uint32_t(cycle) - 1u);
+            lastPortRead[port] = cycle;
+            const uint8_t bits = held ? Joypad::PeekInput(port) : Joypad::GetInput(port);
+            return uint8_t((bits & 0x1F) | (openBus & 0xE0));
+        }
+        default: return openBus;
+    }
+}
+
+uint8_t WriteIO(uint16_t address, uint8_t value) {
+    switch (address) {
+        case 0x4014: state.oamDmaPage = value; break;
+        case 0x4016: Joypad::ToggleStrobe(value & 1); break;
+        default:
+            APU::write8(elapsed(), address, value);
+            TakeApuOutputs();
+            ScheduleApu();
+            break;
+    }
+    return value;
+}
+
+void PowerOn() {
+    state = State{};
+    lastPortRead[0] = lastPortRead[1] = INT32_MIN;
+    fetchesSeen = APU::kestrelAPU.dmc_fetches();
+}
+
+// The reset line held and let go: the 6502 runs its interrupt sequence with
+// the bus in read mode (the three pushes become reads, S still goes down by
+// three), sets I and jumps through $FFFC. RAM, A, X and Y stay. The sound
+// unit silences its channels and restarts its sequencer.
+void PressReset() {
+    state.jammed = false;
+    state.dmcDmaPending = false;
+    state.oamDmaPage = -1;
+    APU::kestrelAPU.press_reset(APU::SoundTimeNow());
+    TakeApuOutputs();
+    // The sound unit restarts some ten cycles before the first instruction
+    // (the console's reset test programs measure 9 to 12).
+    for (int i = 0; i < 3; i++) Read(PC);
+    Read(PC);
+    Read(PC);
+    for (int i = 0; i < 3; i++) {
+        Read(uint16_t(0x100 + SP));
+        SP = uint8_t(SP - 1);
+    }
+    PF[I] = true;
+    const uint8_t lo = Read(0xFFFC);
+    PC = uint16_t(lo | Read(0xFFFD) << 8);
+    state.skipPoll = true;
+    ScheduleApu();
+}
+
+}  // namespace CPU::ConsoleTiming

@@ -1,0 +1,145 @@
+// Console timing: the 6502's bus one cycle at a time. Every cycle of an
+// instruction is one bus access (a read or a write, dummy accesses
+// included) made at its own cycle, with the PPU's three dots of that cycle
+// run (or owed) before it, and the interrupt inputs sampled after it; the
+// decoder (instructions.cpp) is written access by access on top of Read and
+// Write. The design's clock (cpu/cycle.h) is untouched by this; the frame
+// loop (frame_loop.cpp) picks one or the other.
+//
+// Interrupt polling: at the end of every cycle the IRQ input (the boards'
+// line or the sound unit's, masked by I as it stands then) and the NMI
+// latch are sampled; an instruction ends by looking at what was sampled at
+// the end of its second-to-last cycle (the 6502 polls before its last
+// cycle). So CLI, SEI and PLP act on the poll one instruction late, RTI
+// (which sets I early) at once, and a taken branch that stays on its page,
+// whose last cycle samples nothing, delays an interrupt by one instruction.
+#pragma once
+
+#include <cstdint>
+
+#include "core/cpu/cpu.h"
+#include "core/ppu/fast/fast.h"
+#include "core/ppu/ppu.h"
+
+namespace CPU::ConsoleTiming {
+
+// What console timing keeps beyond the design's record (the save state's
+// "CONS" extension section holds it).
+struct State {
+    bool irqNow = false, irqBefore = false;  // IRQ poll at the end of this cycle and the one before
+    bool nmiNow = false, nmiBefore = false;  // the same for the NMI latch
+    bool apuIrq = false;                     // the sound unit's IRQ output
+    bool jammed = false;                     // a halting opcode stopped the CPU until reset
+    bool skipPoll = false;                   // an interrupt entry just ended: no poll after it
+    bool dmcDmaPending = false;              // the sample channel wants a byte
+    int16_t oamDmaPage = -1;                 // a $4014 write not yet served
+    int32_t apuEventCycle = 0;               // bus cycle of the next sound-unit event
+};
+extern State state;
+
+inline constexpr int32_t kDotsBeforeAccess = 2;
+
+// Set by the frame loop for the frame it runs.
+extern bool exactClock;    // PPU dot by dot, the board's hook every cycle
+extern Mapper* board;
+enum class Hook : uint8_t { NONE, EVERY_CYCLE, EVERY_CYCLE_AFTER_PPU, ON_CATCH_UP };
+extern Hook hook;
+
+// Runs the sound unit to the present, raises or drops its IRQ output, notes a
+// sample fetch for DMA and schedules the next event (bus.cpp).
+void ServiceApu();
+// Brings the next sound-unit event into state.apuEventCycle (after any
+// access that may have changed it).
+void ScheduleApu();
+// Serves pending DMA on the read cycle at `haltAddress` (dma.cpp).
+void RunDma(uint16_t haltAddress);
+
+// The access falls between the cycle's second and third PPU dot: a read
+// sees what the PPU did in the first two, the interrupt inputs sampled at
+// the cycle's end see all three.
+[[gnu::always_inline]] inline void RunDots(int32_t dots) {
+    if (exactClock) {
+        for (int32_t i = 0; i < dots; i++) PPU::Execute();
+    } else {
+        PPU::pendingDots += dots;
+        if (PPU::pendingDots >= PPU::dotsToEvent) PPU::CatchUp();
+    }
+}
+[[gnu::always_inline]] inline void BeginCycle() {
+    Tick();
+    RunDots(kDotsBeforeAccess);
+}
+
+[[gnu::always_inline]] inline void SampleInterrupts() {
+    state.irqBefore = state.irqNow;
+    state.irqNow = (irqFlag | state.apuIrq) & !PF[I];
+    state.nmiBefore = state.nmiNow;
+    state.nmiNow = nmiFlag;
+}
+
+[[gnu::always_inline]] inline void EndCycle() {
+    RunDots(3 - kDotsBeforeAccess);
+    switch (hook) {
+        case Hook::NONE: break;
+        case Hook::EVERY_CYCLE_AFTER_PPU: PPU::CatchUp(); [[fallthrough]];
+        case Hook::EVERY_CYCLE: board->SignalCPU(); break;
+        case Hook::ON_CATCH_UP:
+            if (PPU::caughtUp) {
+                PPU::caughtUp = false;
+                board->SignalCPU();
+            }
+            break;
+    }
+    if (int32_t(uint32_t(BusCycle()) - uint32_t(state.apuEventCycle)) >= 0) ServiceApu();
+    SampleInterrupts();
+}
+
+[[gnu::always_inline]] inline bool DmaPending() { return state.dmcDmaPending | (state.oamDmaPage >= 0); }
+
+// One read cycle. A pending DMA halts the CPU here first.
+[[gnu::always_inline]] inline uint8_t Read(uint16_t address) {
+    if (DmaPending()) RunDma(address);
+    BeginCycle();
+    const uint8_t value = ReadMemory(address);
+    if (address != 0x4015) openBus = value;  // $4015 answers on the internal bus only
+    EndCycle();
+    return value;
+}
+
+// One write cycle (DMA never halts a write).
+[[gnu::always_inline]] inline void Write(uint16_t address, uint8_t value) {
+    BeginCycle();
+    openBus = value;
+    WriteMemory(address, value);
+    EndCycle();
+}
+
+// A cycle whose poll result is thrown away: the last cycle of a taken
+// branch that stays on its page.
+[[gnu::always_inline]] inline void ReadKeepingPoll(uint16_t address) {
+    const State before = state;
+    Read(address);
+    state.irqNow = before.irqNow;
+    state.irqBefore = before.irqBefore;
+    state.nmiNow = before.nmiNow;  // the NMI latch itself stays: the next cycle samples it
+    state.nmiBefore = before.nmiBefore;
+}
+
+// The bus cycle of the last read of a controller port (bus.cpp).
+int32_t PortReadCycle(int port);
+void SetPortReadCycle(int port, int32_t cycle);
+
+// Runs one instruction or interrupt entry (instructions.cpp).
+void Step();
+// The console's reset button: the 6502's reset sequence (bus.cpp).
+void PressReset();
+// Power-on state of everything above.
+void PowerOn();
+// One frame of console timing; `exact`: the PPU dot by dot (frame_loop.cpp).
+void RunFrame(Mapper* board, bool exact);
+// The reset button, between frames: the reset sequence runs as the next
+// frame begins (resetPressed until then).
+void Reset();
+extern bool resetPressed;
+
+}  // namespace CPU::ConsoleTiming

@@ -1,0 +1,86 @@
+// Console timing: the two DMA units that take the bus from the CPU.
+//
+// Both halt the CPU on a read cycle (never a write: a run of writes delays
+// them) and, while they hold the bus, the halted CPU's read is repeated on
+// every cycle they do not use, side effects included (a $2007 or $4016
+// read taken twice). The DMA clock alternates get and put cycles: reads
+// happen on get cycles, OAM writes on put cycles.
+//
+// - OAM DMA ($4014): the halt cycle, an alignment cycle when the next cycle
+//   is a put, then 256 get/put pairs: 513 or 514 cycles.
+// - Sample fetch (DMC): the halt cycle, a dummy cycle, an alignment cycle
+//   when needed, then its get: 3 or 4 cycles alone. During an OAM DMA it
+//   takes the next get cycle after its dummy and the OAM copy waits.
+#include "core/cpu/console/bus.h"
+
+#include "core/apu/apu.h"
+
+namespace CPU::ConsoleTiming {
+
+namespace {
+
+constexpr bool kGetOnEven = true;
+
+// The cycle about to run is a get cycle: DMA runs on the sound unit's clock.
+inline bool GetCycle() { return APU::kestrelAPU.even_clock(APU::SoundTimeNow() + 1) == kGetOnEven; }
+
+// A cycle the DMA does not use: the halted CPU repeats its read.
+inline void RepeatHaltedRead(uint16_t address) {
+    BeginCycle();
+    const uint8_t value = ReadMemory(address);
+    if (address != 0x4015) openBus = value;
+    EndCycle();
+}
+
+inline uint8_t DmaRead(uint16_t address) {
+    BeginCycle();
+    const uint8_t value = ReadMemory(address);
+    openBus = value;
+    EndCycle();
+    return value;
+}
+
+inline void DmaWrite(uint16_t address, uint8_t value) {
+    BeginCycle();
+    WriteMemory(address, value);
+    EndCycle();
+}
+
+}  // namespace
+
+void RunDma(uint16_t haltAddress) {
+    const bool oam = state.oamDmaPage >= 0;
+    const uint16_t base = oam ? uint16_t(state.oamDmaPage << 8) : 0;
+    state.oamDmaPage = -1;
+    int copied = oam ? 0 : 256;
+    bool holding = false;  // an OAM byte read, waiting for its put
+    uint8_t byte = 0;
+    int dmcCycles = 0;     // cycles the sample fetch has waited since its halt
+
+    RepeatHaltedRead(haltAddress);  // the halt cycle
+    if (state.dmcDmaPending) dmcCycles = 1;
+    while (copied < 256 || state.dmcDmaPending) {
+        const bool get = GetCycle();
+        if (state.dmcDmaPending && dmcCycles >= 2 && get) {
+            // The fetched byte reached the sound unit when it asked for it;
+            // the bus still carries the fetch.
+            state.dmcDmaPending = false;
+            dmcCycles = 0;
+            DmaRead(APU::kestrelAPU.dmc_last_fetch_address());
+            continue;
+        }
+        if (state.dmcDmaPending) dmcCycles++;
+        if (get && copied < 256 && !holding) {
+            byte = DmaRead(uint16_t(base + copied));
+            holding = true;
+        } else if (!get && holding) {
+            DmaWrite(0x2004, byte);
+            holding = false;
+            copied++;
+        } else {
+            RepeatHaltedRead(haltAddress);
+        }
+    }
+}
+
+}  // namespace CPU::ConsoleTiming

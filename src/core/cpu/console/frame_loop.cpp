@@ -1,0 +1,86 @@
+// Console timing: the frame loop, and the switch between the two timings.
+//
+// Exact and lazy run the same instructions access by access; they differ
+// only in how the PPU keeps up. On the exact clock (CPU::fastPaths off)
+// every cycle runs its three PPU dots and the board's cycle hook. The lazy
+// loop owes the dots and runs them when the cycle's dots hold the PPU's
+// next event or something looks at the PPU (ppu/fast/), and calls the
+// board's hook where its declared needs say a call can see a change. The
+// differential tests run programs both ways in console timing and compare
+// every frame.
+#include "core/cpu/console/bus.h"
+#include "core/cpu/fast/skipping.h"
+
+namespace CPU {
+
+namespace ConsoleTiming {
+
+void Resynchronise();
+
+namespace {
+
+Hook HookFor(const Mapper* b) {
+    if (exactClock) return Hook::EVERY_CYCLE;
+    if (!b->UsesCpuSignal()) return Hook::NONE;
+    if (b->CpuSignalReadsPpu()) return Hook::EVERY_CYCLE_AFTER_PPU;
+    if (b->CpuSignalWatchesFrameEnd()) return Hook::ON_CATCH_UP;
+    return Hook::EVERY_CYCLE;
+}
+
+// Ends an instruction: its cycles leave the frame budget and the cycle
+// count moves to the next instruction's first cycle.
+inline void FinishInstruction() {
+    SettleBudget();
+    cpuCycle = int32_t(uint32_t(cpuCycle) + uint32_t(waitCycles));
+    waitCycles = settledWaits = 0;
+}
+
+}  // namespace
+
+void RunFrame(Mapper* b, bool exact) {
+    board = b;
+    exactClock = exact;
+    hook = HookFor(b);
+    plainPrgBoard = !exact && b->PlainPrgReads() ? b : nullptr;
+    Resynchronise();
+    if (resetPressed) {
+        resetPressed = false;
+        PressReset();
+        FinishInstruction();
+    }
+    while (timingCycle > 0) {
+        Step();
+        FinishInstruction();
+    }
+    plainPrgBoard = nullptr;
+    PPU::CatchUp();
+}
+
+bool resetPressed = false;
+
+// Between frames the sound unit's clock already counts the next frame, which
+// has not begun: the reset sequence runs at the start of that frame.
+void Reset() { resetPressed = true; }
+
+}  // namespace ConsoleTiming
+
+// Between frames. The design's clock counts an instruction in its first
+// cycle and then waits out the rest; console timing counts from the next
+// instruction's first cycle. The waits still owed pass with their PPU dots.
+void SetConsoleTiming(bool on) {
+    if (on == consoleTiming) return;
+    if (on) {
+        const int32_t ahead = waitCycles > 1 ? waitCycles : 1;
+        PPU::pendingDots += 3 * (ahead - 1);
+        PPU::CatchUp();
+        cpuCycle = int32_t(uint32_t(cpuCycle) + uint32_t(ahead));
+        ConsoleTiming::state = ConsoleTiming::State{};
+    } else {
+        cpuCycle = int32_t(uint32_t(cpuCycle) - 1u);
+        nmiCycled = irqCycled = false;
+    }
+    waitCycles = settledWaits = 0;
+    consoleTiming = on;
+}
+
+}  // namespace CPU
