@@ -55,8 +55,9 @@ protected:
         for (int i = 0; i < frames; ++i) APU::RunFrame(kFrame);
         double sum = 0;
         size_t n = 0;
-        // Samples wait up to a block in the buffer: skip what was made before.
-        for (size_t i = from + 8192; i < captured.samples.size(); ++i, ++n)
+        // Samples wait up to a block in the buffer, and a volume change ramps
+        // over 73 ms (7000 samples): skip both.
+        for (size_t i = from + 12288; i < captured.samples.size(); ++i, ++n)
             sum += double(captured.samples[i]) * captured.samples[i];
         return n ? std::sqrt(sum / double(n)) : 0.0;
     }

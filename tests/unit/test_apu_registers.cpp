@@ -326,6 +326,43 @@ TEST_F(ApuTest, TriangleLinearCounter) {
     EXPECT_GT(std::count(levels.begin(), levels.end(), 0), 0);
 }
 
+// After a $4003/$4007 write the sequence starts where the console's does:
+// 12.5 % plays 0 1 0 0 0 0 0 0, not a rotation of it. The levels are taken
+// clock by clock and cut into timer steps (the write falls anywhere in the
+// first one).
+TEST_F(ApuTest, PulseSequenceStartsAtTheConsolesStepAfterTheHighWrite) {
+    const std::vector<int> expected[4] = {{0, 1, 0, 0, 0, 0, 0, 0},
+                                          {0, 1, 1, 0, 0, 0, 0, 0},
+                                          {0, 1, 1, 1, 1, 0, 0, 0},
+                                          {1, 0, 0, 1, 1, 1, 1, 1}};
+    constexpr int kPeriod = 0x40, kStep = 2 * (kPeriod + 1);
+    for (int osc : {kPulse1, kPulse2}) {
+        const unsigned base = 0x4000 + 4 * unsigned(osc);
+        for (int duty = 0; duty < 4; ++duty) {
+            W(now + 1, 0x4015, 0x03);
+            W(now + 1, base, duty << 6 | 0x3F);  // halted, constant volume 15
+            W(now + 1, base + 1, 0x00);
+            W(now + 1, base + 2, kPeriod);
+            W(now + 1 + 37 * duty, base + 3, 0x00);  // a different phase of the timer each time
+            std::vector<int> levels = {apu.osc_level(osc)};
+            for (int level : LevelsOver(osc, 9 * kStep)) levels.push_back(level);
+            std::vector<int> steps;
+            for (size_t i = 0; i < levels.size() && steps.size() < 8;) {
+                size_t j = i;
+                while (j < levels.size() && levels[j] == levels[i]) ++j;
+                const size_t run = j - i;
+                // The first run holds the partial first step.
+                const size_t count = i == 0 ? (run + kStep - 1) / kStep : run / kStep;
+                ASSERT_TRUE(i == 0 || run % kStep == 0) << "a step of " << run << " clocks";
+                for (size_t k = 0; k < count; ++k) steps.push_back(levels[i] ? 1 : 0);
+                i = j;
+            }
+            steps.resize(8);
+            EXPECT_EQ(steps, expected[duty]) << "pulse " << osc + 1 << ", duty " << duty;
+        }
+    }
+}
+
 struct SweepCase {
     const char* what;
     int osc;

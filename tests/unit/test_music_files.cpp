@@ -7,6 +7,7 @@
 #include "core/cart/cartridge.h"
 #include "core/cpu/cpu.h"
 #include "core/machine/console.h"
+#include "core/machine/host.h"
 #include "core/machine/music_player.h"
 #include "unit/music_file.h"
 
@@ -260,4 +261,60 @@ TEST(MusicPlayer, SaveStatesAreRefused) {
     std::string reason;
     EXPECT_FALSE(Cartridge::GetMapper()->CheckSaveData(Cartridge::GetMapper()->GrabSaveData(), reason));
     EXPECT_NE(reason.find("music"), std::string::npos);
+}
+
+namespace {
+
+// The sound of 30 frames of a tune whose init starts a tone on each chip the
+// file names (5B channel A, MMC5 pulse 1): its energy about its mean.
+std::vector<int16_t> heard;
+void Hear(const int16_t* samples, unsigned count) { heard.insert(heard.end(), samples, samples + count); }
+
+double ChipToneEnergy(uint8_t chips) {
+    NsfFile f;
+    f.chips = chips;
+    f.play = 0x8080;
+    f.data.assign(0x81, 0x60);  // RTS everywhere; play at $8080
+    std::vector<uint8_t> code;
+    auto store = [&](uint8_t value, uint16_t address) {
+        for (uint8_t b : {uint8_t(0xA9), value, uint8_t(0x8D), uint8_t(address), uint8_t(address >> 8)}) code.push_back(b);
+    };
+    // 5B: channel A at period $1FA (an octave under the MMC5's tone, so the two
+    // add as two tones), tone on, the rest off, volume 15.
+    for (auto [reg, value] : {std::pair{0, 0xFA}, {1, 0x01}, {7, 0x3E}, {8, 0x0F}}) {
+        store(uint8_t(reg), 0xC000);
+        store(uint8_t(value), 0xE000);
+    }
+    // MMC5: pulse 1 on, 50% duty at constant volume 15, period $0FD.
+    store(0x01, 0x5015), store(0xBF, 0x5000), store(0xFD, 0x5002), store(0x00, 0x5003);
+    std::copy(code.begin(), code.end(), f.data.begin());
+    heard.clear();
+    Host::outputSamples = Hear;
+    Load(f.Bytes());
+    Frames(30);
+    Host::outputSamples = nullptr;
+    double mean = 0, energy = 0;
+    for (int16_t s : heard) mean += s;
+    mean /= double(std::max<size_t>(1, heard.size()));
+    for (int16_t s : heard) energy += (s - mean) * (s - mean);
+    return heard.empty() ? 0 : energy / double(heard.size());
+}
+
+}  // namespace
+
+TEST(MusicBoard, TheChipsTheHeaderNamesPlayAndAreSummed) {
+    const double none = ChipToneEnergy(0);
+    const double sunsoft = ChipToneEnergy(Nsf::CHIP_5B);
+    const double mmc5 = ChipToneEnergy(Nsf::CHIP_MMC5);
+    const double both = ChipToneEnergy(Nsf::CHIP_5B | Nsf::CHIP_MMC5);
+    EXPECT_LT(none, 1.0);  // the console's own channels stay silent
+    EXPECT_GT(sunsoft, 1000.0);
+    EXPECT_GT(mmc5, 1000.0);
+    EXPECT_NEAR(both, sunsoft + mmc5, 0.25 * (sunsoft + mmc5));  // two tones: their energies add
+    // A chip this build lacks is named, and the rest plays.
+    NsfFile f;
+    f.chips = Nsf::CHIP_VRC7 | Nsf::CHIP_5B;
+    Load(f.Bytes());
+    EXPECT_EQ(MusicPlayer::Now().missingChips, Nsf::CHIP_VRC7);
+    EXPECT_NE(Cartridge::GetMapper()->Sound(), nullptr);
 }

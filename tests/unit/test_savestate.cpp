@@ -13,6 +13,8 @@
 #include <iterator>
 #include <memory>
 #include <random>
+
+#include "core/apu/sound_chip.h"
 #include <span>
 
 #include "board_rom.h"
@@ -133,10 +135,13 @@ TEST(SaveStateFile, WrittenAndReadBackAsOneZlibStream) {
     EXPECT_EQ(std::vector<uint8_t>(raw.begin(), raw.begin() + kRecord), Bytes(*saved));
     // Board 5's work RAM pages 1-7 in the first section: header "QMXT",
     // version 1, length; section "WRAM", flags 0, length, bytes. Then the
-    // game's identity, an optional section of 48 bytes.
+    // game's identity, an optional section of 48 bytes, and the MMC5 sound's
+    // state, optional, the chip's Save() bytes.
     const uint8_t* e = raw.data() + kRecord;
     auto u32 = [](const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); };
-    constexpr size_t kLength = 24 + 57344 + 12 + 48;
+    std::vector<uint8_t> chip;
+    Cartridge::GetMapper()->Sound()->Save(chip);
+    const size_t kLength = 24 + 57344 + 12 + 48 + 12 + chip.size();
     ASSERT_EQ(raw.size(), kRecord + kLength);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(e), 4), "QMXT");
     EXPECT_EQ(u32(e + 4), 1u);
@@ -158,6 +163,11 @@ TEST(SaveStateFile, WrittenAndReadBackAsOneZlibStream) {
     EXPECT_EQ(u32(game + 28), 5u);
     EXPECT_EQ(u32(game + 32), 0u);
     EXPECT_EQ(u32(game + 36), 8u * 16384);
+    const uint8_t* sound = game + 12 + 48;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(sound), 4), "SNDC");
+    EXPECT_EQ(u32(sound + 4), 1u) << "optional";
+    EXPECT_EQ(u32(sound + 8), chip.size());
+    EXPECT_TRUE(std::equal(chip.begin(), chip.end(), sound + 12));
 
     RunFrames(2);
     std::string reason;
@@ -565,3 +575,62 @@ TEST(SaveStateCheck, RandomDamageIsRefusedOrSurvived) {
 }
 
 }  // namespace
+
+// The cartridge sound chip's state travels in its own section: a file brings
+// it back; a section the chip refuses fails the load, and nothing changes.
+TEST(SaveStateExtension, SoundChipStateRoundTripsAndDamageIsRefused) {
+    Start(kFamilies[6]);  // board 69, the 5B
+    APU::SoundChip* chip = Cartridge::GetMapper()->Sound();
+    ASSERT_NE(chip, nullptr);
+    auto reg = [](int r, int v) {
+        CPU::WriteMemory(0xC000, uint8_t(r));
+        CPU::WriteMemory(0xE000, uint8_t(v));
+    };
+    reg(0, 77);
+    reg(7, 0x3E);
+    reg(8, 13);
+    reg(13, 0x0E);
+    RunFrames(1);
+    std::vector<uint8_t> playing;
+    chip->Save(playing);
+    const auto saved = std::make_unique<CPU::SaveData>(CPU::GrabSaveData());
+    const std::string path = TempFile("chip.quilsav");
+    ASSERT_TRUE(Files::CreateSaveState(path));
+
+    reg(0, 5);
+    reg(8, 0);
+    RunFrames(2);
+    std::string reason;
+    ASSERT_TRUE(Files::LoadSaveState(path, reason)) << reason;
+    std::vector<uint8_t> loaded;
+    chip->Save(loaded);
+    EXPECT_EQ(loaded, playing);
+    EXPECT_EQ(Bytes(CPU::GrabSaveData()), Bytes(*saved));
+
+    // The same state with the chip's bytes cut short, and with them for a
+    // board that has no chip.
+    RunFrames(1);
+    std::vector<uint8_t> before;
+    chip->Save(before);
+    const std::vector<uint8_t> record = Bytes(CPU::GrabSaveData());
+    const std::vector<uint8_t> cut(playing.begin(), playing.end() - 1);
+    std::vector<uint8_t> state = Bytes(*saved);
+    const std::vector<uint8_t> extension = Extension(1, {{"SNDC", 1, cut}});
+    state.insert(state.end(), extension.begin(), extension.end());
+    const std::string damaged = TempFile("chip_damaged.quilsav");
+    WriteState(damaged, state);
+    EXPECT_FALSE(Files::LoadSaveState(damaged, reason));
+    EXPECT_NE(reason.find("sound chip"), std::string::npos) << reason;
+    std::vector<uint8_t> after;
+    chip->Save(after);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(Bytes(CPU::GrabSaveData()), record);
+
+    Start(kFamilies[0]);  // board 4: no chip
+    std::vector<uint8_t> other = Bytes(CPU::GrabSaveData());
+    const std::vector<uint8_t> stray = Extension(1, {{"SNDC", 1, playing}});
+    other.insert(other.end(), stray.begin(), stray.end());
+    WriteState(damaged, other);
+    EXPECT_FALSE(Files::LoadSaveState(damaged, reason));
+    EXPECT_NE(reason.find("sound chip"), std::string::npos) << reason;
+}

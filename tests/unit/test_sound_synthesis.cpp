@@ -29,9 +29,11 @@ struct Write {
 // Plays `writes` through a generator into a 96 kHz buffer for `seconds`,
 // in frames of the given lengths (cycled), reading in blocks of `block`.
 std::vector<int16_t> Render(const std::vector<Write>& writes, double seconds,
-                            const std::vector<int32_t>& frames = {kFrame}, long block = 4096) {
+                            const std::vector<int32_t>& frames = {kFrame}, long block = 4096,
+                            Blip_Buffer::OutputFilter filter = Blip_Buffer::OutputFilter::CONSOLE) {
     Blip_Buffer buffer;
     buffer.sample_rate(long(kRate));
+    buffer.output_filter(filter);
     buffer.clock_rate(long(kClock));
     Nes_Apu apu;
     apu.output(&buffer);
@@ -67,8 +69,10 @@ std::vector<Write> TriangleTone(int period) {
 constexpr size_t kFftSize = 1 << 17;  // 1.37 s, 0.73 Hz per bin
 constexpr size_t kSettle = 24000;     // skip the first 0.25 s
 
-sound_test::Spectrum ToneSpectrum(const std::vector<Write>& writes) {
-    std::vector<int16_t> samples = Render(writes, double(kSettle + kFftSize) / kRate + 0.05);
+sound_test::Spectrum ToneSpectrum(const std::vector<Write>& writes,
+                                  Blip_Buffer::OutputFilter filter = Blip_Buffer::OutputFilter::CONSOLE) {
+    std::vector<int16_t> samples =
+        Render(writes, double(kSettle + kFftSize) / kRate + 0.05, {kFrame}, 4096, filter);
     return sound_test::Analyse(samples, kSettle, kFftSize, kRate);
 }
 
@@ -127,28 +131,63 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Output stage ----------------------------------------------------------
 
-TEST(SoundOutputStage, ShapesLikeTheConsole) {
-    // Fundamentals of 50 % pulses at several pitches, relative to 1 kHz,
-    // against first-order high-passes at 90 and 440 Hz and a low-pass at
-    // 14 kHz.
-    auto gain = [](double f) {
-        auto hp = [f](double fc) { return f / std::hypot(f, fc); };
-        return hp(90) * hp(440) / std::hypot(1.0, f / 14000);
+// Fundamentals of 50 % pulses at several pitches, relative to 1 kHz, against
+// each setting's first-order corners; and the bass the issue is about: 112 Hz
+// against 1.8 kHz.
+struct StageCase {
+    const char* what;
+    Blip_Buffer::OutputFilter filter;
+    double hp1, hp2, lp;         // corners in Hz, 0 for none
+};
+void PrintTo(const StageCase& c, std::ostream* os) { *os << c.what; }
+
+class OutputStageTest : public ::testing::TestWithParam<StageCase> {};
+
+TEST_P(OutputStageTest, ShapesLikeItsCorners) {
+    const StageCase& c = GetParam();
+    auto gain = [&c](double f) {
+        auto hp = [f](double fc) { return fc > 0 ? f / std::hypot(f, fc) : 1.0; };
+        return hp(c.hp1) * hp(c.hp2) / (c.lp > 0 ? std::hypot(1.0, f / c.lp) : 1.0);
     };
-    const int periods[] = {2000, 1117, 253, 111, 21, 8};
+    auto hzOf = [](int period) { return kClock / (16.0 * (period + 1)); };
+    auto amplitude = [&](int period) { return ToneSpectrum(PulseTone(period, 2), c.filter).PeakLevel(hzOf(period)); };
     const int reference = 111;
-    auto amplitude = [](int period) {
-        double hz = kClock / (16.0 * (period + 1));
-        return ToneSpectrum(PulseTone(period, 2)).PeakLevel(hz);
-    };
-    const double refHz = kClock / (16.0 * (reference + 1));
     const double refAmp = amplitude(reference);
-    for (int period : periods) {
-        double hz = kClock / (16.0 * (period + 1));
+    for (int period : {2000, 1117, 253, 21, 8}) {
         double measuredDb = 20 * std::log10(amplitude(period) / refAmp);
-        double expectedDb = 20 * std::log10(gain(hz) / gain(refHz));
-        EXPECT_NEAR(measuredDb, expectedDb, 0.5) << hz << " Hz";
+        double expectedDb = 20 * std::log10(gain(hzOf(period)) / gain(hzOf(reference)));
+        EXPECT_NEAR(measuredDb, expectedDb, 0.5) << c.what << ", " << hzOf(period) << " Hz";
     }
+    // 112.0 Hz (period 998) against 1.8 kHz (period 61).
+    const double bassDb = 20 * std::log10(amplitude(998) / amplitude(61));
+    const double expectedBassDb = 20 * std::log10(gain(hzOf(998)) / gain(hzOf(61)));
+    std::printf("  %s: 112 Hz against 1.8 kHz %.2f dB (corners: %.2f dB)\n", c.what, bassDb, expectedBassDb);
+    EXPECT_NEAR(bassDb, expectedBassDb, 0.5) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, OutputStageTest,
+    ::testing::Values(StageCase{"console as recorded", Blip_Buffer::OutputFilter::CONSOLE, 47, 0, 14000},
+                      StageCase{"two corners", Blip_Buffer::OutputFilter::TWO_CORNER, 90, 440, 14000},
+                      StageCase{"flat", Blip_Buffer::OutputFilter::FLAT, 5, 0, 0}));
+
+TEST(SoundOutputStage, ChangingTheSettingLeavesNoOffset) {
+    // A held level through the two-corner stage, then a switch to one
+    // corner: the output still settles to zero.
+    Blip_Buffer buffer;
+    buffer.sample_rate(long(kRate));
+    buffer.clock_rate(long(kClock));
+    buffer.output_filter(Blip_Buffer::OutputFilter::TWO_CORNER);
+    buffer.add_delta(100, 10000.0f);
+    std::vector<int16_t> out(9600);
+    buffer.end_frame(kFrame);
+    buffer.read_samples(out.data(), long(out.size()));
+    buffer.output_filter(Blip_Buffer::OutputFilter::CONSOLE);
+    for (int i = 0; i < 40; ++i) {
+        buffer.end_frame(kFrame);
+        buffer.read_samples(out.data(), long(out.size()));
+    }
+    EXPECT_EQ(out.back(), 0);
 }
 
 TEST(SoundOutputStage, ReturnsToSilence) {

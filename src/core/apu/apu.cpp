@@ -40,9 +40,74 @@ void ApplyFade(int16_t* samples, long count) {
     fadeApplied = fadeLevel;
 }
 long blockSize = kBlockSize;
+
+// What one console pulse at full volume adds to the output, in sample units
+// at volume 1: the pulse half of the console's mix at a level of 15.
+constexpr double kPulseUnit = 95.88 * 15 / (8128.0 + 100.0 * 15) * 32767.0;
+// A volume change ramps the chip's present level as the console's channels
+// do: 64 steps of 2048 clocks.
+constexpr int kVolumeRampSteps = 64;
+constexpr int32_t kVolumeRampSpacing = 2048;
+constexpr int kMaxChipChannels = 16;
+
+// The connected chip's output into the same buffer, through the same output
+// stage, at the master volume.
+class ChipMixer : public SoundOutput {
+public:
+    SoundChip* chip = nullptr;
+    float level = 0.0f;  // the chip's level in pulse units, as last reported
+    double volume = 1.0;
+    bool muted[kMaxChipChannels] = {};
+
+    void Level(int32_t time, float newLevel) override {
+        buffer.add_delta(time, float(double(newLevel - level) * kPulseUnit * volume));
+        level = newLevel;
+    }
+    void SetVolume(double v) {
+        if (level != 0.0f) {
+            const float step = float(double(level) * (v - volume) * kPulseUnit / kVolumeRampSteps);
+            for (int i = 0; i < kVolumeRampSteps; ++i) buffer.add_delta(i * kVolumeRampSpacing, step);
+        }
+        volume = v;
+    }
+    // The level back to zero (the chip leaves the mix).
+    void Silence() {
+        if (level != 0.0f) buffer.add_delta(0, float(-double(level) * kPulseUnit * volume));
+        level = 0.0f;
+    }
+};
+ChipMixer chipMixer;
+
+void ApplyVolume(double v) {
+    kestrelAPU.volume(v);
+    chipMixer.SetVolume(v);
+}
 }  // namespace
 
 void SetFadeLevel(float level) { fadeLevel = level >= 0.0f ? std::min(level, 1.0f) : 0.0f; }
+
+void ConnectChip(SoundChip* chip) {
+    if (chipMixer.chip) chipMixer.chip->Connect(nullptr);
+    chipMixer.Silence();
+    chipMixer.chip = chip;
+    for (bool& m : chipMixer.muted) m = false;
+    if (chip) {
+        for (int i = 0; i < chip->ChannelCount(); ++i) chip->MuteChannel(i, false);
+        chip->Connect(&chipMixer);
+    }
+}
+
+SoundChip* ConnectedChip() { return chipMixer.chip; }
+
+void SoundChipGone(SoundChip* chip) {
+    // Only the pointer: this also runs at program exit, when the buffer may
+    // be gone. The level left in the buffer goes with the next power-on's
+    // clear, which follows every cartridge change.
+    if (chip && chipMixer.chip == chip) {
+        chipMixer.chip = nullptr;
+        chipMixer.level = 0.0f;
+    }
+}
 
 void Init() {
     buffer.sample_rate(kSampleRate, 0);
@@ -56,11 +121,14 @@ void Reset() {
     carry = 0;
     kestrelAPU.reset(false, 0);
     buffer.clear(true);
+    chipMixer.level = 0.0f;
+    if (chipMixer.chip) chipMixer.chip->PowerOn();
 }
 
 void RunFrame(int32_t length) {
     const int32_t end = length - carry;
     kestrelAPU.end_frame(end);
+    if (chipMixer.chip) chipMixer.chip->EndFrame(end);
     buffer.end_frame(end);
     carry = std::max(0, length - kFrameBudget);
     if (buffer.samples_avail() >= blockSize) {
@@ -87,6 +155,7 @@ void KeepSoundState(SoundState& state) {
     state.generator = kestrelAPU;
     state.samples = buffer;  // the vector's storage is reused after the first keep
     state.carry = carry;
+    state.chipLevel = chipMixer.level;
     state.chip.clear();
     if (Mapper* board = Cartridge::GetMapper())
         if (SoundChip* chip = board->Sound()) chip->Save(state.chip);
@@ -96,19 +165,45 @@ void RestoreSoundState(const SoundState& state) {
     kestrelAPU = state.generator;
     buffer = state.samples;
     carry = state.carry;
-    if (Mapper* board = Cartridge::GetMapper())
-        if (SoundChip* chip = board->Sound(); chip && !state.chip.empty()) chip->Load(state.chip.data(), state.chip.size());
+    chipMixer.level = state.chipLevel;
+    if (Mapper* board = Cartridge::GetMapper()) {
+        if (SoundChip* chip = board->Sound(); chip && !state.chip.empty()) {
+            chip->Load(state.chip.data(), state.chip.size());
+            chip->SetReportedLevel(state.chipLevel);
+        }
+    }
 }
 
 void SetBlockSize(long samples) { blockSize = std::clamp(samples, 1L, kBlockSize); }
 
 bool ToggleMuteAudio() {
     bMuteAudio = !bMuteAudio;
-    kestrelAPU.volume(bMuteAudio ? 0.0 : gameVolume);
+    ApplyVolume(bMuteAudio ? 0.0 : gameVolume);
     return bMuteAudio;
 }
 
+int ChannelCountNow() {
+    return kChannelCount + (chipMixer.chip ? std::min(chipMixer.chip->ChannelCount(), kMaxChipChannels) : 0);
+}
+
+std::string ChannelName(int channel) {
+    if (channel < kChannelCount || channel >= ChannelCountNow()) return "";
+    return chipMixer.chip->ChannelName(channel - kChannelCount);
+}
+
+bool ChannelMuted(int channel) {
+    if (channel >= 0 && channel < kChannelCount) return muteChannelList[channel];
+    if (channel < ChannelCountNow()) return chipMixer.muted[channel - kChannelCount];
+    return false;
+}
+
 bool ToggleOneChannel(int channel) {
+    if (channel >= kChannelCount && channel < ChannelCountNow()) {
+        bool& muted = chipMixer.muted[channel - kChannelCount];
+        muted = !muted;
+        chipMixer.chip->MuteChannel(channel - kChannelCount, muted);
+        return muted;
+    }
     if (channel < 0 || channel >= kChannelCount) return false;
     muteChannelList[channel] = !muteChannelList[channel];
     kestrelAPU.mutechannels(muteChannelList);
@@ -121,13 +216,13 @@ float ClampVolume(double v) { return v >= 0.0 ? float(std::min(v, 1.0)) : 0.0f; 
 
 void AdjustVolume(float adjust) {
     gameVolume = ClampVolume(double(gameVolume) + double(adjust));
-    kestrelAPU.volume(gameVolume);
+    ApplyVolume(gameVolume);
 }
 
 void SetVolume(float newVolume) {
     if (bMuteAudio) return;
     gameVolume = ClampVolume(newVolume);
-    kestrelAPU.volume(gameVolume);
+    ApplyVolume(gameVolume);
 }
 
 std::string PrintVolume() {
@@ -136,6 +231,19 @@ std::string PrintVolume() {
     // Two decimals, cut rather than rounded.
     if (char* dot = std::strchr(text, '.')) dot[3] = '\0';
     return std::string("Vol: ") + text;
+}
+
+void SetOutputFilter(int filter) {
+    if (filter < 0 || filter >= Blip_Buffer::kOutputFilterCount) return;
+    buffer.output_filter(Blip_Buffer::OutputFilter(filter));
+}
+
+int GetOutputFilter() { return int(buffer.output_filter()); }
+
+const char* OutputFilterName(int filter) {
+    static const char* const kNames[Blip_Buffer::kOutputFilterCount] = {"Console (as recorded)", "Two corners (90 + 440 Hz)",
+                                                                        "Flat"};
+    return filter >= 0 && filter < Blip_Buffer::kOutputFilterCount ? kNames[filter] : "";
 }
 
 }  // namespace APU

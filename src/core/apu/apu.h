@@ -74,19 +74,39 @@ struct SoundState {
     Blip_Buffer samples;
     int32_t carry = 0;
     std::vector<uint8_t> chip;
+    float chipLevel = 0.0f;  // the chip's level as the mixer last took it
 };
 void KeepSoundState(SoundState& state);
 void RestoreSoundState(const SoundState& state);
 // Samples are handed on once this many are ready (at most kBlockSize): a
 // smaller block is a shorter wait for the sound queue.
 void SetBlockSize(long samples);
+// The cartridge's sound chip (apu/sound_chip.h) joins the mix, or none
+// (null). Its channels' disable flags start clear. Console::PowerOn connects
+// the board's chip; a chip that is destroyed disconnects itself.
+void ConnectChip(SoundChip* chip);
+SoundChip* ConnectedChip();
 
 bool ToggleMuteAudio();
-// Disables or re-enables one channel (0..4); returns its new disable flag.
+// Disables or re-enables one channel: 0..4 the console's, from 5 on the
+// connected chip's; returns its new disable flag (false for no channel).
 bool ToggleOneChannel(int channel);
+// The console's five channels and the connected chip's.
+int ChannelCountNow();
+// A chip channel's name for the sound menu (channel 5 on), "" otherwise.
+std::string ChannelName(int channel);
+bool ChannelMuted(int channel);
 void AdjustVolume(float adjust);
 void SetVolume(float newVolume);
 // "Vol: 0.50".
 std::string PrintVolume();
+
+// The output stage's shaping (Blip_Buffer::OutputFilter), for the options
+// window; the default is the console's as recorded. An out-of-range value is
+// ignored.
+void SetOutputFilter(int filter);
+int GetOutputFilter();
+// The setting's name as the options window shows it.
+const char* OutputFilterName(int filter);
 
 }  // namespace APU

@@ -21,8 +21,10 @@
 // rounding to 1/512 of a sample alone, the timing error (up to 10 ns) showed
 // as spurs near -70 dB on tones above 10 kHz.
 //
-// The output stage models the console's: first-order high-passes at 90 Hz and
-// 440 Hz and a first-order low-pass at 14 kHz, as single-pole recursions.
+// The output stage is two first-order high-passes and a first-order low-pass,
+// single-pole recursions. A stage a setting does not use has coefficient 1,
+// which passes its input through unchanged: the high-pass recursion then
+// gives out = previous out + (in - previous in), the low-pass out = in.
 #include "core/apu/blip_buffer.h"
 
 #include <algorithm>
@@ -34,9 +36,17 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kBeta = 11.0;
-constexpr double kHighPass1Hz = 90.0;
-constexpr double kHighPass2Hz = 440.0;
 constexpr double kLowPassHz = 14000.0;
+
+// The corners of each setting (0: the stage is not used).
+struct Corners {
+    double hp1, hp2, lp;
+};
+constexpr Corners kCorners[Blip_Buffer::kOutputFilterCount] = {
+    {47.0, 0.0, kLowPassHz},    // CONSOLE
+    {90.0, 440.0, kLowPassHz},  // TWO_CORNER
+    {5.0, 0.0, 0.0},            // FLAT
+};
 
 // Modified Bessel function of the first kind, order 0 (power series).
 double BesselI0(double x) {
@@ -168,12 +178,29 @@ const char* Blip_Buffer::sample_rate(long samplesPerSec, int msecLength) {
     }
     capacity_ = capacity;
     sampleRate_ = samplesPerSec;
-    hp1Coef_ = HighPassCoef(kHighPass1Hz, double(samplesPerSec));
-    hp2Coef_ = HighPassCoef(kHighPass2Hz, double(samplesPerSec));
-    lpCoef_ = LowPassCoef(std::min(kLowPassHz, samplesPerSec * 0.45), double(samplesPerSec));
+    SetCoefficients();
     UpdateFactor();
     clear(true);
     return nullptr;
+}
+
+void Blip_Buffer::SetCoefficients() {
+    const Corners& c = kCorners[size_t(filter_)];
+    const double rate = double(sampleRate_);
+    if (rate <= 0) return;
+    hp1Coef_ = c.hp1 > 0 ? HighPassCoef(c.hp1, rate) : 1.0;
+    hp2Coef_ = c.hp2 > 0 ? HighPassCoef(c.hp2, rate) : 1.0;
+    lpCoef_ = c.lp > 0 ? LowPassCoef(std::min(c.lp, rate * 0.45), rate) : 1.0;
+}
+
+void Blip_Buffer::output_filter(OutputFilter filter) {
+    if (size_t(filter) >= size_t(kOutputFilterCount)) return;
+    filter_ = filter;
+    SetCoefficients();
+    // A stage the new setting passes through starts from its input, so no
+    // offset it held stays behind.
+    if (kCorners[size_t(filter)].hp2 <= 0) stage_.hp2Out = stage_.hp2Prev = stage_.hp1Out;
+    if (kCorners[size_t(filter)].lp <= 0) stage_.lp = stage_.hp2Out;
 }
 
 void Blip_Buffer::clock_rate(long clocksPerSec) {

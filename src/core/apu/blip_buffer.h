@@ -3,9 +3,10 @@
 // The sound generator describes its output as amplitude steps at CPU-clock
 // times. Blip_Buffer turns those steps into samples at the output rate by
 // adding, for every step, the band-limited step response of an anti-aliasing
-// filter (see blip_buffer.cpp for the kernel), then shapes the result the way
-// the console's output stage does: two first-order high-passes (about 90 Hz
-// and 440 Hz) and a first-order low-pass (about 14 kHz).
+// filter (see blip_buffer.cpp for the kernel), then shapes the result with
+// the output stage chosen (OutputFilter): by default the console's as
+// recordings of it show, one first-order high-pass near 47 Hz and a
+// first-order low-pass at 14 kHz.
 //
 // Use: set sample_rate and clock_rate once; during a frame call add_delta with
 // times counted from the start of the frame; close the frame with end_frame;
@@ -19,6 +20,21 @@
 
 class Blip_Buffer {
 public:
+    // The output stage's shaping.
+    enum class OutputFilter : uint8_t {
+        // What recordings of front-loading consoles show: one high-pass
+        // corner at 47 Hz (a recording chain only adds high-pass, so the
+        // console's own is at or below it), a low-pass at 14 kHz.
+        CONSOLE,
+        // The older model: high-passes at 90 Hz and 440 Hz, the low-pass at
+        // 14 kHz (thin bass: -14 dB at 112 Hz against 1.8 kHz).
+        TWO_CORNER,
+        // Flat across the audible band: only the level's offset is taken
+        // out (a 5 Hz high-pass), no low-pass.
+        FLAT,
+    };
+    static constexpr int kOutputFilterCount = 3;
+
     // Length of the step response in output samples.
     static constexpr int kTaps = 16;
     // Sub-sample resolution of step times: 2^kPhaseBits positions per sample.
@@ -34,6 +50,10 @@ public:
     // Clock rate of the time values given to add_delta and end_frame.
     void clock_rate(long clocksPerSec);
     long clock_rate() const { return clockRate_; }
+    // Chooses the output stage (default CONSOLE). The sound continues
+    // through the new stage from its present state.
+    void output_filter(OutputFilter filter);
+    OutputFilter output_filter() const { return filter_; }
 
     // Adds an amplitude step of `delta` (in output sample units) at `time`
     // clocks after the start of the current frame. Steps that would fall
@@ -116,4 +136,6 @@ private:
     };
     Stage stage_;
     double hp1Coef_ = 0, hp2Coef_ = 0, lpCoef_ = 0;
+    OutputFilter filter_ = OutputFilter::CONSOLE;
+    void SetCoefficients();
 };

@@ -23,17 +23,23 @@ constexpr double kFullScale = 32767.0;
 // After power-on and reset the frame sequencer runs as if $4017 had been
 // written with $00 ten clocks before the first instruction.
 constexpr int32_t kResetSequenceTime = -10;
-// A volume change ramps the present level over 64 steps of 128 clocks (4.6 ms).
+// A volume change ramps the present level over 64 steps of 2048 clocks
+// (73 ms): long against the output stage's 47 Hz corner (time constant
+// 3.4 ms), so a held offset leaves no pop.
 constexpr int kVolumeRampSteps = 64;
-constexpr int32_t kVolumeRampSpacing = 128;
+constexpr int32_t kVolumeRampSpacing = 2048;
 
 constexpr uint8_t kLengthTable[32] = {10, 254, 20, 2,  40, 4,  80, 6,  160, 8,  60,
                                       10, 14,  12, 26, 14, 12, 16, 24, 18,  48, 20,
                                       96, 22,  192, 24, 72, 26, 16, 28, 32,  30};
-constexpr uint8_t kDuty[4][8] = {{0, 1, 0, 0, 0, 0, 0, 0},
-                                 {0, 1, 1, 0, 0, 0, 0, 0},
-                                 {0, 1, 1, 1, 1, 0, 0, 0},
-                                 {1, 0, 0, 1, 1, 1, 1, 1}};
+// The duty sequences indexed by the sequencer's step. A $4003/$4007 write
+// sets the step to 0 and each timer clock counts it down (0, 7, 6, ..., 1),
+// so what follows the write is 0 1 0 0 0 0 0 0 (12.5%), 0 1 1 0 0 0 0 0
+// (25%), 0 1 1 1 1 0 0 0 (50%) and 1 0 0 1 1 1 1 1 (25% negated).
+constexpr uint8_t kDuty[4][8] = {{0, 0, 0, 0, 0, 0, 0, 1},
+                                 {0, 0, 0, 0, 0, 0, 1, 1},
+                                 {0, 0, 0, 0, 1, 1, 1, 1},
+                                 {1, 1, 1, 1, 1, 1, 0, 0}};
 constexpr uint16_t kNoisePeriods[16] = {4,   8,   16,  32,  64,  96,   128,  160,
                                         202, 254, 380, 508, 762, 1016, 2034, 4068};
 constexpr uint16_t kDmcRates[16] = {428, 380, 340, 320, 286, 254, 226, 214,

@@ -21,9 +21,14 @@
 
 namespace APU {
 
+class SoundChip;
+
 // The sound unit's present time stamp, for accesses a board forwards to its
 // chip (defined by the mixer).
 int32_t SoundTimeNow();
+// A chip is going away (its board is destroyed): the mixer lets go of it if
+// it is connected (defined by the mixer).
+void SoundChipGone(SoundChip* chip);
 
 class SoundOutput {
 public:
@@ -34,7 +39,7 @@ public:
 
 class SoundChip {
 public:
-    virtual ~SoundChip() = default;
+    virtual ~SoundChip() { SoundChipGone(this); }
 
     // ---- for the board ----
     void Write(uint16_t address, uint8_t value) {
@@ -48,6 +53,16 @@ public:
 
     // ---- for the mixer ----
     void Connect(SoundOutput* out) { out_ = out; }
+    // Console power-on: Reset, with the chip's time and its last reported
+    // level back at 0 (the mixer's buffer has been cleared).
+    // The level the mixer last took from the chip, after the mixer's own
+    // state was put back (run-ahead): the next change is measured from it.
+    void SetReportedLevel(float level) { lastLevel_ = level; }
+    void PowerOn() {
+        Reset();
+        now_ = 0;
+        lastLevel_ = 0.0f;
+    }
     void EndFrame(int32_t time) {
         RunTo(time);
         now_ -= time;

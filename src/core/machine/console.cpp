@@ -2,6 +2,7 @@
 
 #include "core/apu/apu.h"
 #include "core/cpu/console/bus.h"
+#include "core/cart/cartridge.h"
 #include "core/cpu/cpu.h"
 #include "core/ppu/ppu.h"
 
@@ -10,6 +11,8 @@ namespace Console {
 void PowerOn() {
     CPU::PowerOn();
     PPU::Reset();
+    Mapper* board = Cartridge::GetMapper();
+    APU::ConnectChip(board ? board->Sound() : nullptr);
     APU::Reset();
 }
 

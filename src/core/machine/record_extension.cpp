@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 
+#include "core/apu/sound_chip.h"
 #include "core/cart/board.h"
 #include "core/cpu/console/record.h"
 #include "core/cpu/signals.h"
@@ -43,8 +44,15 @@ constexpr Readable kReadable[] = {
     {kSections[1].tag, kSections[1].field},
     {kGameTag, &View::game},
     {kConsoleTag, &View::console},
+    {kSoundChipTag, &View::soundChip},
 };
-static_assert(std::size(kReadable) == kSectionCount + 2, "every memory section is readable");
+static_assert(std::size(kReadable) == kSectionCount + 3, "every memory section is readable");
+
+std::vector<uint8_t> ChipState(Mapper& board) {
+    std::vector<uint8_t> state;
+    if (APU::SoundChip* chip = board.Sound()) chip->Save(state);
+    return state;
+}
 
 // The self-flashable board's battery memory is its PRG ROM, inside the
 // image: the cartridge's storage, which no state holds.
@@ -151,6 +159,7 @@ size_t Size(Mapper& board, Use use) {
     }
     if (use == Use::STATE_FILE) size += kSectionHeaderSize + kGameSize;
     if (CPU::consoleTiming) size += kSectionHeaderSize + CPU::ConsoleTiming::kStateSize;
+    if (board.Sound()) size += kSectionHeaderSize + ChipState(board).size();
     return size;
 }
 
@@ -186,6 +195,13 @@ void Grab(Mapper& board, Use use, std::vector<uint8_t>& out) {
         w.Put32(kOptional);
         w.Put32(uint32_t(game.size()));
         w.Put(game.data(), game.size());
+    }
+    if (board.Sound()) {
+        const std::vector<uint8_t> chip = ChipState(board);
+        w.Put(kSoundChipTag, 4);
+        w.Put32(kOptional);
+        w.Put32(uint32_t(chip.size()));
+        w.Put(chip.data(), chip.size());
     }
 }
 
@@ -271,6 +287,15 @@ bool Check(const View& view, Mapper& board, std::string& reason) {
                         Bytes(memories[i].size()),
                false;
     }
+    if (view.soundChip.data()) {
+        APU::SoundChip* chip = board.Sound();
+        if (!chip) return reason = "the save state holds a sound chip's state, and this game has none", false;
+        // The chip itself is the judge: it takes the section and is put back.
+        const std::vector<uint8_t> running = ChipState(board);
+        if (!chip->Load(view.soundChip.data(), view.soundChip.size()))
+            return reason = "the save state's sound chip state is damaged or from another chip", false;
+        chip->Load(running.data(), running.size());
+    }
     return true;
 }
 
@@ -281,6 +306,8 @@ void Load(const View& view, Mapper& board) {
         if (section.data() && !section.empty() && section.size() == memories[i].size())
             std::memcpy(memories[i].data(), section.data(), section.size());
     }
+    if (view.soundChip.data())
+        if (APU::SoundChip* chip = board.Sound()) chip->Load(view.soundChip.data(), view.soundChip.size());
 }
 
 }  // namespace RecordExtension

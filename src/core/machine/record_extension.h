@@ -64,6 +64,12 @@
 //           bytes): written, as a required section, exactly when the state
 //           is made in console timing; a load switches to the timing the
 //           state was made in (no section: the design's).
+//   "SNDC"  the cartridge sound chip's state (Mapper::Sound(), its Save()
+//           bytes, whose layout is the chip's own and begins with its
+//           version). Present when the board carries a chip. Written
+//           optional: a build without the chip plays none of its sound and
+//           may resume without it. A section the chip's Load refuses, or
+//           one for a board without a chip, refuses the state.
 //
 // WRAM and CRAM are written as required sections (flags 0). A load puts them in after
 // the record's board block and before the PPU's block, whose sprite line is
@@ -123,6 +129,7 @@ inline constexpr uint32_t kOptional = 1;  // section flag: may be skipped by a b
 inline constexpr size_t kRewindLargest = 64 * 1024;
 inline constexpr char kGameTag[4] = {'G', 'A', 'M', 'E'};
 inline constexpr size_t kGameSize = 48;
+inline constexpr char kSoundChipTag[4] = {'S', 'N', 'D', 'C'};
 // How a refusal of another game's state begins.
 inline constexpr char kAnotherGame[] = "this state belongs to another game";
 
@@ -138,6 +145,7 @@ struct View {
     std::span<const uint8_t> workRam, chrRam;
     std::span<const uint8_t> game;  // the game's identity; absent in older states and rewind slots
     std::span<const uint8_t> console;  // console timing's state; absent in the design's timing
+    std::span<const uint8_t> soundChip;
 };
 
 // The running board's extension for `use`, written into `out` (replacing its

@@ -164,8 +164,25 @@ uint8_t Mapper5::write8(uint16_t address, uint8_t val) {
     return val;
 }
 
+void Mapper5::FollowPcmIrq() {
+    const bool line = sound.IrqLine();
+    if (line == pcmIrq) return;
+    pcmIrq = line;
+    if (line)
+        CPU::Set_IRQ();
+    else if (!(irqPending && irqEnabled))
+        CPU::Clear_IRQ();
+}
+
 uint8_t Mapper5::read8(uint16_t address) {
-    if (address >= 0x8000) return ReadPrgRom(address);
+    if (address >= 0x8000) {
+        const uint8_t value = ReadPrgRom(address);
+        if (address < 0xC000) {
+            sound.CpuRead(address, value);
+            FollowPcmIrq();
+        }
+        return value;
+    }
     if (address >= 0x6000) return workRam[(address - 0x6000) + workRamPage * 8192];
     if (address >= 0x5C00) return exRamMode >= 2 ? exRam[address - 0x5C00] : 0;
     if (address >= 0x5000 && address <= 0x5015) return ReadAudio(address);
@@ -174,6 +191,7 @@ uint8_t Mapper5::read8(uint16_t address) {
             const uint8_t status = uint8_t(irqPending << 7 | inFrame << 6);
             irqPending = false;
             CPU::Clear_IRQ();
+            if (pcmIrq) CPU::Set_IRQ();
             return status;
         }
         case 0x5205: return uint8_t(multiplicand * multiplier);

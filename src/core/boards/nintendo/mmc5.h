@@ -1,14 +1,17 @@
 // Board 5: Nintendo MMC5 (ExROM: EKROM, ELROM, ETROM, EWROM). Four PRG modes, separate CHR sets for sprites and background, 64 KB
 // of paged PRG RAM, all nametable memory on the board (two nametables, the
 // extended RAM and a fill mode), extended attributes, a scanline interrupt
-// with an in-frame flag, and an 8x8-bit multiplier. Deliberately left
-// out: the vertical split is stored but not drawn, and the two pulse channels
-// and the PCM channel of the expansion sound read 0 and ignore writes. The
+// with an in-frame flag, an 8x8-bit multiplier, and the sound (two pulses
+// and a PCM channel, apu/chips/mmc5_sound.h) at $5000-$5015. PRG reads go
+// through read8 because in the PCM's read mode every read of $8000-$BFFF
+// feeds it; the PCM's interrupt shares the IRQ line with the scanline's.
+// Deliberately left out: the vertical split is stored but not drawn. The
 // scanline counter is clocked at dot 260 with the other boards' counters
 // rather than by the hardware's detection of three equal nametable fetches
 // (our board_mmc5.s fixture checks the interrupt line).
 #pragma once
 
+#include "core/apu/chips/mmc5_sound.h"
 #include "core/cart/board.h"
 #include "core/ppu/position.h"
 #include "core/ppu/dots.h"
@@ -17,7 +20,7 @@ class Mapper5 : public Mapper {
 public:
     // The in-frame flag drops when rendering stops or the PPU leaves the
     // visible lines; the sprite and background CHR sets follow the dot.
-    static constexpr BoardNeeds kNeeds{BoardNeeds::WATCHES_FRAME_END, true, true, false};
+    static constexpr BoardNeeds kNeeds{BoardNeeds::WATCHES_FRAME_END, true, false, false};
     explicit Mapper5(std::vector<uint8_t> image);
     uint8_t read8(uint16_t address) override;
     uint8_t write8(uint16_t address, uint8_t val) override;
@@ -86,6 +89,7 @@ public:
         return MappedNametableByte(address);
     }
     std::span<uint8_t> BatteryRam() override { return workRam; }
+    APU::SoundChip* Sound() override { return &sound; }
 
     enum Regs {
         REG_PRG_MODE = 0,
@@ -146,6 +150,7 @@ public:
     uint8_t exAttribute = 0;
     uint8_t exChrBank = 0;
     uint8_t peekExAttribute = 0;  // the debug pictures' own (not emulated, not saved)
+    APU::Mmc5Sound sound;
 
     void MapChrBG(int32_t pageSize, int32_t slot, int32_t bank);
 
@@ -183,8 +188,20 @@ private:
     void AfterLoad(const MAPPER::SaveData& data) override;
     void SetBanks();
     uint8_t WriteToRAM(uint16_t address, uint8_t val);
-    uint8_t ReadAudio(uint16_t) { return 0; }
-    uint8_t WriteAudio(uint16_t, uint8_t val) { return val; }
+    uint8_t ReadAudio(uint16_t address) {
+        const uint8_t value = sound.Read(address);
+        FollowPcmIrq();
+        return value;
+    }
+    uint8_t WriteAudio(uint16_t address, uint8_t val) {
+        sound.Write(address, val);
+        FollowPcmIrq();
+        return val;
+    }
+    // The IRQ line after the PCM's interrupt output changed: raised with it;
+    // dropped with it unless the scanline interrupt holds it.
+    void FollowPcmIrq();
+    bool pcmIrq = false;  // follows the chip's output (not saved: derived from it)
     // The memory a nametable number is mapped to, or null for fill mode.
     uint8_t* NametableMemory(unsigned m) {
         switch (m) {

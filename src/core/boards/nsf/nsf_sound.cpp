@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/apu/chips/mmc5_sound.h"
+#include "core/apu/chips/sunsoft5b_sound.h"
 #include "core/boards/nsf/nsf_file.h"
 
 namespace Nsf {
@@ -19,6 +21,11 @@ bool N163Decodes(uint16_t a, bool write) { return a == 0x4800 || (write && a == 
 bool Mmc5Decodes(uint16_t a, bool write) { return write ? a >= 0x5000 && a <= 0x5015 : a == 0x5010 || a == 0x5015; }
 bool Sunsoft5bDecodes(uint16_t a, bool write) { return write && (a == 0xC000 || a == 0xE000); }
 
+template <class Chip>
+std::unique_ptr<APU::SoundChip> Make() {
+    return std::make_unique<Chip>();
+}
+
 struct ChipKind {
     uint8_t bit;
     bool (*decodes)(uint16_t address, bool write);
@@ -29,9 +36,9 @@ struct ChipKind {
 const ChipKind kKinds[] = {
     {CHIP_VRC6, Vrc6Decodes, nullptr},
     {CHIP_VRC7, Vrc7Decodes, nullptr},
-    {CHIP_MMC5, Mmc5Decodes, nullptr},
+    {CHIP_MMC5, Mmc5Decodes, Make<APU::Mmc5Sound>},
     {CHIP_N163, N163Decodes, nullptr},
-    {CHIP_5B, Sunsoft5bDecodes, nullptr},
+    {CHIP_5B, Sunsoft5bDecodes, Make<APU::Sunsoft5bSound>},
 };
 
 const ChipKind* KindOf(uint8_t bit) {

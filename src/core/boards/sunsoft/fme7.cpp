@@ -75,6 +75,8 @@ uint8_t Mapper69::write8(uint16_t address, uint8_t val) {
     } else if (address < 0xC000) {
         parameter = val;
         Command();
+    } else {
+        sound.Write(address, val);
     }
     SetBanks();
     return val;

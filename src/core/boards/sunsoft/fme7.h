@@ -1,7 +1,11 @@
-// Board 69: Sunsoft FME-7, and the Sunsoft 5A/5B without the 5B's sound:
-// 1 KB CHR and 8 KB PRG banking with an interrupt counter clocked by the CPU.
+// Board 69: Sunsoft FME-7, 5A and 5B: 1 KB CHR and 8 KB PRG banking with an
+// interrupt counter clocked by the CPU, and the 5B's sound
+// (apu/chips/sunsoft5b_sound.h) at $C000 and $E000. A board without the
+// sound chip (FME-7, 5A) ignores those writes; the same board serves all
+// three, so the chip is always there.
 #pragma once
 
+#include "core/apu/chips/sunsoft5b_sound.h"
 #include "core/cart/board.h"
 
 // Board 69: a command register and a parameter register reaching sixteen
@@ -15,6 +19,7 @@ public:
     uint8_t write8(uint16_t address, uint8_t val) override;
     void SignalCPU() override;
     std::span<uint8_t> BatteryRam() override { return prgRam; }
+    APU::SoundChip* Sound() override { return &sound; }
 
     enum Regs {
         REG_CHR = 0,  // eight bytes
@@ -35,6 +40,7 @@ public:
     bool irqEnabled = false;
     bool counterEnabled = false;
     int32_t irqCounter = 0;
+    APU::Sunsoft5bSound sound;
 
 private:
     void AfterLoad(const MAPPER::SaveData&) override { SetBanks(); }
