@@ -232,6 +232,10 @@ TEST(BoardFixtures, ChipBoards) {
         {"chip_68", {0xAE, 0xCB, 0x61, 0x00, 0x5A, 0xAE, 0x57, 0x05, 0x57, 0x57, 0x05, 0x05, 0x05, 0x33}},
         {"chip_18", {0x59, 0x03, 0xCB, 0x44, 0x22, 0x33, 0x00, 0x00, 0x5A, 8, 0xFF, 8, 5, 6}},
         {"chip_16", {0xAE, 0x6E, 0xCB, 0x44, 0x22, 0x44, 0x33, 8, 6, 8}},
+        {"chip_24", {0x69, 0xCB, 0x61, 0x22, 0x44, 0x33, 0x5A, 0x00, 8, 7, 0xFF}},
+        {"chip_26", {0x69, 0xCB, 0x61, 0x22, 8, 0xFF}},
+        {"chip_85", {0x53, 0x09, 0x0A, 0xCB, 0x61, 0x22, 0x44, 0x5A, 0x00, 0x53, 8, 7}},
+        {"chip_19", {0x53, 0x09, 0xCB, 0x33, 0x22, 0x61, 0xFD, 0x44, 0x5C, 0x5A, 0x5A, 0x34, 8, 7}},
     };
     ExpectStepResults(cases);
 }
@@ -250,7 +254,7 @@ TEST(SaveStates, ResumeInANewProcessEndsOnTheSamePicture) {
                              "discrete_34_nina", "discrete_78", "discrete_185", "discrete_152", "namco_206",
                              "namco_210", "discrete_118", "discrete_119", "board_vrc23", "vrc_22", "chip_80",
                              "chip_82", "board_taito48", "board_irem65", "chip_67",
-                             "chip_68", "chip_18", "chip_16"}) {
+                             "chip_68", "chip_18", "chip_16", "chip_24", "chip_19", "chip_85"}) {
         SCOPED_TRACE(name);
         const std::string rom = Fixture(name), state = Temp(std::string(name) + ".quilsav");
         std::remove(state.c_str());
@@ -273,7 +277,7 @@ TEST(SaveStates, CommittedStatesFromAnEarlierBuildResume) {
     for (const char* name : {"board_mmc3", "board_rambo", "board_mmc5", "board_mmc2", "board_mmc4", "board_vrc4",
                              "board_fme7", "sprites_scene", "discrete_28", "discrete_30", "namco_206", "board_vrc23",
                              "chip_80", "chip_67", "chip_18", "chip_16", "discrete_1", "discrete_118",
-                             "board_taito48", "board_irem65", "board_vrc3"}) {
+                             "board_taito48", "board_irem65", "board_vrc3", "chip_24", "chip_19", "chip_85"}) {
         SCOPED_TRACE(name);
         const std::string rom = Fixture(name);
         const std::string state = std::string(QUILLMOTH_STATES) + "/" + name + ".quilsav";

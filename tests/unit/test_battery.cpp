@@ -77,6 +77,10 @@ TEST_F(BatteryFile, BoardsWithWritablePrgRamKeepAllOfIt) {
         {10, 0x02, 0, 8192},
         {25, 0x02, 0, 8192},
         {69, 0x02, 0, 8192},
+        {24, 0x02, 0, 8192},
+        {19, 0x02, 0, 8192 + 128},  // the PRG RAM and the Namco 163's internal RAM
+        {19, 0x00, 0, 0},
+        {85, 0x02, 0, 8192},
         {18, 0x02, 0, 8192},
         {68, 0x02, 0, 8192},
         {80, 0x02, 0, 128},    // the X1-005's own RAM

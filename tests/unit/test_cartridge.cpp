@@ -168,7 +168,7 @@ TEST(Mapper, SimpleBoards) {
 }
 
 TEST(Mapper, ChrRomIgnoresWritesOnEveryBoard) {
-    for (int board : {0, 1, 2, 3, 4, 5, 7, 9, 10, 11, 25, 64, 66, 69}) {
+    for (int board : {0, 1, 2, 3, 4, 5, 7, 9, 10, 11, 19, 24, 25, 26, 64, 66, 69, 85}) {
         Rom rom(2, 2, board);
         for (size_t i = 0; i < 16384; i++) rom.Chr(i) = uint8_t(i * 7 + 3);
         PowerOn(rom);

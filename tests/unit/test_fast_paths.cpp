@@ -89,7 +89,7 @@ void FindRoms(const std::string& dir, std::vector<std::string>& out) {
 std::vector<Program> Programs() {
     std::vector<Program> list;
     for (const char* f : {"sprites_scene", "board_mmc3", "board_rambo", "board_mmc5", "board_mmc2", "board_mmc4",
-                          "board_vrc4", "board_fme7", "chip_67", "chip_68", "chip_18", "chip_16"})
+                          "board_vrc4", "board_fme7", "chip_67", "chip_68", "chip_18", "chip_16", "chip_24", "chip_19", "chip_85"})
         list.push_back({std::string("fixture_") + f, std::string(QUILLMOTH_FIXTURES) + "/" + f + ".nes", 0, 120});
     list.push_back({"demo", QUILLMOTH_DEMO, 0, 240});
     list.push_back({"nop_runs_ppu_on", "", 0, 120, NopRunsPpuOn});

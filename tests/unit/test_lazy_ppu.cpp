@@ -38,7 +38,7 @@ TEST(LazyPpu, EveryBoardFamilyFixtureEndsEachFrameAsTheDotByDotLoopDoes) {
     const char* fixtures[] = {"sprites_scene.nes", "board_mmc3.nes", "board_rambo.nes", "board_mmc5.nes",
                               "board_mmc2.nes",    "board_mmc4.nes", "board_vrc4.nes",  "board_fme7.nes",
                               "board_vrc23.nes",   "discrete_118.nes", "discrete_30.nes", "discrete_30_flash.nes", "namco_154.nes",
-                              "board_taito48.nes", "board_vrc3.nes"};
+                              "board_taito48.nes", "board_vrc3.nes", "chip_24.nes", "chip_19.nes", "chip_85.nes"};
     for (const char* name : fixtures) {
         const std::vector<uint8_t> image = ReadFixture(name);
         ASSERT_FALSE(image.empty()) << name;

@@ -6,7 +6,10 @@
 #include "core/boards/jaleco/ss88006.h"
 #include "core/boards/konami/vrc.h"
 #include "core/boards/konami/vrc4_25.h"
+#include "core/boards/konami/vrc6.h"
+#include "core/boards/konami/vrc7.h"
 #include "core/boards/namco/namco.h"
+#include "core/boards/namco/namco163.h"
 #include "core/boards/nintendo/mmc1.h"
 #include "core/boards/nintendo/mmc2_mmc4.h"
 #include "core/boards/nintendo/mmc3.h"
@@ -42,10 +45,13 @@ constexpr BoardEntry kBoards[] = {
     {13, MakeBoard<Cprom>},
     {16, MakeBoard<BandaiFcg>},
     {18, MakeBoard<JalecoSs88006>},
+    {19, MakeBoard<Namco163>},
     {21, MakeBoard<Mapper21>},
     {22, MakeBoard<Mapper22>},
     {23, MakeBoard<Mapper23>},
+    {24, MakeBoard<Mapper24>},
     {25, MakeBoard<Mapper25>},
+    {26, MakeBoard<Mapper26>},
     {28, MakeBoard<Action53>},
     {30, MakeUnrom512},
     {32, MakeBoard<IremG101>},
@@ -67,6 +73,7 @@ constexpr BoardEntry kBoards[] = {
     {79, MakeBoard<Nina03>},
     {80, MakeBoard<TaitoX1005>},
     {82, MakeBoard<TaitoX1017>},
+    {85, MakeBoard<Mapper85>},
     {87, MakeBoard<JalecoJf05>},
     {88, MakeBoard<Namcot3433>},
     {94, MakeBoard<Un1rom>},
