@@ -311,10 +311,12 @@ TEST(MusicBoard, TheChipsTheHeaderNamesPlayAndAreSummed) {
     EXPECT_GT(sunsoft, 1000.0);
     EXPECT_GT(mmc5, 1000.0);
     EXPECT_NEAR(both, sunsoft + mmc5, 0.25 * (sunsoft + mmc5));  // two tones: their energies add
-    // A chip this build lacks is named, and the rest plays.
+    // Every chip but the disk system's is here: all six bits at once make
+    // one sound with every chip's channels.
     NsfFile f;
-    f.chips = Nsf::CHIP_VRC7 | Nsf::CHIP_5B;
+    f.chips = 0x3F & ~Nsf::CHIP_FDS;
     Load(f.Bytes());
-    EXPECT_EQ(MusicPlayer::Now().missingChips, Nsf::CHIP_VRC7);
-    EXPECT_NE(Cartridge::GetMapper()->Sound(), nullptr);
+    EXPECT_EQ(MusicPlayer::Now().missingChips, 0);
+    ASSERT_NE(Cartridge::GetMapper()->Sound(), nullptr);
+    EXPECT_EQ(Cartridge::GetMapper()->Sound()->ChannelCount(), 3 + 6 + 3 + 8 + 3);
 }

@@ -3,7 +3,10 @@
 #include <cstring>
 
 #include "core/apu/chips/mmc5_sound.h"
+#include "core/apu/chips/namco163_sound.h"
 #include "core/apu/chips/sunsoft5b_sound.h"
+#include "core/apu/chips/vrc6_sound.h"
+#include "core/apu/chips/vrc7_sound.h"
 #include "core/boards/nsf/nsf_file.h"
 
 namespace Nsf {
@@ -34,10 +37,10 @@ struct ChipKind {
 };
 
 const ChipKind kKinds[] = {
-    {CHIP_VRC6, Vrc6Decodes, nullptr},
-    {CHIP_VRC7, Vrc7Decodes, nullptr},
+    {CHIP_VRC6, Vrc6Decodes, Make<APU::Vrc6Sound>},
+    {CHIP_VRC7, Vrc7Decodes, Make<APU::Vrc7Sound>},
     {CHIP_MMC5, Mmc5Decodes, Make<APU::Mmc5Sound>},
-    {CHIP_N163, N163Decodes, nullptr},
+    {CHIP_N163, N163Decodes, Make<APU::N163Sound>},
     {CHIP_5B, Sunsoft5bDecodes, Make<APU::Sunsoft5bSound>},
 };
 
