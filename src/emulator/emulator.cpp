@@ -9,6 +9,7 @@
 #include "core/machine/console.h"
 #include "core/cpu/cpu.h"
 #include "core/machine/host.h"
+#include "core/machine/music_player.h"
 #include "core/machine/record_extension.h"
 #include "core/ppu/palette.h"
 #include "core/ppu/ppu.h"
@@ -128,6 +129,7 @@ bool ToExit() { return emulatorExit; }
 // A failed save or load says so; the game and the old file stay as they were.
 // Slot 0 is the game's own save state; the others have files of their own.
 void Save() {
+    if (MusicPlayer::Active()) return ShowMessage("NO SAVE STATES FOR MUSIC");
     const int32_t slot = GetSaveSlot();
     const bool saved = slot == 0 ? Cartridge::CreateSaveState(0) : Files::CreateSaveState(SaveSlotPath(slot));
     ShowMessage(saved ? "SAVED" : Files::FailureMessage("SAVE FAILED"));
@@ -136,6 +138,7 @@ void Save() {
 // A loaded state brings its own PRG RAM: the battery file keeps what it holds
 // until the game writes there again.
 void Load() {
+    if (MusicPlayer::Active()) return ShowMessage("NO SAVE STATES FOR MUSIC");
     SaveBattery();
     const int32_t slot = GetSaveSlot();
     std::string reason;
@@ -151,7 +154,8 @@ void Load() {
 
 void Update() {
     UpdateFrameCount();
-    if (IsLoaded()) UpdateRewind();
+    // A music file keeps no history: its track restarts in a moment.
+    if (IsLoaded() && !MusicPlayer::Active()) UpdateRewind();
     TickBattery();
 }
 

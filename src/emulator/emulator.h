@@ -138,4 +138,13 @@ DispMessage* GetMessage();
 bool DisplayText(DispMessage* msg);
 void RenderText(DispMessage* msg);
 
+// ---- The music player's screen (music_screen.cpp) -----------------------
+
+// Title, artist, copyright, the track of the count and its time, in the
+// game area (256 x 240) in place of the picture.
+void DrawMusicPlayer(SDL_Renderer* renderer);
+// Once per pass with a music file in: player 1's Right and Left choose the
+// next and previous track, Select or Up restart it, Start or Space pause.
+void MusicControls(const uint8_t* keys);
+
 }  // namespace Emulator

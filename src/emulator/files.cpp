@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -9,6 +10,7 @@
 #include "core/cart/cartridge.h"
 #include "core/cpu/cpu.h"
 #include "core/machine/host.h"
+#include "core/machine/music_player.h"
 #include "core/machine/savestate.h"
 #include "emulator/file_io.h"
 
@@ -34,7 +36,7 @@ const std::string& GetSavePath() { return saveDirectory; }
 
 bool CreateSaveState(const std::string& filePath) {
     Mapper* board = Cartridge::GetMapper();
-    if (!board) return false;
+    if (!board || MusicPlayer::Active()) return false;
     std::vector<uint8_t> extension;
     RecordExtension::Grab(*board, RecordExtension::Use::STATE_FILE, extension);
     std::vector<uint8_t> state(sizeof(CPU::SaveData) + extension.size());
@@ -48,6 +50,7 @@ bool CreateSaveState(const std::string& filePath) {
 }
 
 bool LoadSaveState(const std::string& filePath, std::string& reason) {
+    if (MusicPlayer::Active()) return reason = kNoMusicStates, false;
     // The largest state this game can have: the record, what this build
     // writes after it, and room for what a later build adds.
     Mapper* board = Cartridge::GetMapper();
@@ -121,6 +124,24 @@ Files::RomFault ClassifyDamage(const std::vector<uint8_t>& image, const std::str
 
 namespace Cartridge {
 
+namespace {
+// A music file: a damaged one changes nothing and says so, with the reason
+// on the error stream and in LastError.
+bool LoadMusic(const std::vector<uint8_t>& file, const char* path) {
+    std::string reason;
+    if (!MusicPlayer::Load(file, path, reason)) {
+        romFault = Files::RomFault::BAD_MUSIC_FILE;
+        SetLastError(reason);
+        std::fprintf(stderr, "quillmoth: %s: %s\n", path, reason.c_str());
+        Host::ShowMessage("NSF LOAD FAILED");
+        return false;
+    }
+    romFault = Files::RomFault::NONE;
+    SetLastError("");
+    return true;
+}
+}  // namespace
+
 bool LoadROM(const char* romPath) {
     std::vector<uint8_t> image;
     if (!Files::ReadROMFile(romPath, image)) {
@@ -128,6 +149,7 @@ bool LoadROM(const char* romPath) {
         Host::ShowMessage("Error Grabbing ROM");
         return false;
     }
+    if (MusicPlayer::IsMusicFile(image)) return LoadMusic(image, romPath);
     // A damaged image is refused like an unreadable file, and says why; an
     // unsupported board shows the error picture (the caller's part).
     const std::string damage = CheckImage(image);

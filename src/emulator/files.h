@@ -12,7 +12,7 @@ namespace Files {
 bool ReadROMFile(const char* romPath, std::vector<uint8_t>& image);
 
 // Why the last Cartridge::LoadROM failed; NONE after one that succeeded.
-enum class RomFault { NONE, UNREADABLE, NOT_INES, NO_PROGRAM, TRUNCATED, BAD_HEADER, UNSUPPORTED_BOARD };
+enum class RomFault { NONE, UNREADABLE, NOT_INES, NO_PROGRAM, TRUNCATED, BAD_HEADER, UNSUPPORTED_BOARD, BAD_MUSIC_FILE };
 RomFault LastRomFault();
 
 // The folder save states go to, ending in a separator (or empty for the
@@ -34,7 +34,9 @@ bool CreateSaveState(const std::string& filePath);
 // extension the machine cannot take (CPU::CheckSaveData), or the state of
 // another game (its identity is not the running game's), is refused and
 // nothing changes; `reason` says why.
+// With a music file playing, no state is written or read.
 bool LoadSaveState(const std::string& filePath, std::string& reason);
+inline constexpr const char* kNoMusicStates = "save states are not kept for music files";
 bool LoadSaveState(const std::string& filePath);
 
 }  // namespace Files

@@ -8,6 +8,7 @@
 
 #include "core/cpu/cpu.h"
 #include "core/machine/host.h"
+#include "core/machine/music_player.h"
 #include "core/machine/run_ahead.h"
 #include "emulator/comforts.h"
 #include "emulator/emulator.h"
@@ -36,6 +37,7 @@ void RunFastForward() {
     const double limit = kFastForwardSeconds * double(SDL_GetPerformanceFrequency());
     do {
         CPU::RunFrame();
+        MusicPlayer::AfterFrame();
         framesLastPass++;
     } while (framesLastPass < kMostFramesPerPass && double(SDL_GetPerformanceCounter() - start) < limit);
     showFrames = true;
@@ -57,8 +59,10 @@ void RunFrames() {
         RunFastForward();
         return;
     }
-    // Fast-forward runs plain frames: its pictures are skipped anyway.
-    RunAhead::RunFrame(runAheadFrames);
+    // Fast-forward runs plain frames: its pictures are skipped anyway. A
+    // music file shows no picture to look ahead for.
+    RunAhead::RunFrame(MusicPlayer::Active() ? 0 : runAheadFrames);
+    MusicPlayer::AfterFrame();
     framesLastPass = 1;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/machine/music_player.h"
 #include "emulator/comforts.h"
 #include "emulator/dev.h"
 #include "emulator/emulator.h"
@@ -196,6 +197,8 @@ void RenderScreen(SDL_Renderer* renderer, SDL_Renderer* ntRenderer, SDL_Renderer
         } else {
             backdropScroll = 0;
         }
+    } else if (MusicPlayer::Active()) {
+        DrawMusicPlayer(renderer);
     } else {
         CopyToRenderer(renderer, ntRenderer, ptRenderer);
     }

@@ -212,7 +212,7 @@ bool MayRead(const std::string& path) {
 std::string OpenDialog() {
     Platform::OpenDialogRequest request;
     request.title = "Select a ROM";
-    request.filters = {{"NES ROM Files", "*.nes"}, {" Any File", "*.*"}};
+    request.filters = {{"NES ROM Files", "*.nes"}, {"NSF Music Files", "*.nsf *.nsfe"}, {" Any File", "*.*"}};
     request.initialFolder = lastFolder.empty() ? Platform::HomeFolder() : lastFolder;
 
     Platform::DialogHost host;
@@ -362,6 +362,7 @@ int ProcessInputsAndEvents() {
     NoteInputRead();
     FeedRecorder(state);
     Joypad::ProcessPlayerInput(state);
+    Emulator::MusicControls(state);
     return 0;
 }
 

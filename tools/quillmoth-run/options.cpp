@@ -32,6 +32,7 @@ bool ParseFrameList(const std::string& text, std::vector<int>& out) {
 
 const char* Usage() {
     return "usage: quillmoth-run [options] ROM\n"
+           "  ROM is an iNES image, or an NSF or NSFe music file\n"
            "  --frames N          frames to run (default 60; with --test the limit, default 3600)\n"
            "  --png FILE          picture of the last frame as PNG\n"
            "  --dump LIST PREFIX  pictures of the listed frames (comma-separated)\n"
@@ -53,6 +54,7 @@ const char* Usage() {
            "  --load FILE         after power-on, load a save-state file\n"
            "  --sav FILE          battery file: read before power-on, written at the end\n"
            "                      when the game changed its battery-backed RAM\n"
+           "  --track N           a music file (NSF, NSFe): play track N (1-based)\n"
            "  --run-ahead N       each picture is the one N frames later with the input held\n"
            "                      (0-4; state, sound and test results are the plain run's)\n"
            "  -h, --help          print this text and exit\n"
@@ -119,6 +121,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!value(o.loadFile)) return error = "--load needs a file", false;
         } else if (arg == "--sav") {
             if (!value(o.batteryFile)) return error = "--sav needs a file", false;
+        } else if (arg == "--track") {
+            if (!value(v) || !ParseInt(v, 10, 1, 256, o.track)) return error = "--track needs a track number (1-256)", false;
         } else if (arg == "--run-ahead") {
             if (!value(v) || !ParseInt(v, 10, 0, 4, o.runAhead)) return error = "--run-ahead needs 0-4 frames", false;
         } else if (arg.rfind("--", 0) == 0) {

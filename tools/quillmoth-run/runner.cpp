@@ -17,6 +17,7 @@
 #include "core/cpu/cpu.h"
 #include "core/machine/host.h"
 #include "core/machine/joypad.h"
+#include "core/machine/music_player.h"
 #include "core/machine/run_ahead.h"
 #include "core/ppu/palette.h"
 #include "core/ppu/ppu.h"
@@ -207,6 +208,20 @@ int SetUpConsole(const Options& o) {
     return kGoOn;
 }
 
+// A music file's track, before power-on starts it; what a music file cannot do.
+int ChooseTrack(const Options& o) {
+    if (!MusicPlayer::Active()) {
+        if (o.track > 0) return Fail(EXIT_USAGE, "--track is for music files; " + o.rom + " is a cartridge image");
+        return kGoOn;
+    }
+    if (o.track > MusicPlayer::Count())
+        return Fail(EXIT_USAGE, "--track " + std::to_string(o.track) + ": " + o.rom + " has " +
+                                    std::to_string(MusicPlayer::Count()) + " tracks");
+    if (o.saveAt >= 0) return Fail(EXIT_USAGE, std::string("--save-at: ") + Files::kNoMusicStates);
+    if (o.track > 0) MusicPlayer::Select(o.track - 1);
+    return kGoOn;
+}
+
 // The cartridge loaded and powered on, then the start address and the saved
 // moment the options ask for.
 int StartMachine(const Options& o) {
@@ -214,6 +229,7 @@ int StartMachine(const Options& o) {
         const std::string& why = Cartridge::LastError();
         return Fail(EXIT_BAD_ROM, "cannot load " + o.rom + ": " + (why.empty() ? "the file cannot be read" : why));
     }
+    if (int code = ChooseTrack(o); code != kGoOn) return code;
     if (Cartridge::GetMapper()->header.headerJunk)
         Note(o.rom + ": loaded (header bytes 7-15 hold junk: mapper number read from byte 6 only)");
     if (!o.batteryFile.empty()) AttachBattery(o.batteryFile);
@@ -263,7 +279,8 @@ FramesRun RunFrames(const Options& o, const Script& script) {
             Joypad::input[0] = std::prev(it)->second;
         if (script.resets.count(int(framesRun))) Console::Reset();
         const auto start = std::chrono::steady_clock::now();
-        RunAhead::RunFrame(o.runAhead);
+        RunAhead::RunFrame(MusicPlayer::Active() ? 0 : o.runAhead);
+        MusicPlayer::AfterFrame();
         run.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         framesRun++;
         if (!SaveIfDue(o)) {

@@ -42,6 +42,7 @@ struct Options {
     std::string saveFile;
     std::string loadFile;
     std::string batteryFile;
+    int track = 0;  // a music file's track, 1-based in its play order; 0: the file's first
     int runAhead = 0;  // frames looked ahead for each picture (0-4)
 };
 

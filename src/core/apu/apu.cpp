@@ -27,6 +27,18 @@ namespace {
 // frame counter's timing needs.
 constexpr int32_t kFrameBudget = int32_t(CPU::kFrameCycles);
 int32_t carry = 0;
+
+float fadeLevel = 1.0f, fadeApplied = 1.0f;
+
+// Scales a block from the level the last block ended at to the one asked for.
+void ApplyFade(int16_t* samples, long count) {
+    if (fadeLevel == 1.0f && fadeApplied == 1.0f) return;
+    for (long i = 0; i < count; i++) {
+        const float level = fadeApplied + (fadeLevel - fadeApplied) * float(i + 1) / float(count);
+        samples[i] = int16_t(float(samples[i]) * level);
+    }
+    fadeApplied = fadeLevel;
+}
 long blockSize = kBlockSize;
 
 // What one console pulse at full volume adds to the output, in sample units
@@ -71,6 +83,8 @@ void ApplyVolume(double v) {
     chipMixer.SetVolume(v);
 }
 }  // namespace
+
+void SetFadeLevel(float level) { fadeLevel = level >= 0.0f ? std::min(level, 1.0f) : 0.0f; }
 
 void ConnectChip(SoundChip* chip) {
     if (chipMixer.chip) chipMixer.chip->Connect(nullptr);
@@ -119,6 +133,7 @@ void RunFrame(int32_t length) {
     carry = std::max(0, length - kFrameBudget);
     if (buffer.samples_avail() >= blockSize) {
         long count = buffer.read_samples(outBuf, kBlockSize, false);
+        ApplyFade(outBuf, count);
         OutputSamples(outBuf, unsigned(count));
     }
 }

@@ -59,6 +59,10 @@ uint8_t read8(int32_t elapsed);
 // Sample memory for the DMC: the plain memory-map read, no CPU time.
 int DMCRead(void* user, unsigned address);
 void OutputSamples(const int16_t* samples, unsigned count);
+// A fade over everything handed on (the music player's end of a track): 1
+// leaves the samples as they are, 0 silences them. A new level is reached
+// in a ramp across the next block. Reset does not change it.
+void SetFadeLevel(float level);
 
 // The whole sound unit between two frames: the generator, the sample buffer
 // with its steps in flight and its filters, the frame carry, and the current

@@ -15,6 +15,7 @@ std::string lastError;
 }
 
 const std::string& LastError() { return lastError; }
+void SetLastError(const std::string& reason) { lastError = reason; }
 
 int MapperNumber(const std::vector<uint8_t>& image) {
     RomHeader header;

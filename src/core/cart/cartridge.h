@@ -27,6 +27,8 @@ inline constexpr size_t kTrainerSize = 512;
 size_t TrainerSize(const std::vector<uint8_t>& image);
 // Why the last LoadImage failed, for whoever shows it.
 const std::string& LastError();
+// For the loaders of other files the slot takes (music files): why one failed.
+void SetLastError(const std::string& reason);
 
 // The board for an iNES mapper number, or null when it is not supported.
 std::unique_ptr<Mapper> CreateBoard(int number, std::vector<uint8_t> image);

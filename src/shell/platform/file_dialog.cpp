@@ -25,6 +25,9 @@ std::string Lower(std::string s) {
 }  // namespace
 
 bool MatchesPattern(const std::string& fileName, const std::string& pattern) {
+    // Several patterns, separated by spaces: any of them.
+    if (const size_t space = pattern.find(' '); space != std::string::npos)
+        return MatchesPattern(fileName, pattern.substr(0, space)) || MatchesPattern(fileName, pattern.substr(space + 1));
     if (pattern == "*" || pattern == "*.*") return true;
     if (pattern.size() < 2 || pattern[0] != '*' || pattern[1] != '.') return fileName == pattern;
     const std::string ext = Lower(pattern.substr(1));

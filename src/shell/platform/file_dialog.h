@@ -12,11 +12,12 @@ namespace Platform {
 
 struct FileFilter {
     std::string name;     // "NES ROM Files"
-    std::string pattern;  // "*.nes"; "*.*" and "*" match every file
+    std::string pattern;  // "*.nes", or several: "*.nsf *.nsfe"; "*.*" and "*" match every file
 };
 
 // Whether a file name matches a pattern of the form "*", "*.*" or "*.ext"
-// (the extension compared without regard to case).
+// (the extension compared without regard to case), or one of several such
+// separated by spaces ("*.nsf *.nsfe").
 bool MatchesPattern(const std::string& fileName, const std::string& pattern);
 
 // One folder's listing as the dialog shows it: ".." first (unless at the
