@@ -135,6 +135,11 @@ public:
     bool CpuSignalWatchesFrameEnd() const { return needs.cpuCycles == BoardNeeds::WATCHES_FRAME_END; }
     bool UsesScanlineSignal() const { return needs.scanlines; }
     bool PlainPrgReads() const { return needs.plainPrgReads; }
+    // A board whose $8000-$FFFF reads are not plain lookups may say that,
+    // for now, read8 there has no side effect (MMC5 outside its PCM read
+    // mode): such reads then count as plain ROM reads for the idle-loop
+    // skipping, though they still go through read8.
+    virtual bool PrgReadsQuietNow() const { return false; }
     bool PlainChrReads() const { return needs.plainChrReads; }
     // For the tests that check a board's declaration: from now on every hook
     // is called and every read goes through the board's own functions, as

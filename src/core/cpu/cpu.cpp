@@ -58,8 +58,9 @@ CPU_MEMMAP GetMapLoc(uint16_t addr) {
 uint8_t ReadMemorySlow(uint16_t addr) {
     if (addr < 0x2000) return ram[addr & 0x7FF];
     if (addr >= 0x8000) {
-        const Mapper* board = Cartridge::GetMapper();
+        Mapper* board = Cartridge::GetMapper();
         if (board && board->PlainPrgReads()) return board->ReadPrgRom(addr);
+        if (board && board->PrgReadsQuietNow()) return board->read8(addr);
     }
     if (addr < 0x4000) {
         const uint8_t value = PPU::ReadMemory(addr);

@@ -38,6 +38,8 @@ public:
     void CpuRead(uint16_t address, uint8_t value);
     // The PCM interrupt's output: tripped and enabled.
     bool IrqLine() const { return irqTrip_ && irqEnabled_; }
+    // Whether reads of $8000-$BFFF feed the PCM channel.
+    bool ReadMode() const { return readMode_; }
     // Inspection: the PCM level, a pulse's output level (0..15).
     uint8_t PcmLevel() const { return pcm_; }
     int PulseLevel(int pulse) const { return pulse_[pulse & 1].Level(); }

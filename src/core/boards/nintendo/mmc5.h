@@ -186,6 +186,7 @@ private:
     void AfterGrab(MAPPER::SaveData& data) const override;
     bool CheckExtra(const MAPPER::SaveData& data, std::string& reason) const override;
     void AfterLoad(const MAPPER::SaveData& data) override;
+    bool PrgReadsQuietNow() const override { return !sound.ReadMode(); }
     void SetBanks();
     uint8_t WriteToRAM(uint16_t address, uint8_t val);
     uint8_t ReadAudio(uint16_t address) {
