@@ -26,12 +26,12 @@ namespace {
 
 // ---- operand fetches and addressing -----------------------------------------
 
-inline uint8_t Operand() { return Read(PC++); }
-inline uint16_t Operand16() {
+[[gnu::always_inline]] inline uint8_t Operand() { return Read(PC++); }
+[[gnu::always_inline]] inline uint16_t Operand16() {
     const uint8_t lo = Operand();
     return uint16_t(lo | Operand() << 8);
 }
-inline void DummyOperandRead() { Read(PC); }
+[[gnu::always_inline]] inline void DummyOperandRead() { Read(PC); }
 
 inline uint16_t Zp() { return Operand(); }
 inline uint16_t ZpIndexed(uint8_t index) {
