@@ -45,7 +45,18 @@ struct Program {
     Verdict expected;
     const char* why = "";  // why it fails here
     int frames = 1200;      // how long a program that reports on screen runs
+    bool console = false;   // run in console timing (--console)
+    const char* script = nullptr;  // an input script, e.g. the reset presses a program asks for
 };
+
+// The console-timing pins, beside the design's. Programs that ask for the
+// reset button get it from their script, as a player presses it.
+constexpr const char* kResetOnce = "200 reset\n";
+constexpr const char* kResetTwice = "200 reset\n400 reset\n";
+constexpr Program Console(const char* path, Report report, Verdict expected, const char* why = "",
+                          const char* script = nullptr, int frames = 1200) {
+    return {path, report, expected, why, frames, true, script};
+}
 
 using enum Report;
 
@@ -117,6 +128,44 @@ const Program kPrograms[] = {
     {"blargg_apu_2005.07.30/09.reset_timing.nes",         ZeroPageF0,  Passes()},
     {"blargg_apu_2005.07.30/10.len_halt_timing.nes",      ZeroPageF0,  Passes()},
     {"blargg_apu_2005.07.30/11.len_reload_timing.nes",    ZeroPageF0,  Passes()},
+
+    // console timing
+    Console("nestest/nestest.nes",                               Trace,       Passes()),
+    Console("instr_test-v5/all_instrs.nes",                      Status6000,  Passes("All 16 tests passed")),
+    Console("instr_misc/instr_misc.nes",                         Status6000,  Passes("All 4 tests passed")),
+    Console("instr_misc/rom_singles/03-dummy_reads.nes",         Screen,      Passes()),
+    Console("instr_misc/rom_singles/04-dummy_reads_apu.nes",     Screen,      Passes()),
+    Console("instr_timing/instr_timing.nes",                     Status6000,  Passes("All 2 tests passed")),
+    Console("cpu_timing_test6/cpu_timing_test.nes",              Screen,      Passes("PASSED")),
+    Console("cpu_dummy_reads/cpu_dummy_reads.nes",               Screen,      Passes()),
+    Console("cpu_interrupts_v2/rom_singles/1-cli_latency.nes",   Screen,      Passes()),
+    Console("cpu_interrupts_v2/rom_singles/2-nmi_and_brk.nes",   Screen,      Passes()),
+    Console("cpu_interrupts_v2/rom_singles/3-nmi_and_irq.nes",   Screen,      Passes()),
+    Console("cpu_interrupts_v2/rom_singles/4-irq_and_dma.nes",   Screen,      Passes()),
+    Console("cpu_interrupts_v2/rom_singles/5-branch_delays_irq.nes", Screen,  Passes()),
+    Console("branch_timing_tests/1.Branch_Basics.nes",           ZeroPageF8,  Passes()),
+    Console("branch_timing_tests/2.Backward_Branch.nes",         ZeroPageF8,  Passes()),
+    Console("branch_timing_tests/3.Forward_Branch.nes",          ZeroPageF8,  Passes()),
+    Console("cpu_reset/registers.nes",                           Screen,      Passes(), "", kResetOnce),
+    Console("cpu_reset/ram_after_reset.nes",                     Screen,      Passes(), "", kResetOnce),
+    Console("apu_reset/4015_cleared.nes",                        Screen,      Passes(), "", kResetOnce),
+    Console("apu_reset/4017_timing.nes",                         Screen,      Passes(), "", kResetOnce),
+    Console("apu_reset/4017_written.nes",                        Screen,      Passes(), "", kResetTwice),
+    Console("apu_reset/irq_flag_cleared.nes",                    Screen,      Passes(), "", kResetOnce),
+    Console("apu_reset/len_ctrs_enabled.nes",                    Screen,      Passes(), "", kResetOnce),
+    Console("apu_reset/works_immediately.nes",                   Screen,      Passes(), "", kResetOnce),
+    Console("dmc_dma_during_read4/dma_2007_read.nes",            Screen,      Passes("5E3DF9C4")),
+    Console("dmc_dma_during_read4/dma_2007_write.nes",           Screen,      Passes()),
+    Console("dmc_dma_during_read4/dma_4016_read.nes",            Screen,      Passes()),
+    Console("dmc_dma_during_read4/read_write_2007.nes",          Screen,      Passes()),
+    Console("dmc_dma_during_read4/double_2007_read.nes",         Screen,      Fails("D84F6815"),  "two $2007 reads in a row both move the address (the console's PPU takes the second only in some alignments)"),
+    Console("sprdma_and_dmc_dma/sprdma_and_dmc_dma.nes",         Screen,      Fails("73CAE47C"),  "a sample fetch that meets the OAM copy costs other cycles than the console's"),
+    Console("sprdma_and_dmc_dma/sprdma_and_dmc_dma_512.nes",     Screen,      Fails("B00C93D2"),  "a sample fetch that meets the OAM copy costs other cycles than the console's"),
+    Console("read_joy3/thorough_test.nes",                       Screen,      Passes()),
+    Console("vbl_nmi_timing/7.nmi_timing.nes",                   ZeroPageF8,  Passes()),
+    Console("blargg_ppu_tests_2005.09.15b/vbl_clear_time.nes",   ZeroPageF0,  Passes()),
+    Console("blargg_apu_2005.07.30/08.irq_timing.nes",           ZeroPageF0,  Passes()),
+    Console("blargg_apu_2005.07.30/09.reset_timing.nes",         ZeroPageF0,  Passes()),
 };
 // clang-format on
 
@@ -147,7 +196,7 @@ std::string FindProgram(const std::string& path, std::string& looked) {
 // A case name from the program's path and its verdict, e.g.
 // vbl_nmi_timing_5_nmi_suppression__fails_3.
 std::string CaseName(const ::testing::TestParamInfo<Program>& info) {
-    std::string name;
+    std::string name = info.param.console ? "console__" : "";
     for (const char* c = info.param.path; *c; c++) {
         if (std::string(c) == ".nes") break;
         name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
@@ -186,6 +235,10 @@ bool ParseTraceLine(const std::string& line, TraceLine& out) {
 
 class PublicProgram : public ::testing::TestWithParam<Program> {
 protected:
+    // The runner's options for this case: the timing and the input script.
+    std::string flags_;
+    std::string Run(const std::string& args) const { return flags_ + args; }
+
     // A scratch file of this case's own, so cases can run side by side.
     std::string Scratch(const std::string& suffix) const {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -197,7 +250,7 @@ protected:
     void ExpectTheLog(const std::string& rom) {
         const std::string log = rom.substr(0, rom.size() - 4) + ".log", trace = Scratch(".trace");
         ASSERT_TRUE(IsFile(log)) << "the expected log is missing: " << log;
-        const RunResult r = RunRunner("--pc C000 --frames 30 --trace " + Quote(trace) + " " + Quote(rom));
+        const RunResult r = RunRunner(Run("--pc C000 --frames 30 --trace " + Quote(trace) + " " + Quote(rom)));
         ASSERT_EQ(r.exitCode, 0) << r.output;
         std::ifstream expected(log), got(trace);
         std::string a, b;
@@ -224,13 +277,13 @@ protected:
     }
 
     void ExpectStatus(const std::string& rom, const Verdict& v) {
-        const RunResult r = RunRunner("--test " + Quote(rom));
+        const RunResult r = RunRunner(Run("--test " + Quote(rom)));
         EXPECT_EQ(r.exitCode, v.passes ? 0 : 1) << r.output;
         if (v.text) ExpectText(r, v.text);
     }
 
     void ExpectScreen(const std::string& rom, const Verdict& v, int frames) {
-        const RunResult r = RunRunner("--frames " + std::to_string(frames) + " --screen-text " + Quote(rom));
+        const RunResult r = RunRunner(Run("--frames " + std::to_string(frames) + " --screen-text " + Quote(rom)));
         ExpectText(r, v.text ? v.text : v.passes ? "Passed" : "Failed");
     }
 
@@ -238,7 +291,7 @@ protected:
     // plenty for each to finish.
     void ExpectZeroPage(const std::string& rom, int address, const Verdict& v) {
         const std::string ram = Scratch(".ram");
-        const RunResult r = RunRunner("--frames 900 --ram " + Quote(ram) + " " + Quote(rom));
+        const RunResult r = RunRunner(Run("--frames 900 --ram " + Quote(ram) + " " + Quote(rom)));
         ASSERT_EQ(r.exitCode, 0) << r.output;
         const std::vector<uint8_t> bytes = ReadAll(ram);
         ASSERT_EQ(bytes.size(), 2048u);
@@ -252,6 +305,12 @@ TEST_P(PublicProgram, GivesItsVerdict) {
     const std::string rom = FindProgram(program.path, looked);
     ASSERT_FALSE(rom.empty()) << "test program missing: " << program.path << "; looked for" << looked;
     if (!program.expected.passes) RecordProperty("fails_by_design", program.why);
+    if (program.console) flags_ += "--console ";
+    if (program.script) {
+        const std::string script = Scratch(".input");
+        std::ofstream(script) << program.script;
+        flags_ += "--input " + Quote(script) + " ";
+    }
     switch (program.report) {
         case Trace: ExpectTheLog(rom); break;
         case Status6000: ExpectStatus(rom, program.expected); break;
