@@ -137,14 +137,18 @@ inline uint8_t Pull() {
     return Read(uint16_t(0x100 | SP));
 }
 
+// A taken branch polls before its second cycle and, when it crosses a page,
+// again before its fourth: an interrupt either poll saw is taken.
 void Branch(bool taken) {
     const int8_t offset = int8_t(Operand());
     if (!taken) return;
+    const bool firstPoll = state.pollBefore;
     const uint16_t target = uint16_t(PC + offset);
     if (offset < -2) loopJumped = true;  // back to or before the branch itself
     if ((target ^ PC) & 0xFF00) {
         Read(PC);
         Read(uint16_t((PC & 0xFF00) | (target & 0xFF)));
+        state.pollBefore |= firstPoll;
     } else {
         ReadKeepingPoll(PC);
     }
@@ -172,11 +176,19 @@ void Entry(bool brk) {
     state.skipPoll = true;
 }
 
-// The store whose value depends on the address (SHA, SHX, SHY, TAS).
+// The store whose value depends on the address (SHA, SHX, SHY, TAS): the
+// register ANDed with the base's high byte plus one, and on a page crossing
+// that value on the high address lines. A DMA that halts the CPU on the
+// cycle before the write takes the high byte out of it: a plain store.
 void UnstableStore(uint16_t base, uint8_t index, uint8_t value) {
+    const bool halted = DmaPending();
     Read(Unfixed(base, index));
-    const uint8_t stored = uint8_t(value & ((base >> 8) + 1));
     uint16_t address = uint16_t(base + index);
+    if (halted) {
+        Write(address, value);
+        return;
+    }
+    const uint8_t stored = uint8_t(value & ((base >> 8) + 1));
     if (Crosses(base, index)) address = uint16_t((stored << 8) | (address & 0xFF));
     Write(address, stored);
 }
