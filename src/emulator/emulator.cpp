@@ -20,6 +20,7 @@
 #include "emulator/files_config.h"
 #include "emulator/gamepad.h"
 #include "emulator/joypad_input.h"
+#include "emulator/recording.h"
 #include "emulator/resources.h"
 #include "emulator/sound_queue.h"
 #include "version.h"
@@ -81,6 +82,7 @@ std::string GetResourcesPath() { return resourcesFolderPath; }
 
 bool RunGame(const char* romPath) {
     SaveBattery();  // the game being replaced keeps what its battery held
+    EndRecordingAndPlayback();
     bool loaded = Cartridge::LoadROM(romPath);
     if (loaded) {
         AttachBattery();
@@ -101,12 +103,14 @@ void PowerOn() {
 }
 
 void Reset() {
+    NoteRecordedPower();
     Console::PowerOn();
     ResetRewind();
 }
 
 void Eject() {
     if (!romLoaded) return;
+    EndRecordingAndPlayback();
     ShowMessage("EJECTED");
     romLoaded = false;
     SaveBattery();
@@ -137,6 +141,7 @@ void Save() {
 // until the game writes there again.
 void Load() {
     SaveBattery();
+    EndRecordingAndPlayback();  // the loaded moment is not the recorded one
     const int32_t slot = GetSaveSlot();
     std::string reason;
     const bool loaded =

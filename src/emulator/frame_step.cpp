@@ -11,6 +11,7 @@
 #include "core/machine/run_ahead.h"
 #include "emulator/comforts.h"
 #include "emulator/emulator.h"
+#include "emulator/recording.h"
 
 namespace Emulator {
 
@@ -35,6 +36,7 @@ void RunFastForward() {
     const uint64_t start = SDL_GetPerformanceCounter();
     const double limit = kFastForwardSeconds * double(SDL_GetPerformanceFrequency());
     do {
+        BeforeRecordedFrame();
         CPU::RunFrame();
         framesLastPass++;
     } while (framesLastPass < kMostFramesPerPass && double(SDL_GetPerformanceCounter() - start) < limit);
@@ -58,6 +60,7 @@ void RunFrames() {
         return;
     }
     // Fast-forward runs plain frames: its pictures are skipped anyway.
+    BeforeRecordedFrame();
     RunAhead::RunFrame(runAheadFrames);
     framesLastPass = 1;
 }

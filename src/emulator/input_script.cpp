@@ -103,8 +103,16 @@ bool Parse(std::istream& in, const std::string& name, Script& script, std::strin
     };
     while (std::getline(in, line)) {
         lineNumber++;
-        const std::vector<std::string> words = Words(line);
+        std::vector<std::string> words = Words(line);
         if (words.empty()) continue;
+        if (words[0] == "state" && words.size() > 2) {
+            // A file name may hold spaces: the rest of the line is the name.
+            std::string rest = line.substr(0, line.find('#'));
+            rest = rest.substr(rest.find("state") + 5);
+            rest = rest.substr(rest.find_first_not_of(" \t"));
+            rest.erase(rest.find_last_not_of(" \t\r") + 1);
+            words = {"state", rest};
+        }
         if (!IsDecimal(words[0])) {
             // A word that looks like a number is a frame gone wrong, not a header.
             if (words[0].find_first_of("0123456789") == 0 || words[0][0] == '-')
@@ -115,12 +123,17 @@ bool Parse(std::istream& in, const std::string& name, Script& script, std::strin
             continue;
         }
         if (words.size() < 2 || words.size() > 3)
-            return fail("expected 'FRAME BUTTONS', 'FRAME BUTTONS BUTTONS', 'FRAME reset' or 'FRAME power' "
+            return fail("expected 'FRAME BUTTONS', 'FRAME BUTTONS BUTTONS', 'FRAME reset', 'FRAME power' or 'FRAME end' "
                         "and at most a comment after '#'");
         long frame = 0;
         if (std::string why = ReadNumber(words[0], "frame", std::numeric_limits<int>::max(), frame); !why.empty())
             return fail(why);
         framesBegun = true;
+        if (words.size() == 2 && words[1] == "end") {
+            if (script.end >= 0) return fail("'end' is given twice");
+            script.end = int(frame);
+            continue;
+        }
         if (words.size() == 2 && (words[1] == "reset" || words[1] == "power")) {
             (words[1] == "reset" ? script.resets : script.powers).insert(int(frame));
             continue;
@@ -182,6 +195,10 @@ void Writer::Power(int frame) {
 
 void Writer::Reset(int frame) {
     if (out_) *out_ << frame << " reset\n" << std::flush;
+}
+
+void Writer::End(int frame) {
+    if (out_) *out_ << frame << " end\n" << std::flush;
 }
 
 void Writer::Comment(const std::string& text) {

@@ -7,12 +7,14 @@
 //   FRAME BUTTONS BUTTONS    both players' buttons, held from that frame on
 //   FRAME reset              the reset button before that frame runs
 //   FRAME power              a power cycle before that frame runs
+//   FRAME end                the recording stopped after that many frames
 //   region ntsc              the console the recording was made on
 //   timing design|console    the clock it ran (design: the fast clock,
 //                            console: every bus access at its own cycle)
 //   board N                  the cartridge board number of the game
 //   palette N                the colour set its pictures were made with
 //   state FILE               a save state to start from, beside the file
+//                            (the rest of the line: the name may hold spaces)
 // FRAME is a decimal number (0 to 2147483647): frame N is the one that runs
 // after N frames from the start. BUTTONS is a hex byte of one or two digits,
 // "0x" allowed (bit 0 A, 1 B, 2 Select, 3 Start, 4 Up, 5 Down, 6 Left,
@@ -40,6 +42,7 @@ struct Script {
     std::map<int, uint8_t> buttons[2];  // frame -> buttons held from it on
     std::set<int> resets;
     std::set<int> powers;
+    int end = -1;  // the frames the recording holds (-1: not said)
 
     // The buttons a player holds in the frame (0 before the first line).
     uint8_t ButtonsAt(int player, int frame) const;
@@ -66,6 +69,7 @@ public:
     void Frame(int frame, uint8_t player1, uint8_t player2);
     void Power(int frame);
     void Reset(int frame);
+    void End(int frame);
     void Comment(const std::string& text);
 
 private:

@@ -239,6 +239,7 @@ int ReadScriptAndChecks(Options& o, InputScript::Script& script, std::vector<Che
             o.console = script.timing == 1;
         }
         if (script.palette >= 0 && !o.paletteGiven) o.palette = script.palette;
+        if (script.end >= 0 && !o.framesGiven && !o.test) o.frames = script.end;
         if (!script.state.empty()) {
             if (!o.loadFile.empty())
                 return Fail(EXIT_USAGE, o.inputScript + " starts from its own save state; --load cannot be given too");
