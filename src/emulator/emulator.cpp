@@ -21,6 +21,7 @@
 #include "emulator/files_config.h"
 #include "emulator/gamepad.h"
 #include "emulator/joypad_input.h"
+#include "emulator/recording.h"
 #include "emulator/resources.h"
 #include "emulator/sound_queue.h"
 #include "version.h"
@@ -82,6 +83,7 @@ std::string GetResourcesPath() { return resourcesFolderPath; }
 
 bool RunGame(const char* romPath) {
     SaveBattery();  // the game being replaced keeps what its battery held
+    EndRecordingAndPlayback();
     bool loaded = Cartridge::LoadROM(romPath);
     if (loaded) {
         AttachBattery();
@@ -102,12 +104,14 @@ void PowerOn() {
 }
 
 void Reset() {
+    NoteRecordedPower();
     Console::PowerOn();
     ResetRewind();
 }
 
 void Eject() {
     if (!romLoaded) return;
+    EndRecordingAndPlayback();
     ShowMessage("EJECTED");
     romLoaded = false;
     SaveBattery();
@@ -140,6 +144,7 @@ void Save() {
 void Load() {
     if (MusicPlayer::Active()) return ShowMessage("NO SAVE STATES FOR MUSIC");
     SaveBattery();
+    EndRecordingAndPlayback();  // the loaded moment is not the recorded one
     const int32_t slot = GetSaveSlot();
     std::string reason;
     const bool loaded =

@@ -12,6 +12,7 @@
 #include "core/machine/run_ahead.h"
 #include "emulator/comforts.h"
 #include "emulator/emulator.h"
+#include "emulator/recording.h"
 
 namespace Emulator {
 
@@ -36,6 +37,7 @@ void RunFastForward() {
     const uint64_t start = SDL_GetPerformanceCounter();
     const double limit = kFastForwardSeconds * double(SDL_GetPerformanceFrequency());
     do {
+        BeforeRecordedFrame();
         CPU::RunFrame();
         MusicPlayer::AfterFrame();
         framesLastPass++;
@@ -61,6 +63,7 @@ void RunFrames() {
     }
     // Fast-forward runs plain frames: its pictures are skipped anyway. A
     // music file shows no picture to look ahead for.
+    BeforeRecordedFrame();
     RunAhead::RunFrame(MusicPlayer::Active() ? 0 : runAheadFrames);
     MusicPlayer::AfterFrame();
     framesLastPass = 1;

@@ -6,6 +6,7 @@
 #include "emulator/comforts.h"
 #include "emulator/emulator.h"
 #include "emulator/joypad_input.h"
+#include "emulator/recording.h"
 
 namespace Joypad {
 
@@ -26,6 +27,8 @@ enum HotKey : int32_t {
     KEY_SLOT_UP = SDL_SCANCODE_F7,
     KEY_SCREENSHOT = SDL_SCANCODE_F12,
     KEY_FAST_FORWARD = SDL_SCANCODE_TAB,
+    // Recording play: start and stop.
+    KEY_RECORD = SDL_SCANCODE_F8,
 };
 
 // The keys added to the chain after the fixed ones, tested last.
@@ -36,6 +39,8 @@ void RunComfortKeys(const uint8_t* state) {
         Emulator::ChangeSaveSlot(+1);
     } else if (CheckButton(state, KEY_SCREENSHOT)) {
         if (Emulator::IsLoaded()) Emulator::TakeScreenshot();
+    } else if (CheckButton(state, KEY_RECORD)) {
+        if (Emulator::IsLoaded()) Emulator::ToggleRecording();
     }
 }
 

@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "emulator/emulator.h"
+#include "emulator/recording.h"
 #include "emulator/file_io.h"
 #include "emulator/files_config.h"
 #include "emulator/gamepad.h"
@@ -195,6 +196,7 @@ bool CheckJoypadButton(INPUT inputIndex, uint8_t player) {
 }
 
 uint8_t ProcessPlayerInput(const uint8_t* state) {
+    Emulator::WatchRecording(state);
     input[0] = input[1] = 0;
     for (int p = 0; p < 2; p++)
         for (int b = 0; b < 8; b++)

@@ -9,6 +9,7 @@
 #include "emulator/comforts.h"
 #include "emulator/emulator.h"
 #include "emulator/png.h"
+#include "emulator/recording.h"
 
 namespace Emulator {
 
@@ -38,6 +39,10 @@ std::string SaveScreenshot() {
     return Files::ReplaceFileAtomically(path, png.data(), png.size()) ? path : std::string();
 }
 
-void TakeScreenshot() { ShowMessage(SaveScreenshot().empty() ? "SCREENSHOT FAILED" : "SCREENSHOT SAVED"); }
+void TakeScreenshot() {
+    const std::string path = SaveScreenshot();
+    NoteRecordedScreenshot(path);
+    ShowMessage(path.empty() ? "SCREENSHOT FAILED" : "SCREENSHOT SAVED");
+}
 
 }  // namespace Emulator

@@ -34,6 +34,8 @@ Actions DefaultActions() {
     a.assignPlayerInput = [](const uint8_t* state) { Joypad::AssignPlayerInput(state); };
     a.defaultAll = [] { Joypad::DefaultAll(); };
     a.saveConfig = [] { Joypad::SaveConfig(); };
+    a.toggleRecording = [] { Emulator::ToggleRecording(); };
+    a.playRecording = [] { Emulator::PlayNewestRecording(); };
     return a;
 }
 

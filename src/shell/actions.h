@@ -33,6 +33,8 @@ struct Actions {
     // The shell's own operations the menus call.
     std::function<void()> openROM, spawnOptionsWindow, closeEmulator, adjustGameWindow;
     std::function<bool()> setScreenFilter;
+    // Recordings of play: start or stop one, play the newest of the game.
+    std::function<void()> toggleRecording, playRecording;
     // Viewer windows: is it open, open it, close it (0 nametable, 1 pattern table).
     std::function<bool(int)> viewerOpen;
     std::function<void(int)> spawnViewer, destroyViewer;

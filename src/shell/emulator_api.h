@@ -12,3 +12,4 @@
 #include "emulator/dev.h"
 #include "emulator/emulator.h"
 #include "emulator/joypad_input.h"
+#include "emulator/recording.h"

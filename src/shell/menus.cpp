@@ -54,6 +54,10 @@ Menus::Menus(Actions& actions) : actions_(actions) {
     const char* const* pacingEntries = PacingEntries(pacingCount);
     for (int i = 0; i < pacingCount; ++i) pacing->Add(pacingEntries[i]);
     subMenu_Pacing = options->Add(std::move(pacing));
+    // Recordings of play, after it: start or stop one (F8), play the newest.
+    auto recording = std::make_unique<ToolStripItem>("Recording");
+    for (const char* text : {"Record Play  F8", "Play Recording"}) recording->Add(text);
+    subMenu_Recording = options->Add(std::move(recording));
 
     auto audio = std::make_unique<ToolStripItem>("AUDIO");
     for (const char* text : kAudioEntries) audio->Add(text);
@@ -75,12 +79,19 @@ Menus::Menus(Actions& actions) : actions_(actions) {
     subMenu_Palette->dropDownItemClicked = [this](ToolStripItem& i) { subMenu_Palette_ButtonClick(i); };
     menu_Audio->dropDownItemClicked = [this](ToolStripItem& i) { menu_Audio_ButtonClick(i); };
     subMenu_Pacing->dropDownItemClicked = [this](ToolStripItem& i) { subMenu_Pacing_ButtonClick(i); };
+    subMenu_Recording->dropDownItemClicked = [this](ToolStripItem& i) { subMenu_Recording_ButtonClick(i); };
     ShowPacingChoices();
 }
 
 void Menus::subMenu_Pacing_ButtonClick(ToolStripItem& item) {
     PacingEntryClicked(subMenu_Pacing->IndexOf(&item));
     ShowPacingChoices();
+}
+
+void Menus::subMenu_Recording_ButtonClick(ToolStripItem& item) {
+    const int position = subMenu_Recording->IndexOf(&item);
+    auto& action = position == 0 ? actions_.toggleRecording : actions_.playRecording;
+    if (position >= 0 && position < 2 && actions_.isLoaded() && action) action();
 }
 
 void Menus::ShowPacingChoices() {

@@ -18,6 +18,7 @@ struct Menus {
     Platform::ToolStripItem* subMenu_DebugSpeed = nullptr;
     Platform::ToolStripItem* subMenu_Palette = nullptr;
     Platform::ToolStripItem* subMenu_Pacing = nullptr;
+    Platform::ToolStripItem* subMenu_Recording = nullptr;
     Platform::ToolStripItem* subMenu_DebugSpeedPrev = nullptr;
     Platform::ToolStripItem* subMenu_PalettePrev = nullptr;
 
@@ -35,6 +36,7 @@ struct Menus {
     void subMenu_Palette_ButtonClick(Platform::ToolStripItem& item);
     void menu_Audio_ButtonClick(Platform::ToolStripItem& item);
     void subMenu_Pacing_ButtonClick(Platform::ToolStripItem& item);
+    void subMenu_Recording_ButtonClick(Platform::ToolStripItem& item);
     // The pacing entries coloured by what is chosen now.
     void ShowPacingChoices();
 

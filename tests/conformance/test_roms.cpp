@@ -10,7 +10,10 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -321,5 +324,116 @@ TEST_P(PublicProgram, GivesItsVerdict) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, PublicProgram, ::testing::ValuesIn(kPrograms), CaseName);
+
+// Counts of the elements of an XML document, and whether it is well formed
+// in the ways a JUnit reader cares about: every element closed in order,
+// attributes quoted, nothing but entities after '&'.
+struct XmlShape {
+    bool wellFormed = true;
+    std::map<std::string, int> elements;
+    std::vector<std::string> failuresAttributes;  // each <testsuite>'s failures="..."
+};
+
+XmlShape ReadXmlShape(const std::string& xml) {
+    XmlShape shape;
+    std::vector<std::string> open;
+    const std::regex attribute("^\\s*[A-Za-z_:][-A-Za-z0-9_:.]*=\"[^\"<]*\"");
+    for (size_t at = 0; at < xml.size();) {
+        const size_t lt = xml.find('<', at);
+        const std::string text = xml.substr(at, lt == std::string::npos ? std::string::npos : lt - at);
+        for (size_t amp = text.find('&'); amp != std::string::npos; amp = text.find('&', amp + 1))
+            if (!std::regex_search(text.substr(amp), std::regex("^&(amp|lt|gt|quot|apos);"))) shape.wellFormed = false;
+        if (lt == std::string::npos) break;
+        const size_t gt = xml.find('>', lt);
+        if (gt == std::string::npos) return shape.wellFormed = false, shape;
+        std::string tag = xml.substr(lt + 1, gt - lt - 1);
+        at = gt + 1;
+        if (tag[0] == '?') continue;
+        if (tag[0] == '/') {
+            if (open.empty() || open.back() != tag.substr(1)) shape.wellFormed = false;
+            else open.pop_back();
+            continue;
+        }
+        const bool empty = tag.back() == '/';
+        if (empty) tag.pop_back();
+        const std::string name = tag.substr(0, tag.find(' '));
+        shape.elements[name]++;
+        for (std::string rest = tag.substr(name.size()); !rest.empty();) {
+            std::smatch m;
+            if (rest.find_first_not_of(" \t\n") == std::string::npos) break;
+            if (!std::regex_search(rest, m, attribute)) {
+                shape.wellFormed = false;
+                break;
+            }
+            const std::string a = m.str();
+            if (name == "testsuite" && a.find("failures=") != std::string::npos)
+                shape.failuresAttributes.push_back(a.substr(a.find('"') + 1, a.size() - a.find('"') - 2));
+            rest = m.suffix();
+        }
+        if (!empty) open.push_back(name);
+    }
+    if (!open.empty()) shape.wellFormed = false;
+    return shape;
+}
+
+// The whole collection as one list of the runner: each program with the
+// expectation its verdict makes (a pass, or the failure pinned above), all
+// run at once, one summary, and one JUnit document with a suite per program
+// and no failure in it. nestest's trace and the programs whose pinned
+// failure is only their printed text are left to the cases above.
+TEST(Programs, RunTogetherFromOneList) {
+    const std::string folder = ::testing::TempDir() + "collection/";
+    std::filesystem::create_directories(folder);
+    std::ofstream list(folder + "list.txt");
+    int listed = 0;
+    for (const Program& p : kPrograms) {
+        std::string looked;
+        const std::string rom = FindProgram(p.path, looked);
+        ASSERT_FALSE(rom.empty()) << "test program missing: " << p.path;
+        const std::string expect = folder + std::to_string(listed) + ".expect";
+        std::ofstream lines(expect);
+        // The case's timing and input script, as the single cases run it.
+        std::string options = p.console ? " --console" : "";
+        if (p.script) {
+            const std::string script = folder + std::to_string(listed) + ".input";
+            std::ofstream(script) << p.script;
+            options += " --input " + script;
+        }
+        switch (p.report) {
+            case Trace: continue;
+            case Status6000:
+                if (!p.expected.passes) continue;
+                list << '"' << rom << "\"" << options << " --test\n";
+                break;
+            case Screen:
+                lines << p.frames << " text " << (p.expected.passes ? p.expected.text ? p.expected.text : "Passed" : p.expected.text) << "\n";
+                list << '"' << rom << "\"" << options << " --frames " << p.frames << " --expect " << expect << "\n";
+                break;
+            case ZeroPageF0:
+            case ZeroPageF8:
+                lines << "900 ram " << (p.report == ZeroPageF0 ? "00f0 " : "00f8 ") << std::hex << p.expected.code
+                      << "\n";
+                list << '"' << rom << "\"" << options << " --frames 900 --expect " << expect << "\n";
+                break;
+        }
+        listed++;
+    }
+    list.close();
+    const std::string junit = folder + "report.xml";
+    const RunResult r = RunRunner("--list " + Quote(folder + "list.txt") + " --junit " + Quote(junit));
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find(std::to_string(listed) + " programs: " + std::to_string(listed) + " passed, 0 failed"),
+              std::string::npos)
+        << r.output;
+
+    const std::vector<uint8_t> bytes = ReadAll(junit);
+    XmlShape shape = ReadXmlShape(std::string(bytes.begin(), bytes.end()));
+    EXPECT_TRUE(shape.wellFormed);
+    EXPECT_EQ(shape.elements["testsuites"], 1);
+    EXPECT_EQ(shape.elements["testsuite"], listed);
+    EXPECT_EQ(shape.elements["testcase"], listed);  // one verdict or one expectation each
+    EXPECT_EQ(shape.elements["failure"], 0);
+    for (const std::string& failures : shape.failuresAttributes) EXPECT_EQ(failures, "0");
+}
 
 }  // namespace

@@ -14,5 +14,6 @@ int main(int argc, char** argv) {
         std::fputs(Runner::Usage(), stdout);
         return Runner::EXIT_DONE;
     }
+    if (!options.list.empty()) return Runner::RunList(options, argc, argv);
     return Runner::Run(options);
 }

@@ -37,7 +37,9 @@ const char* Usage() {
            "  --png FILE          picture of the last frame as PNG\n"
            "  --dump LIST PREFIX  pictures of the listed frames (comma-separated)\n"
            "  --wav FILE          all audio of the run as a 96000 Hz mono WAV\n"
-           "  --input FILE        player 1 script: lines 'FRAME BUTTONS' (hex byte), '#' comments\n"
+           "  --input FILE        input script or recording: lines 'FRAME BUTTONS' (player 1),\n"
+           "                      'FRAME P1 P2', 'FRAME reset', 'FRAME power', header lines\n"
+           "                      region/timing/board/palette/state, '#' comments\n"
            "  --test              run until a result appears at $6000\n"
            "  --trace FILE        one line per instruction\n"
            "  --pc ADDR           start at hex ADDR after power-on\n"
@@ -57,8 +59,17 @@ const char* Usage() {
            "  --track N           a music file (NSF, NSFe): play track N (1-based)\n"
            "  --run-ahead N       each picture is the one N frames later with the input held\n"
            "                      (0-4; state, sound and test results are the plain run's)\n"
+           "  --expect FILE       assertions: lines 'FRAME ram ADDR BYTES', 'FRAME hash HEX',\n"
+           "                      'FRAME text STRING'; each failing line is printed with what was found\n"
+           "  --compare FRAME PNG the picture after FRAME must equal the PNG; where it differs,\n"
+           "                      a picture of the difference goes beside it as NAME.diff.png\n"
+           "  --junit FILE        the checks as a JUnit XML report, one case each\n"
+           "  --tap               the checks as a TAP stream on standard output\n"
+           "  --list FILE         run every program of the list (one a line: ROM and its options,\n"
+           "                      paths from the list's folder), several at once, and summarise\n"
+           "  --jobs N            with --list: programs run at once (default: one per core)\n"
            "  -h, --help          print this text and exit\n"
-           "exit codes: 0 done or passed, 1 test failed, 2 no result, 3 bad ROM,\n"
+           "exit codes: 0 done or passed, 1 test or check failed, 2 no result, 3 bad ROM,\n"
            "            4 bad save state, 64 wrong usage\n";
 }
 
@@ -79,6 +90,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         std::string v, w;
         if (arg == "--frames") {
             if (!value(v) || !ParseInt(v, 10, 0, 100000000, o.frames)) return error = "--frames needs a count", false;
+            o.framesGiven = true;
         } else if (arg == "--png") {
             if (!value(o.png)) return error = "--png needs a file", false;
         } else if (arg == "--dump") {
@@ -100,12 +112,13 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return error = "--speed needs a factor above 0", false;
         } else if (arg == "--palette") {
             if (!value(v) || !ParseInt(v, 10, 0, 7, o.palette)) return error = "--palette needs 0-7", false;
+            o.paletteGiven = true;
         } else if (arg == "--bench") {
             o.bench = true;
         } else if (arg == "--exact") {
             o.exact = true;
         } else if (arg == "--console") {
-            o.console = true;
+            o.console = o.consoleGiven = true;
         } else if (arg == "--no-idle-skip") {
             o.idleSkip = false;
         } else if (arg == "--hash") {
@@ -125,6 +138,21 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!value(v) || !ParseInt(v, 10, 1, 256, o.track)) return error = "--track needs a track number (1-256)", false;
         } else if (arg == "--run-ahead") {
             if (!value(v) || !ParseInt(v, 10, 0, 4, o.runAhead)) return error = "--run-ahead needs 0-4 frames", false;
+        } else if (arg == "--expect") {
+            if (!value(o.expectFile)) return error = "--expect needs a file", false;
+        } else if (arg == "--compare") {
+            int frame = 0;
+            if (!value(v) || !value(w) || !ParseInt(v, 10, 0, 100000000, frame))
+                return error = "--compare needs a frame and a PNG file", false;
+            o.compares.emplace_back(frame, w);
+        } else if (arg == "--junit") {
+            if (!value(o.junit)) return error = "--junit needs a file", false;
+        } else if (arg == "--tap") {
+            o.tap = true;
+        } else if (arg == "--list") {
+            if (!value(o.list)) return error = "--list needs a file", false;
+        } else if (arg == "--jobs") {
+            if (!value(v) || !ParseInt(v, 10, 1, 256, o.jobs)) return error = "--jobs needs 1-256", false;
         } else if (arg.rfind("--", 0) == 0) {
             return error = "unknown option " + arg, false;
         } else if (o.rom.empty() && i == argc - 1) {
@@ -132,6 +160,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         } else {
             return error = "the ROM comes last, after the options", false;
         }
+    }
+    if (!o.list.empty()) {
+        if (!o.rom.empty()) return error = "--list runs the programs of its file; no ROM comes after it", false;
+        return true;
     }
     if (o.rom.empty()) return error = "no ROM given", false;
     if (o.frames < 0) o.frames = o.test ? 3600 : 60;

@@ -23,7 +23,9 @@
 #include "core/ppu/ppu.h"
 #include "emulator/battery.h"
 #include "emulator/files.h"
+#include "emulator/input_script.h"
 #include "emulator/png.h"
+#include "checks.h"
 #include "wav.h"
 #include "trace.h"
 
@@ -47,84 +49,6 @@ void AttachBattery(const std::string& path) {
         default: break;
     }
     if (why) std::fprintf(stderr, "quillmoth-run: %s: %s\n", path.c_str(), why);
-}
-
-// One line of player 1's script: a decimal frame number, the buttons as one
-// hex byte (one or two digits, "0x" allowed) or the word "reset" (the Reset
-// command before that frame), and optionally a comment from '#' on. A blank
-// or comment-only line leaves `frame` at -1. Returns what is wrong with the
-// line, or an empty string.
-std::string ParseScriptLine(const std::string& line, long& frame, uint8_t& buttons, bool& reset) {
-    frame = -1;
-    reset = false;
-    const std::string text = line.substr(0, line.find('#'));
-    std::vector<std::string> words;
-    for (size_t at = 0; at < text.size();) {
-        const size_t start = text.find_first_not_of(" \t\r", at);
-        if (start == std::string::npos) break;
-        at = text.find_first_of(" \t\r", start);
-        words.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-    }
-    if (words.empty()) return {};
-    if (words.size() != 2) return "expected 'FRAME BUTTONS' or 'FRAME reset' and at most a comment after '#'";
-
-    const std::string& number = words[0];
-    if (number.find_first_not_of("0123456789") != std::string::npos)
-        return "the frame '" + number + "' is not a decimal number";
-    // Without its leading zeros, at most ten digits fit a long before the range check.
-    const std::string significant = number.substr(std::min(number.find_first_not_of('0'), number.size()));
-    const long value = significant.size() > 10 ? -1 : significant.empty() ? 0 : std::stol(significant);
-    if (value < 0 || value > std::numeric_limits<int>::max())
-        return "the frame " + number + " is out of range (0 to " + std::to_string(std::numeric_limits<int>::max()) + ")";
-
-    if (words[1] == "reset") {
-        frame = value;
-        reset = true;
-        return {};
-    }
-    std::string hex = words[1];
-    if (hex.size() > 2 && hex[0] == '0' && (hex[1] == 'x' || hex[1] == 'X')) hex.erase(0, 2);
-    if (hex.empty() || hex.size() > 2 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-        return "the buttons '" + words[1] + "' are not a hex byte";
-    frame = value;
-    buttons = uint8_t(std::stoul(hex, nullptr, 16));
-    return {};
-}
-
-// Player 1's script: frame -> buttons, each held from that frame on, and the
-// frames before which Reset is pressed.
-struct Script {
-    std::map<int, uint8_t> buttons;
-    std::set<int> resets;
-};
-bool ReadInputScript(const std::string& path, Script& script, std::string& error) {
-    std::ifstream in(path);
-    if (!in) return error = "cannot read the input script " + path, false;
-    std::string line;
-    int lineNumber = 0;
-    while (std::getline(in, line)) {
-        lineNumber++;
-        long frame;
-        uint8_t buttons = 0;
-        bool reset = false;
-        if (const std::string why = ParseScriptLine(line, frame, buttons, reset); !why.empty())
-            return error = path + ": input script line " + std::to_string(lineNumber) + ": " + why, false;
-        if (frame >= 0 && reset) script.resets.insert(int(frame));
-        else if (frame >= 0) script.buttons[int(frame)] = buttons;
-    }
-    if (in.bad()) return error = "cannot read the input script " + path, false;
-    return true;
-}
-
-uint64_t PictureHash() {
-    uint64_t h = 14695981039346656037ull;
-    for (uint32_t word : lastPicture) {
-        for (int b = 0; b < 4; b++) {
-            h ^= (word >> (8 * b)) & 0xFF;
-            h *= 1099511628211ull;
-        }
-    }
-    return h;
 }
 
 bool WriteFile(const std::string& path, const void* data, size_t size) {
@@ -157,21 +81,6 @@ std::string ReadTestText() {
     return text;
 }
 
-// Test programs that report on screen draw ASCII with tile number = character.
-std::string ScreenText() {
-    std::string text;
-    for (int row = 0; row < 30; row++) {
-        std::string line;
-        for (int col = 0; col < 32; col++) {
-            const uint8_t tile = PPU::ciRAM[PPU::GetNameTable(uint16_t(0x2000 + row * 32 + col))];
-            line.push_back(tile >= 0x20 && tile < 0x7F ? char(tile) : ' ');
-        }
-        line.erase(line.find_last_not_of(' ') + 1);
-        if (!line.empty()) text += line + "\n";
-    }
-    return text;
-}
-
 }  // namespace
 
 namespace {
@@ -191,7 +100,7 @@ int Fail(int code, const std::string& text) {
 // Hooks, colour set, sound and speed as the options say.
 int SetUpConsole(const Options& o) {
     // The finished picture is copied only when something will look at it.
-    const bool wantsPicture = !o.png.empty() || !o.dumpFrames.empty() || o.hash;
+    const bool wantsPicture = !o.png.empty() || !o.dumpFrames.empty() || o.hash || o.wantsPicture;
     Host::newFrame = wantsPicture ? OnNewFrame : nullptr;
     Host::frameCount = OnFrameCount;
     Palette::GeneratePalette();
@@ -270,14 +179,17 @@ struct FramesRun {
     double seconds = 0;  // in the emulation alone
 };
 
-FramesRun RunFrames(const Options& o, const Script& script) {
+FramesRun RunFrames(const Options& o, const InputScript::Script& script, std::vector<Check>& checks) {
     FramesRun run;
     const std::set<int> dumps(o.dumpFrames.begin(), o.dumpFrames.end());
     int resetCountdown = -1;
+    CheckFrame(checks, 0, lastPicture);
     for (framesRun = 0; framesRun < uint32_t(o.frames);) {
-        if (auto it = script.buttons.upper_bound(int(framesRun)); it != script.buttons.begin())
-            Joypad::input[0] = std::prev(it)->second;
-        if (script.resets.count(int(framesRun))) Console::Reset();
+        const int frame = int(framesRun);
+        Joypad::input[0] = script.ButtonsAt(0, frame);
+        Joypad::input[1] = script.ButtonsAt(1, frame);
+        if (script.powers.count(frame)) Console::PowerOn();
+        if (script.resets.count(frame)) Console::Reset();
         const auto start = std::chrono::steady_clock::now();
         RunAhead::RunFrame(MusicPlayer::Active() ? 0 : o.runAhead);
         MusicPlayer::AfterFrame();
@@ -292,6 +204,7 @@ FramesRun RunFrames(const Options& o, const Script& script) {
             std::snprintf(name, sizeof name, "%06u.png", framesRun);
             Png::Write(o.dumpPrefix + name, lastPicture, 256, 240);
         }
+        CheckFrame(checks, int(framesRun), lastPicture);
         if (o.test && TestResultCame(resetCountdown)) {
             run.testDone = true;
             break;
@@ -310,7 +223,7 @@ void WriteOutputs(const Options& o, const FramesRun& run) {
     if (!o.png.empty() && !Png::Write(o.png, lastPicture, 256, 240)) Fail(0, "cannot write " + o.png);
     if (!o.ram.empty() && !WriteFile(o.ram, CPU::ram, sizeof CPU::ram)) Fail(0, "cannot write " + o.ram);
     if (o.screenText) std::printf("%s", ScreenText().c_str());
-    if (o.hash) std::printf("%016llx\n", static_cast<unsigned long long>(PictureHash()));
+    if (o.hash) std::printf("%016llx\n", static_cast<unsigned long long>(PictureHash(lastPicture)));
     if (o.bench) {
         std::printf("frames %u seconds %.3f fps %.1f\n", framesRun, run.seconds,
                     run.seconds > 0 ? framesRun / run.seconds : 0.0);
@@ -329,14 +242,77 @@ int TestVerdict(const FramesRun& run) {
     return status == 0 ? EXIT_DONE : EXIT_TEST_FAILED;
 }
 
+// The input script or recording, what its header sets, and the checks the
+// options ask for; the run's length reaches the last frame they name unless
+// --frames gave it.
+int ReadScriptAndChecks(Options& o, InputScript::Script& script, std::vector<Check>& checks) {
+    std::string error;
+    if (!o.inputScript.empty()) {
+        if (!InputScript::Read(o.inputScript, script, error)) return Fail(EXIT_USAGE, error);
+        if (script.timing >= 0 && bool(script.timing) != o.console) {
+            if (o.consoleGiven)
+                Note(o.inputScript + ": recorded in " + (script.timing ? "console" : "the design's") +
+                     " timing; running in that");
+            o.console = script.timing == 1;
+        }
+        if (script.palette >= 0 && !o.paletteGiven) o.palette = script.palette;
+        if (script.end >= 0 && !o.framesGiven && !o.test) o.frames = script.end;
+        if (!script.state.empty()) {
+            if (!o.loadFile.empty())
+                return Fail(EXIT_USAGE, o.inputScript + " starts from its own save state; --load cannot be given too");
+            o.loadFile = InputScript::StatePath(script, o.inputScript);
+        }
+    }
+    if (!o.expectFile.empty() && !ReadExpectations(o.expectFile, checks, error)) return Fail(EXIT_USAGE, error);
+    for (const auto& [frame, png] : o.compares) checks.push_back(PictureCheck(frame, png));
+    o.wantsPicture = !checks.empty();
+    if (!o.framesGiven)
+        for (const Check& c : checks) o.frames = std::max(o.frames, c.frame);
+    return kGoOn;
+}
+
+// A recording names the board it was made with: another game's is refused.
+int CheckRecordedBoard(const InputScript::Script& script) {
+    const int board = Cartridge::GetMapper()->header.mapper;
+    if (script.board < 0 || script.board == board) return kGoOn;
+    return Fail(EXIT_USAGE, "the recording was made with board " + std::to_string(script.board) +
+                                "; this game's board is " + std::to_string(board));
+}
+
+Check VerdictCheck(const FramesRun& run, int code) {
+    Check c;
+    c.kind = Check::VERDICT;
+    c.name = "the test program's verdict";
+    c.done = true;
+    c.passed = code == EXIT_DONE;
+    c.found = run.testDone ? "status " + std::to_string(CPU::ReadMemory(0x6000)) + ": " + ReadTestText()
+                           : "no result after " + std::to_string(framesRun) + " frames";
+    return c;
+}
+
+// The checks' report in the forms asked for; a failed check fails the run.
+int ReportRun(const Options& o, std::vector<Check>& checks, int code, double seconds) {
+    FinishChecks(checks, int(framesRun));
+    bool passed = true;
+    for (const Check& c : checks) passed &= c.passed;
+    if (o.tap) PrintTap(checks);
+    else ReportChecks(checks);
+    if (!o.junit.empty() && !WriteJUnit(o.junit, o.rom.substr(o.rom.find_last_of('/') + 1), checks, seconds))
+        Fail(0, "cannot write " + o.junit);
+    if (code == EXIT_DONE && !passed) return EXIT_TEST_FAILED;
+    return code;
+}
+
 }  // namespace
 
-int Run(const Options& o) {
-    Script script;
-    std::string error;
-    if (!o.inputScript.empty() && !ReadInputScript(o.inputScript, script, error)) return Fail(EXIT_USAGE, error);
+int Run(const Options& given) {
+    Options o = given;
+    InputScript::Script script;
+    std::vector<Check> checks;
+    if (int code = ReadScriptAndChecks(o, script, checks); code != kGoOn) return code;
     if (int code = SetUpConsole(o); code != kGoOn) return code;
     if (int code = StartMachine(o); code != kGoOn) return code;
+    if (int code = CheckRecordedBoard(script); code != kGoOn) return code;
     if (o.saveAt > o.frames) {
         return Fail(EXIT_USAGE, "--save-at " + std::to_string(o.saveAt) + " is past the last frame (" +
                                     std::to_string(o.frames) + ")");
@@ -352,13 +328,17 @@ int Run(const Options& o) {
         if (!traceFile) return Fail(EXIT_USAGE, "cannot write " + o.trace);
         Trace::Start(traceFile.get());
     }
-    const FramesRun run = RunFrames(o, script);
+    const auto started = std::chrono::steady_clock::now();
+    const FramesRun run = RunFrames(o, script, checks);
     Trace::Start(nullptr);
     if (!Battery::Detach()) std::fprintf(stderr, "quillmoth-run: cannot write %s\n", o.batteryFile.c_str());
     if (run.exitCode != kGoOn) return run.exitCode;
 
     WriteOutputs(o, run);
-    return o.test ? TestVerdict(run) : EXIT_DONE;
+    int code = o.test ? TestVerdict(run) : EXIT_DONE;
+    if (o.test) checks.push_back(VerdictCheck(run, code));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return ReportRun(o, checks, code, seconds);
 }
 
 }  // namespace Runner

@@ -44,6 +44,18 @@ struct Options {
     std::string batteryFile;
     int track = 0;  // a music file's track, 1-based in its play order; 0: the file's first
     int runAhead = 0;  // frames looked ahead for each picture (0-4)
+
+    // The runner as a test tool.
+    bool framesGiven = false;   // --frames on the command line
+    bool consoleGiven = false;  // --console on the command line
+    bool paletteGiven = false;  // --palette on the command line
+    std::string expectFile;     // --expect: assertions
+    std::vector<std::pair<int, std::string>> compares;  // --compare FRAME PNG
+    std::string junit;          // --junit FILE
+    bool tap = false;           // --tap
+    std::string list;           // --list FILE: many programs, one a line
+    int jobs = 0;               // --jobs N with --list (0: one per core)
+    bool wantsPicture = false;  // set by the run: a check looks at pictures
 };
 
 // Parses the command line; on failure returns false with the reason in error.
@@ -54,5 +66,9 @@ const char* Usage();
 
 // Runs the console as the options say and returns the process exit code.
 int Run(const Options& options);
+
+// --list: every program of the list file in a process of its own, as many at
+// once as there are cores, and one summary; exit 0 when all passed.
+int RunList(const Options& options, int argc, char** argv);
 
 }  // namespace Runner

@@ -1,0 +1,80 @@
+// Input scripts and recordings of play: one text format, read by the
+// headless runner (--input) and by the desktop program's playback, written by
+// the desktop program's recorder.
+//
+// A line is one of
+//   FRAME BUTTONS            player 1's buttons, held from that frame on
+//   FRAME BUTTONS BUTTONS    both players' buttons, held from that frame on
+//   FRAME reset              the reset button before that frame runs
+//   FRAME power              a power cycle before that frame runs
+//   FRAME end                the recording stopped after that many frames
+//   region ntsc              the console the recording was made on
+//   timing design|console    the clock it ran (design: the fast clock,
+//                            console: every bus access at its own cycle)
+//   board N                  the cartridge board number of the game
+//   palette N                the colour set its pictures were made with
+//   state FILE               a save state to start from, beside the file
+//                            (the rest of the line: the name may hold spaces)
+// FRAME is a decimal number (0 to 2147483647): frame N is the one that runs
+// after N frames from the start. BUTTONS is a hex byte of one or two digits,
+// "0x" allowed (bit 0 A, 1 B, 2 Select, 3 Start, 4 Up, 5 Down, 6 Left,
+// 7 Right). '#' starts a comment; blank lines are skipped. The header lines
+// come before the first frame line, each at most once. Anything else is an
+// error naming its line.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <map>
+#include <set>
+#include <string>
+
+namespace InputScript {
+
+struct Script {
+    // Header (empty or -1: not given).
+    std::string region;
+    int timing = -1;  // 0 the design's clock, 1 console timing
+    int board = -1;
+    int palette = -1;
+    std::string state;  // as written: relative to the script's folder
+
+    std::map<int, uint8_t> buttons[2];  // frame -> buttons held from it on
+    std::set<int> resets;
+    std::set<int> powers;
+    int end = -1;  // the frames the recording holds (-1: not said)
+
+    // The buttons a player holds in the frame (0 before the first line).
+    uint8_t ButtonsAt(int player, int frame) const;
+    // The last frame any line names (-1 for an empty script).
+    int LastFrame() const;
+};
+
+// Reads a whole script; on a bad line returns false with
+// "NAME: input script line N: reason" in error.
+bool Parse(std::istream& in, const std::string& name, Script& script, std::string& error);
+bool Read(const std::string& path, Script& script, std::string& error);
+
+// The path of the script's start state: `state` resolved against the folder
+// of the script at `scriptPath` (empty when there is none).
+std::string StatePath(const Script& script, const std::string& scriptPath);
+
+// Writes a recording as it is made, one line per change.
+class Writer {
+public:
+    // The header and the buttons held at frame 0 are written first.
+    void Begin(std::ostream& out, const Script& header);
+    // The buttons held in `frame` (frames in increasing order): a line when
+    // they changed.
+    void Frame(int frame, uint8_t player1, uint8_t player2);
+    void Power(int frame);
+    void Reset(int frame);
+    void End(int frame);
+    void Comment(const std::string& text);
+
+private:
+    std::ostream* out_ = nullptr;
+    int held_[2] = {-1, -1};
+};
+
+}  // namespace InputScript
