@@ -49,7 +49,8 @@ std::string TwoPadRom() {
     };
     std::copy(std::begin(code), std::end(code), image.begin() + 16);
     image[16 + 0x7FFC] = 0x00, image[16 + 0x7FFD] = 0x80;
-    const std::string path = Temp("twopad.nes");
+    // Each case writes its own copy: ctest runs the cases side by side.
+    const std::string path = Temp(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_twopad.nes");
     WriteAll(path, image);
     return path;
 }
