@@ -33,6 +33,9 @@ struct Actions {
     // The shell's own operations the menus call.
     std::function<void()> openROM, spawnOptionsWindow, closeEmulator, adjustGameWindow;
     std::function<bool()> setScreenFilter;
+    // The program's own options: the options window, a pacing choice made in
+    // the Latency menu (to be remembered).
+    std::function<void()> spawnSettingsWindow, pacingChanged;
     // Viewer windows: is it open, open it, close it (0 nametable, 1 pattern table).
     std::function<bool(int)> viewerOpen;
     std::function<void(int)> spawnViewer, destroyViewer;

@@ -41,7 +41,8 @@ TEST_F(MenusTest, TreeHasTheExactTextsInOrder) {
               (Calls{"Reset        F2", "Pause        P", "Eject        Esc", "Exit          Esc"}));
     EXPECT_EQ(Texts(*menus.menu_Options),
               (Calls{"Display FPS", "Nametable Viewer", "PatternTable Viewer", "Draw Scanlines",
-                     "Allow Non-Integer Scaling", "Debug Display", "Emulator Speed", "Color Palette", "Latency"}));
+                     "Allow Non-Integer Scaling", "Debug Display", "Emulator Speed", "Color Palette", "Latency",
+                     "Options..."}));
     EXPECT_EQ(Texts(*menus.subMenu_Pacing),
               (Calls{"Sync To Display", "Sync To Sound", "Sound Latency 20 ms", "Sound Latency 30 ms",
                      "Sound Latency 40 ms", "Sound Latency 60 ms", "Sound Latency 85 ms", "Run-Ahead 0", "Run-Ahead 1",
