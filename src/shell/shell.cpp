@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -213,15 +214,13 @@ void AdjustGameWindow() {
     const bool free = Emulator::IsNonIntegerScalingAllowed();
     const int strip = StripHeight();
     const Platform::Rect rect = Layout::PlacePicture(w, h, strip, free);
-    Platform::Compositor::SetPicture(rect, Layout::PictureScale(w, h, strip, free));
+    const float scale = Layout::PictureScale(w, h, strip, free);
+    Platform::Compositor::SetPicture(rect, scale);
+    Emulator::SetScanlineScale(int32_t(std::lround(scale)));
 }
 
-bool SetScreenFilter() {
-    const bool on = Emulator::ToggleScreenFilter();
-    // SDL knows "linear", not "bilinear" (which it would read as nearest).
-    SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, on ? "linear" : "nearest", SDL_HINT_OVERRIDE);
-    return on;
-}
+// The game picture's textures are smoothed or not; text stays sharp.
+bool SetScreenFilter() { return Emulator::ToggleScreenFilter(); }
 
 void DetectMonitors() {
     const int n = SDL_GetNumVideoDisplays();
