@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "core/apu/apu.h"
 #include "core/cart/cartridge.h"
@@ -136,8 +137,14 @@ void Save() {
 // A loaded state brings its own PRG RAM: the battery file keeps what it holds
 // until the game writes there again.
 void Load() {
-    SaveBattery();
     const int32_t slot = GetSaveSlot();
+    // An empty slot is no failure: it says so and changes nothing.
+    std::error_code ec;
+    if (!std::filesystem::exists(SaveSlotPath(slot), ec) && !ec) {
+        ShowMessage("SLOT " + std::to_string(slot) + " IS EMPTY");
+        return;
+    }
+    SaveBattery();
     std::string reason;
     const bool loaded =
         slot == 0 ? Cartridge::LoadSaveState(0, reason) : Files::LoadSaveState(SaveSlotPath(slot), reason);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "core/cart/cartridge.h"
 #include "emulator/comforts.h"
 #include "emulator/resources.h"
 #include "shell/emulator_api.h"
@@ -129,6 +130,14 @@ void DrawControls() {
     Platform::UI::DrawToolStrip(menuForm->toolStrip, float(w));
     if (Platform::Form* form = optionForm->Form()) Platform::UI::DrawForm(*form, "options");
     Platform::UI::DrawTabbedForm(settingsForm->Form(), "settings");
+}
+
+// The title names the game while one is in.
+void FollowGameTitle() {
+    if (!mainScreen.window) return;
+    const std::string title =
+        Emulator::IsLoaded() ? mainScreen.name + "  -  " + Cartridge::GetGameName() : mainScreen.name;
+    if (title != SDL_GetWindowTitle(mainScreen.window)) SDL_SetWindowTitle(mainScreen.window, title.c_str());
 }
 
 // AUDIO's entries follow the cartridge: a chip's channels while its game is in.
@@ -448,6 +457,7 @@ int ProcessWindowEvents() {
     FollowFocus();
     if (!runEmulator || !Platform::UI::Active()) return 0;
     FollowSoundChip();
+    FollowGameTitle();
     // The controls' frame: clicks are queued while drawing and their handlers
     // run right after, still inside this step.
     Platform::UI::BeginFrame();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/apu/apu.h"
+#include "core/cart/cartridge.h"
 #include "core/cpu/cpu.h"
 #include "emulator/comforts.h"
 #include "emulator/settings_file.h"
@@ -297,6 +298,59 @@ TEST_F(OptionsTabs, AudioMenuFollowsTheCartridgesSoundChip) {
     PushDrop(Demo().string());
     Passes(2);
     EXPECT_EQ(audio.DropDownItems().size(), 8u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OptionsTabs, TheTitleNamesTheGameWhileOneIsIn) {
+    PushDrop(Demo().string());
+    Passes(2);
+    ASSERT_TRUE(Emulator::IsLoaded());
+    EXPECT_EQ(std::string(SDL_GetWindowTitle(Shell::mainScreen.window)),
+              "Quillmoth  2.5  -  " + Cartridge::GetGameName());
+    EXPECT_NE(Cartridge::GetGameName().find("demo"), std::string::npos);
+    PushTap(SDL_SCANCODE_ESCAPE);
+    Passes(2);
+    EXPECT_STREQ(SDL_GetWindowTitle(Shell::mainScreen.window), "Quillmoth  2.5");
+}
+
+TEST_F(OptionsTabs, LosingTheFocusPausesOnlyWhenChosenAndOnlyItsOwnPause) {
+    const uint32_t id = Shell::mainScreen.id;
+    PushDrop(Demo().string());
+    PushWindowEvent(id, SDL_WINDOWEVENT_FOCUS_GAINED);
+    Passes(2);
+    ASSERT_TRUE(Emulator::IsLoaded());
+    // Off (the default): nothing happens.
+    PushWindowEvent(id, SDL_WINDOWEVENT_FOCUS_LOST);
+    Passes(1);
+    EXPECT_FALSE(Emulator::IsPlayerPaused());
+    PushWindowEvent(id, SDL_WINDOWEVENT_FOCUS_GAINED);
+    Passes(1);
+    Row("Emulation", "Pause when the window loses the focus").set(1);
+    EXPECT_NE(Slurp(scratch / "Config" / "Settings.cfg").find("pause_on_focus_loss = on"), std::string::npos);
+    // Focus moving to another of the program's windows is no loss.
+    PushWindowEvent(id, SDL_WINDOWEVENT_FOCUS_LOST);
+    PushWindowEvent(id + 100, SDL_WINDOWEVENT_FOCUS_GAINED);
+    Passes(1);
+    EXPECT_FALSE(Emulator::IsPlayerPaused());
+    PushWindowEvent(id + 100, SDL_WINDOWEVENT_FOCUS_LOST);
+    Passes(1);
+    EXPECT_TRUE(Emulator::IsPlayerPaused());
+    PushWindowEvent(id, SDL_WINDOWEVENT_FOCUS_GAINED);
+    Passes(1);
+    EXPECT_FALSE(Emulator::IsPlayerPaused());
+    // A pause the player made stays when the focus comes back.
+    Emulator::PlayerPause();
+    PushWindowEvent(id, SDL_WINDOWEVENT_FOCUS_LOST);
+    Passes(1);
+    PushWindowEvent(id, SDL_WINDOWEVENT_FOCUS_GAINED);
+    Passes(1);
+    EXPECT_TRUE(Emulator::IsPlayerPaused());
+    Emulator::PlayerPause();
+    PushWindowEvent(id, SDL_WINDOWEVENT_FOCUS_LOST);  // leave the next test focus-less
+    Passes(1);
 }
 
 }  // namespace
