@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "core/apu/apu.h"
 #include "core/cart/cartridge.h"
@@ -143,9 +144,15 @@ void Save() {
 // until the game writes there again.
 void Load() {
     if (MusicPlayer::Active()) return ShowMessage("NO SAVE STATES FOR MUSIC");
+    const int32_t slot = GetSaveSlot();
+    // An empty slot is no failure: it says so and changes nothing.
+    std::error_code ec;
+    if (!std::filesystem::exists(SaveSlotPath(slot), ec) && !ec) {
+        ShowMessage("SLOT " + std::to_string(slot) + " IS EMPTY");
+        return;
+    }
     SaveBattery();
     EndRecordingAndPlayback();  // the loaded moment is not the recorded one
-    const int32_t slot = GetSaveSlot();
     std::string reason;
     const bool loaded =
         slot == 0 ? Cartridge::LoadSaveState(0, reason) : Files::LoadSaveState(SaveSlotPath(slot), reason);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Emulator {
 
@@ -122,6 +123,15 @@ const char* ErrorPictureName();
 void NewFrame(const uint32_t* pixels);
 void NewDebugFrame(const uint32_t* pixels, bool isNametable);
 void CreateScanlines(const uint32_t* pixels);
+// The scanlines as shown: `scale` rows per console line (2-12), the last of
+// each darkened, the others a little brighter; 256 x 240 * scale pixels.
+inline constexpr int32_t kLeastScanlineScale = 2, kMostScanlineScale = 12;
+void CreateScaledScanlines(const uint32_t* pixels, int32_t scale, std::vector<uint32_t>& out);
+// The whole-number scale the picture is shown at (the shell says, on every
+// change of the window's size).
+void SetScanlineScale(int32_t scale);
+int32_t ScanlineScale();
+void NewFrameUpload(const uint32_t* pixels);
 void CopyToRenderer(SDL_Renderer* renderer, SDL_Renderer* ntRenderer, SDL_Renderer* ptRenderer);
 // How RenderScreen presents a renderer; SDL_RenderPresent unless the program
 // composes its window itself (the desktop program draws its controls then).

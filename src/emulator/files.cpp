@@ -1,5 +1,7 @@
 #include "emulator/files.h"
 
+#include <cctype>
+
 #include <zlib.h>
 
 #include <cstdio>
@@ -163,6 +165,12 @@ bool LoadROM(const char* romPath) {
     std::string reason;
     const bool loaded = LoadImage(std::move(image), romPath, reason);
     if (damage.empty()) romFault = loaded ? Files::RomFault::NONE : Files::RomFault::UNSUPPORTED_BOARD;
+    // Which board it is ("BOARD 74 IS NOT SUPPORTED") beside the picture.
+    if (damage.empty() && !loaded && !reason.empty()) {
+        std::string upper = reason;
+        for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+        Host::ShowMessage(upper.c_str());
+    }
     if (loaded && mapper->header.headerJunk) Host::ShowMessage("HEADER JUNK IGNORED");
     return loaded;
 }

@@ -91,9 +91,69 @@ void DispMessage::UpdateText(const std::string& newText) {
     shadowRect = SDL_Rect{x - 1, y + 1, rect.w, rect.h};
 }
 
+namespace {
+// The scanlines as shown: the picture's rows repeated to the window's
+// whole-number scale, the last of each console line's rows darkened, so that
+// every line gets one even band at any size. The lit rows are brightened a
+// little to keep the picture's brightness near the original.
+SDL_Renderer* gameRenderer = nullptr;
+SDL_Texture* scanlineTexture = nullptr;
+int32_t scanlineScale = 3;
+std::vector<uint32_t> scanlinePixels;
+bool haveFrame = false;
+
+void ApplyFiltering(SDL_Texture* texture) {
+    if (texture) SDL_SetTextureScaleMode(texture, bEnableFiltering ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+}
+
+void MakeScanlineTexture() {
+    if (scanlineTexture) SDL_DestroyTexture(scanlineTexture);
+    scanlineTexture = gameRenderer ? StreamingTexture(gameRenderer, 256, 240 * scanlineScale) : nullptr;
+    ApplyFiltering(scanlineTexture);
+}
+}  // namespace
+
+void CreateScaledScanlines(const uint32_t* pixels, int32_t scale, std::vector<uint32_t>& out) {
+    scale = std::clamp(scale, kLeastScanlineScale, kMostScanlineScale);
+    out.resize(size_t(256) * 240 * size_t(scale));
+    // Gains in 1/256: the band at 70 %, the lit rows as much brighter as keeps
+    // the mean where it was, up to 115 %.
+    constexpr uint32_t kDark = 179;
+    const uint32_t lit = std::min<uint32_t>(294, (uint32_t(scale) * 256 - kDark) / uint32_t(scale - 1));
+    auto gain = [](uint32_t p, uint32_t g) {
+        uint32_t out = p & 0xFF000000u;
+        for (int shift = 0; shift < 24; shift += 8)
+            out |= std::min<uint32_t>(255, (((p >> shift) & 0xFF) * g) >> 8) << shift;
+        return out;
+    };
+    for (int r = 0; r < 240; r++) {
+        const uint32_t* source = pixels + r * 256;
+        uint32_t* rows = out.data() + size_t(r) * size_t(scale) * 256;
+        for (int c = 0; c < 256; c++) {
+            const uint32_t bright = gain(source[c], lit), dark = gain(source[c], kDark);
+            for (int k = 0; k < scale - 1; k++) rows[k * 256 + c] = bright;
+            rows[(scale - 1) * 256 + c] = dark;
+        }
+    }
+}
+
+void SetScanlineScale(int32_t scale) {
+    scale = std::clamp(scale, kLeastScanlineScale, kMostScanlineScale);
+    if (scale == scanlineScale && scanlineTexture) return;
+    scanlineScale = scale;
+    MakeScanlineTexture();
+    if (haveFrame && drawScanlines) NewFrameUpload(LastFrame());
+}
+
+int32_t ScanlineScale() { return scanlineScale; }
+
 void Initialize(SDL_Renderer* renderer) {
     filteredTexture = StreamingTexture(renderer, 512, 480);
     gameTexture = StreamingTexture(renderer, 256, 240);
+    gameRenderer = renderer;
+    scanlineTexture = nullptr;  // went with the last renderer, if any
+    MakeScanlineTexture();
+    for (SDL_Texture* t : {filteredTexture, gameTexture}) ApplyFiltering(t);
 }
 
 void DebugInitialize(SDL_Renderer* renderer, int32_t windowType) {
@@ -117,25 +177,24 @@ const char* ErrorPictureName() {
     return p ? p->name : "error_mapper";
 }
 
-namespace {
-// Whether a frame has finished since start-up: switching scanlines on or off
-// then shows the last one at once, also while paused (no new frame comes).
-bool haveFrame = false;
-
-void UploadPicture(const uint32_t* pixels) {
+// Whether a frame has finished since start-up (haveFrame): switching
+// scanlines on or off then shows the last one at once, also while paused (no
+// new frame comes).
+void NewFrameUpload(const uint32_t* pixels) {
     if (drawScanlines) {
         CreateScanlines(pixels);
         if (filteredTexture) SDL_UpdateTexture(filteredTexture, nullptr, filterPixels, 512 * 4);
+        CreateScaledScanlines(pixels, scanlineScale, scanlinePixels);
+        if (scanlineTexture) SDL_UpdateTexture(scanlineTexture, nullptr, scanlinePixels.data(), 256 * 4);
     } else if (gameTexture) {
         SDL_UpdateTexture(gameTexture, nullptr, pixels, 256 * 4);
     }
 }
-}  // namespace
 
 void NewFrame(const uint32_t* pixels) {
     if (!KeepFrame(pixels)) return;  // fast-forward uploads only a pass's last picture
     haveFrame = true;
-    UploadPicture(pixels);
+    NewFrameUpload(pixels);
 }
 
 void NewDebugFrame(const uint32_t* pixels, bool isNametable) {
@@ -161,7 +220,7 @@ void CreateScanlines(const uint32_t* pixels) {
 }
 
 void CopyToRenderer(SDL_Renderer* renderer, SDL_Renderer* ntRenderer, SDL_Renderer* ptRenderer) {
-    SDL_Texture* picture = drawScanlines ? filteredTexture : gameTexture;
+    SDL_Texture* picture = drawScanlines ? (scanlineTexture ? scanlineTexture : filteredTexture) : gameTexture;
     if (picture) {
         if (IsPlayerPaused()) {
             SDL_SetTextureColorMod(picture, 32, 32, 128);
@@ -213,10 +272,15 @@ void RenderScreen(SDL_Renderer* renderer, SDL_Renderer* ntRenderer, SDL_Renderer
 
 bool ToggleDrawScanlines() {
     drawScanlines = !drawScanlines;
-    if (haveFrame) UploadPicture(LastFrame());
+    if (haveFrame) NewFrameUpload(LastFrame());
     return drawScanlines;
 }
-bool ToggleScreenFilter() { return bEnableFiltering = !bEnableFiltering; }
+// Texture filtering smooths the game picture (not the text over it).
+bool ToggleScreenFilter() {
+    bEnableFiltering = !bEnableFiltering;
+    for (SDL_Texture* t : {gameTexture, filteredTexture, scanlineTexture}) ApplyFiltering(t);
+    return bEnableFiltering;
+}
 bool ToggleAllowNonIntegerScaling() { return bAllowNonIntegerScaling = !bAllowNonIntegerScaling; }
 bool IsNonIntegerScalingAllowed() { return bAllowNonIntegerScaling; }
 

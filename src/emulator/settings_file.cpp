@@ -1,6 +1,7 @@
 #include "emulator/settings_file.h"
 
 #include <cstdint>
+#include <filesystem>
 
 #include "emulator/file_io.h"
 
@@ -33,6 +34,7 @@ bool SettingsFile::Load(const std::string& path) {
     lines_.clear();
     notes_.clear();
     writable_ = true;
+    dirty_ = false;
     std::vector<uint8_t> bytes;
     switch (ReadFileCapped(path, kMaxBytes, bytes)) {
         case ReadResult::OK:
@@ -40,16 +42,7 @@ bool SettingsFile::Load(const std::string& path) {
         case ReadResult::CANNOT_OPEN: {
             // Missing is empty; anything else there is not ours to replace.
             std::error_code ec;
-            bool missing = true;
-            FILE* probe = std::fopen(path.c_str(), "rb");
-            if (probe) {
-                std::fclose(probe);
-                missing = false;
-            } else {
-                missing = errno == ENOENT;
-            }
-            (void)ec;
-            if (missing) return true;
+            if (!std::filesystem::exists(path, ec) && !ec) return true;
             writable_ = false;
             notes_.push_back("cannot be read; left as it is");
             return false;
@@ -63,7 +56,7 @@ bool SettingsFile::Load(const std::string& path) {
             notes_.push_back("larger than " + std::to_string(kMaxBytes / 1024) + " KB; left as it is");
             return false;
     }
-    std::string text(bytes.begin(), bytes.end());
+    const std::string text(bytes.begin(), bytes.end());
     size_t start = 0;
     int number = 0;
     while (start < text.size()) {
@@ -81,12 +74,13 @@ bool SettingsFile::Load(const std::string& path) {
         }
         const size_t eq = trimmed.find('=');
         const std::string key = eq == std::string::npos ? std::string() : Trim(trimmed.substr(0, eq));
+        const std::string where = "line " + std::to_string(number) + ": ";
         if (line.text.find('\0') != std::string::npos) {
-            notes_.push_back("line " + std::to_string(number) + ": not text (ignored)");
+            notes_.push_back(where + "not text (ignored)");
         } else if (eq == std::string::npos) {
-            notes_.push_back("line " + std::to_string(number) + ": no '=' (ignored)");
+            notes_.push_back(where + "no '=' (ignored)");
         } else if (!IsKey(key)) {
-            notes_.push_back("line " + std::to_string(number) + ": not a key name (ignored)");
+            notes_.push_back(where + "not a key name (ignored)");
         } else {
             line.key = key;
             line.value = Trim(trimmed.substr(eq + 1));
@@ -117,9 +111,10 @@ void SettingsFile::Set(const std::string& key, const std::string& value) {
     const int i = Find(key);
     if (i >= 0) {
         Line& line = lines_[size_t(i)];
-        if (line.value == one && !line.changed) return;
+        if (line.value == one) return;
         line.value = one;
         line.changed = true;
+        dirty_ = true;
         return;
     }
     Line line;
@@ -127,11 +122,15 @@ void SettingsFile::Set(const std::string& key, const std::string& value) {
     line.value = one;
     line.changed = true;
     lines_.push_back(std::move(line));
+    dirty_ = true;
 }
 
 void SettingsFile::Remove(const std::string& key) {
-    for (size_t i = lines_.size(); i-- > 0;)
-        if (lines_[i].key == key) lines_.erase(lines_.begin() + std::ptrdiff_t(i));
+    for (size_t i = lines_.size(); i-- > 0;) {
+        if (lines_[i].key != key) continue;
+        lines_.erase(lines_.begin() + std::ptrdiff_t(i));
+        dirty_ = true;
+    }
 }
 
 std::vector<std::string> SettingsFile::Keys() const {
@@ -156,13 +155,15 @@ std::string SettingsFile::Text() const {
 
 bool SettingsFile::Save() {
     if (!writable_ || path_.empty()) return false;
+    if (!dirty_) return true;
     const std::string text = Text();
     if (!ReplaceFileAtomically(path_, text.data(), text.size())) return false;
-    // What is on the disk now is what was read.
+    // What is on the disk now is what is held.
     for (Line& line : lines_) {
         if (line.changed) line.text = line.key + " = " + line.value;
         line.changed = false;
     }
+    dirty_ = false;
     return true;
 }
 

@@ -35,6 +35,9 @@ struct Actions {
     std::function<bool()> setScreenFilter;
     // Recordings of play: start or stop one, play the newest of the game.
     std::function<void()> toggleRecording, playRecording;
+    // The program's own options: the options window, a pacing choice made in
+    // the Latency menu (to be remembered).
+    std::function<void()> spawnSettingsWindow, pacingChanged;
     // Viewer windows: is it open, open it, close it (0 nametable, 1 pattern table).
     std::function<bool(int)> viewerOpen;
     std::function<void(int)> spawnViewer, destroyViewer;

@@ -99,6 +99,10 @@ int main(int argc, char** argv) {
                 return 64;
             }
         } else if (const int code = onlyFiles ? -1 : PacingOption(argc, argv, i, options.pacing); code >= 0) {
+            options.pacingGiven |= std::strcmp(arg, "--sync") == 0       ? Shell::StartOptions::kGivenSync
+                                   : std::strcmp(arg, "--latency") == 0  ? Shell::StartOptions::kGivenLatency
+                                   : std::strcmp(arg, "--run-ahead") == 0 ? Shell::StartOptions::kGivenRunAhead
+                                                                          : 0u;
             if (code > 0) {
                 Usage(stderr);
                 return code;

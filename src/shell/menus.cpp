@@ -58,6 +58,8 @@ Menus::Menus(Actions& actions) : actions_(actions) {
     auto recording = std::make_unique<ToolStripItem>("Recording");
     for (const char* text : {"Record Play  F8", "Play Recording"}) recording->Add(text);
     subMenu_Recording = options->Add(std::move(recording));
+    // The program's own options, in a window of tabs.
+    options->Add("Options...");
 
     auto audio = std::make_unique<ToolStripItem>("AUDIO");
     for (const char* text : kAudioEntries) audio->Add(text);
@@ -86,6 +88,7 @@ Menus::Menus(Actions& actions) : actions_(actions) {
 void Menus::subMenu_Pacing_ButtonClick(ToolStripItem& item) {
     PacingEntryClicked(subMenu_Pacing->IndexOf(&item));
     ShowPacingChoices();
+    if (actions_.pacingChanged) actions_.pacingChanged();
 }
 
 void Menus::subMenu_Recording_ButtonClick(ToolStripItem& item) {
@@ -171,6 +174,9 @@ void Menus::menu_Options_ButtonClick(ToolStripItem& item) {
         case 5:
             if (actions_.setScreenFilter) item.backColor = StateColor(actions_.setScreenFilter());
             break;
+        case 10:  // "Options...", after the Latency and Recording sub-menus
+            if (actions_.spawnSettingsWindow) actions_.spawnSettingsWindow();
+            break;
         default:  // the other sub-menus' own entries
             break;
     }
@@ -208,7 +214,8 @@ void Menus::subMenu_Palette_ButtonClick(ToolStripItem& item) {
 
 void Menus::menu_Audio_ButtonClick(ToolStripItem& item) {
     const int position = menu_Audio->IndexOf(&item);
-    if (position >= kFirstChannelEntry && position < kFirstChannelEntry + kChannels) {
+    // The console's channels, then a cartridge chip's while there is one.
+    if (position >= kFirstChannelEntry) {
         item.backColor = StateColor(actions_.toggleOneChannel(position - kFirstChannelEntry));
         return;
     }
@@ -224,6 +231,19 @@ void Menus::menu_Audio_ButtonClick(ToolStripItem& item) {
             break;
         default:
             break;
+    }
+}
+
+void Menus::ShowChannels(const std::vector<std::string>& names, const std::vector<bool>& muted) {
+    const size_t first = size_t(kFirstChannelEntry + kChannels);
+    const auto& entries = menu_Audio->DropDownItems();
+    bool same = entries.size() == first + names.size();
+    for (size_t i = 0; same && i < names.size(); ++i) same = entries[first + i]->text == "Disable " + names[i];
+    if (same) return;
+    menu_Audio->Truncate(first);
+    for (size_t i = 0; i < names.size(); ++i) {
+        ToolStripItem* entry = menu_Audio->Add("Disable " + names[i]);
+        if (i < muted.size() && muted[i]) entry->backColor = StateColor(true);
     }
 }
 

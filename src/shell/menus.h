@@ -4,6 +4,9 @@
 // LightSkyBlue on or chosen, White off. No entry is coloured at start.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "shell/actions.h"
 #include "shell/platform/toolkit.h"
 
@@ -39,6 +42,11 @@ struct Menus {
     void subMenu_Recording_ButtonClick(Platform::ToolStripItem& item);
     // The pacing entries coloured by what is chosen now.
     void ShowPacingChoices();
+
+    // AUDIO's channel entries for the channels there are now: the console's
+    // five, then the cartridge sound chip's (`names`, from channel 5 on),
+    // coloured by `muted`. Nothing changes when they already match.
+    void ShowChannels(const std::vector<std::string>& names, const std::vector<bool>& muted);
 
     // A viewer closed by its own window's close box: its entry turns White.
     void ViewerClosedByWindow(int viewer);

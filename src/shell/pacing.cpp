@@ -112,3 +112,30 @@ std::string LatencyFigure() {
 }
 
 }  // namespace Shell
+
+namespace Shell {
+
+namespace {
+void Reapply() {
+    if (activePacer) ApplyPacing(*activePacer, activeRenderer, activeWindow);
+}
+}  // namespace
+
+void ChooseSync(Pacer::Sync sync) {
+    settings.sync = sync;
+    Reapply();
+}
+
+void ChooseLatency(int milliseconds) {
+    if (milliseconds < 20 || milliseconds > 85) return;
+    settings.latency = milliseconds;
+    Reapply();
+}
+
+void ChooseRunAhead(int frames) {
+    if (frames < 0 || frames > 4) return;
+    settings.runAhead = frames;
+    Reapply();
+}
+
+}  // namespace Shell

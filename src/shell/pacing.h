@@ -44,3 +44,11 @@ std::string LatencyFigure();
 bool ToggleLatencyFigure();
 
 }  // namespace Shell
+
+namespace Shell {
+// The same choices as the Latency menu's entries, by value (the options
+// window's lists): each puts the settings into effect at once.
+void ChooseSync(Pacer::Sync sync);
+void ChooseLatency(int milliseconds);
+void ChooseRunAhead(int frames);
+}  // namespace Shell

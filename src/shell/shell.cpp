@@ -2,9 +2,12 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
+#include "core/cart/cartridge.h"
 #include "emulator/comforts.h"
 #include "emulator/resources.h"
 #include "shell/emulator_api.h"
@@ -17,6 +20,8 @@
 #include "shell/platform/density.h"
 #include "shell/platform/file_dialog.h"
 #include "shell/platform/ui.h"
+#include "shell/preferences.h"
+#include "shell/settings_window.h"
 #include "version.h"
 
 namespace Shell {
@@ -32,7 +37,7 @@ std::vector<Platform::Rect> displayBounds;
 namespace {
 std::unique_ptr<Menus> menuForm;
 std::unique_ptr<OptionsWindow> optionForm;
-std::string lastFolder;
+std::unique_ptr<SettingsWindow> settingsForm;
 float density = 1.0f;
 Pacer pacer;
 PassKeys passKeys;
@@ -42,12 +47,78 @@ QuilScreen& Viewer(int viewer) { return viewer == 0 ? ntScreen : ptScreen; }
 void FillShellOperations(Actions& a) {
     a.openROM = [] { OpenROM(); };
     a.spawnOptionsWindow = [] { optionForm->SpawnOptionsWindow(); };
+    a.spawnSettingsWindow = [] { settingsForm->Show(); };
+    a.pacingChanged = [] {
+        Prefs().sync = Pacing().sync;
+        Prefs().latency = Pacing().latency;
+        Prefs().runAhead = Pacing().runAhead;
+        SavePreferences();
+    };
     a.closeEmulator = [] { CloseEmulator(); };
     a.adjustGameWindow = [] { AdjustGameWindow(); };
     a.setScreenFilter = [] { return SetScreenFilter(); };
     a.viewerOpen = [](int v) { return Viewer(v).window != nullptr; };
     a.spawnViewer = [](int v) { Viewer(v).Spawn(); };
     a.destroyViewer = [](int v) { Viewer(v).Destroy(); };
+}
+
+// The window's place and size while not fullscreen or maximised: what the
+// settings file keeps at the end.
+Platform::Rect windowedPlace;
+// Which of the program's windows has the keyboard (0: none), and whether the
+// game was paused because the program lost it.
+uint32_t focusedWindow = 0;
+bool hadFocus = false;
+bool pausedForFocus = false;
+
+void NoteWindowPlace() {
+    if (!mainScreen.window || IsFullscreen()) return;
+    if (SDL_GetWindowFlags(mainScreen.window) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
+    SDL_GetWindowPosition(mainScreen.window, &windowedPlace.x, &windowedPlace.y);
+    SDL_GetWindowSize(mainScreen.window, &windowedPlace.w, &windowedPlace.h);
+}
+
+// The remembered size and place, where they still fit a display; else
+// `fallback` (its size kept when the place no longer is on any display).
+Platform::Rect RememberedWindow(Platform::Rect fallback) {
+    const Preferences& p = Prefs();
+    if (p.windowW <= 0 || p.windowH <= 0) return fallback;
+    Platform::Rect at{p.windowX, p.windowY, p.windowW, p.windowH};
+    bool onDisplay = false;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect d{0, 0, 0, 0};
+        if (SDL_GetDisplayBounds(i, &d) != 0) continue;
+        at.w = std::min(at.w, d.w);
+        at.h = std::min(at.h, d.h);
+        // Its title bar's corner must be on the display to be reached.
+        onDisplay = onDisplay || (at.x >= d.x && at.x < d.x + d.w - 32 && at.y >= d.y && at.y < d.y + d.h - 32);
+    }
+    if (!onDisplay) {
+        at.x = fallback.x;
+        at.y = fallback.y;
+    }
+    return at;
+}
+
+// Pause when the program loses the keyboard (an option); the pause it made
+// ends when it comes back, one the player made stays.
+void FollowFocus() {
+    const bool focused = focusedWindow != 0;
+    if (focused == hadFocus) return;
+    hadFocus = focused;
+    if (!focused && Prefs().pauseOnFocusLoss && Emulator::IsLoaded() && !Emulator::IsPlayerPaused()) {
+        Emulator::PlayerPause();
+        pausedForFocus = true;
+    } else if (focused && pausedForFocus) {
+        pausedForFocus = false;
+        if (Emulator::IsLoaded() && Emulator::IsPlayerPaused()) Emulator::PlayerPause();
+    }
+}
+
+void NoteFocus(const SDL_Event& e) {
+    if (e.type != SDL_WINDOWEVENT) return;
+    if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focusedWindow = e.window.windowID;
+    else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && focusedWindow == e.window.windowID) focusedWindow = 0;
 }
 
 int StripHeight() { return Platform::UI::Scaled(float(Layout::kStripHeight)); }
@@ -58,17 +129,42 @@ void DrawControls() {
     SDL_GetWindowSize(mainScreen.window, &w, &h);
     Platform::UI::DrawToolStrip(menuForm->toolStrip, float(w));
     if (Platform::Form* form = optionForm->Form()) Platform::UI::DrawForm(*form, "options");
+    Platform::UI::DrawTabbedForm(settingsForm->Form(), "settings");
+}
+
+// The title names the game while one is in.
+void FollowGameTitle() {
+    if (!mainScreen.window) return;
+    const std::string title =
+        Emulator::IsLoaded() ? mainScreen.name + "  -  " + Cartridge::GetGameName() : mainScreen.name;
+    if (title != SDL_GetWindowTitle(mainScreen.window)) SDL_SetWindowTitle(mainScreen.window, title.c_str());
+}
+
+// AUDIO's entries follow the cartridge: a chip's channels while its game is in.
+void FollowSoundChip() {
+    std::vector<std::string> names;
+    std::vector<bool> muted;
+    if (Emulator::IsLoaded()) {
+        for (int i = APU::kChannelCount; i < APU::ChannelCountNow(); ++i) {
+            names.push_back(APU::ChannelName(i));
+            muted.push_back(APU::ChannelMuted(i));
+        }
+    }
+    menuForm->ShowChannels(names, muted);
 }
 }  // namespace
 
 Menus& MainMenus() { return *menuForm; }
 OptionsWindow& Options() { return *optionForm; }
+SettingsWindow& Settings() { return *settingsForm; }
 
 void SetupWinForms() {
     Actions& actions = CurrentActions();
     FillShellOperations(actions);
     menuForm = std::make_unique<Menus>(actions);
     optionForm = std::make_unique<OptionsWindow>(actions);
+    settingsForm = std::make_unique<SettingsWindow>();
+    settingsForm->pacingChanged = [] { menuForm->ShowPacingChoices(); };
     optionForm->onClosed = [] { inputScreen.Destroy(); };
     mainScreen.name = Emulator::GetEmulatorTitle();
 }
@@ -89,7 +185,9 @@ bool SpawnMainWindow() {
     const int w = int(float(Layout::kStartClientWidth) * density);
     const int h = int(float(Layout::kStartClientHeight - Layout::kStripHeight) * density) +
                   int(float(Layout::kStripHeight) * density + 0.5f);
-    mainScreen.window = SDL_CreateWindow(mainScreen.name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+    // The size and place it had when the program last ended, if those are known.
+    const Platform::Rect at = RememberedWindow({SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h});
+    mainScreen.window = SDL_CreateWindow(mainScreen.name.c_str(), at.x, at.y, at.w, at.h,
                                          SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     mainScreen.renderer =
         SDL_CreateRenderer(mainScreen.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -125,15 +223,13 @@ void AdjustGameWindow() {
     const bool free = Emulator::IsNonIntegerScalingAllowed();
     const int strip = StripHeight();
     const Platform::Rect rect = Layout::PlacePicture(w, h, strip, free);
-    Platform::Compositor::SetPicture(rect, Layout::PictureScale(w, h, strip, free));
+    const float scale = Layout::PictureScale(w, h, strip, free);
+    Platform::Compositor::SetPicture(rect, scale);
+    Emulator::SetScanlineScale(int32_t(std::lround(scale)));
 }
 
-bool SetScreenFilter() {
-    const bool on = Emulator::ToggleScreenFilter();
-    // SDL knows "linear", not "bilinear" (which it would read as nearest).
-    SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, on ? "linear" : "nearest", SDL_HINT_OVERRIDE);
-    return on;
-}
+// The game picture's textures are smoothed or not; text stays sharp.
+bool SetScreenFilter() { return Emulator::ToggleScreenFilter(); }
 
 void DetectMonitors() {
     const int n = SDL_GetNumVideoDisplays();
@@ -213,6 +309,7 @@ std::string OpenDialog() {
     Platform::OpenDialogRequest request;
     request.title = "Select a ROM";
     request.filters = {{"NES ROM Files", "*.nes"}, {"NSF Music Files", "*.nsf *.nsfe"}, {" Any File", "*.*"}};
+    std::string& lastFolder = Prefs().lastFolder;
     request.initialFolder = lastFolder.empty() ? Platform::HomeFolder() : lastFolder;
 
     Platform::DialogHost host;
@@ -231,6 +328,7 @@ std::string OpenDialog() {
             }
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) AdjustGameWindow();
             if (e.type == SDL_DROPFILE) SDL_free(e.drop.file);
+            NoteFocus(e);
             // Escape cancels when it is let go: still held, the game would take
             // it as a fresh press once the loop runs again (and eject or quit).
             if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && e.key.keysym.scancode == SDL_SCANCODE_ESCAPE &&
@@ -250,7 +348,10 @@ std::string OpenDialog() {
     host.present = [] { Platform::Compositor::Present(); };
     std::string folder;
     std::string chosen = Platform::ShowOpenDialog(request, host, &folder);
-    if (!folder.empty()) lastFolder = folder;
+    if (!folder.empty() && folder != lastFolder) {
+        lastFolder = folder;
+        SavePreferences();
+    }
     // Clicks on the strip behind the dialog are not for later.
     Platform::DiscardPending();
     return chosen;
@@ -272,7 +373,7 @@ void OpenROMPath(const std::string& path) {
     if (openingROM || path.empty() || !MayRead(path)) return;
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::absolute(path, ec).parent_path();
-    if (!ec && std::filesystem::is_directory(folder, ec)) lastFolder = folder.string();
+    if (!ec && std::filesystem::is_directory(folder, ec)) Prefs().lastFolder = folder.string();
     Emulator::RunGame(path.c_str());
 }
 
@@ -287,6 +388,11 @@ void NoteKeyEvent(const SDL_Event& e) {
     if (Platform::UI::MenuOpen()) {
         passKeys.Consume(e.key.keysym.scancode);
         if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) Platform::UI::CloseMenus();
+    } else if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE && IsFullscreen() && !Joypad::IsRecordingInput()) {
+        // Fullscreen is left with Escape, as players expect; it ejects
+        // nothing then (a recording takes Escape as its cancel instead).
+        passKeys.Consume(SDL_SCANCODE_ESCAPE);
+        ToggleFullscreen();
     }
 }
 
@@ -306,6 +412,7 @@ int ProcessWindowEvents() {
     while (SDL_PollEvent(&e)) {
         Platform::UI::ProcessEvent(e, mainScreen.id);
         NoteKeyEvent(e);
+        NoteFocus(e);
         Joypad::HandleJoystickEvent(e);
         if (IsFullscreenKey(e)) {
             // The window's command: its Enter is no button, and nothing to record.
@@ -326,6 +433,9 @@ int ProcessWindowEvents() {
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && e.window.windowID == mainScreen.id) {
                     AdjustGameWindow();
+                    NoteWindowPlace();
+                } else if (e.window.event == SDL_WINDOWEVENT_MOVED && e.window.windowID == mainScreen.id) {
+                    NoteWindowPlace();
                 } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
                     if (e.window.windowID == mainScreen.id) {
                         CloseEmulator();
@@ -344,7 +454,10 @@ int ProcessWindowEvents() {
                 break;
         }
     }
+    FollowFocus();
     if (!runEmulator || !Platform::UI::Active()) return 0;
+    FollowSoundChip();
+    FollowGameTitle();
     // The controls' frame: clicks are queued while drawing and their handlers
     // run right after, still inside this step.
     Platform::UI::BeginFrame();
@@ -394,7 +507,15 @@ void RunEmulator() {
 
 int Run(const StartOptions& options) {
     if (!options.dataFolder.empty()) Emulator::SetDataFolder(options.dataFolder);
-    Pacing() = options.pacing;
+    // The remembered options, unless the command line says otherwise.
+    Emulator::SetDirectories();
+    LoadPreferences(Emulator::GetConfigPath() + kSettingsFileName);
+    PacingSettings pacing = options.pacing;
+    if (!(options.pacingGiven & StartOptions::kGivenSync)) pacing.sync = Prefs().sync;
+    if (!(options.pacingGiven & StartOptions::kGivenLatency)) pacing.latency = Prefs().latency;
+    if (!(options.pacingGiven & StartOptions::kGivenRunAhead)) pacing.runAhead = Prefs().runAhead;
+    Pacing() = pacing;
+    ApplyPreferences();
     SetupWinForms();
     if (!SpawnMainWindow()) {
         std::fprintf(stderr, "quillmoth: cannot open the window: %s\n", SDL_GetError());
@@ -408,7 +529,16 @@ int Run(const StartOptions& options) {
     DetectMonitors();
     Joypad::SetupConfig();
     if (!options.romPath.empty()) OpenROMPath(options.romPath);
+    NoteWindowPlace();
     RunEmulator();
+    if (windowedPlace.w > 0 && windowedPlace.h > 0) {
+        Preferences& p = Prefs();
+        p.windowX = windowedPlace.x;
+        p.windowY = windowedPlace.y;
+        p.windowW = windowedPlace.w;
+        p.windowH = windowedPlace.h;
+    }
+    SavePreferences();
     Emulator::SaveBattery();
     Platform::UI::Shutdown();
     SDL_Quit();

@@ -41,11 +41,16 @@ extern std::vector<Platform::Rect> displayBounds;
 // The main window's menus and options window (built by SetupWinForms).
 Menus& MainMenus();
 OptionsWindow& Options();
+class SettingsWindow;
+SettingsWindow& Settings();
 
 struct StartOptions {
     std::string romPath;  // a game to start with, or empty
     std::string dataFolder;  // where the program's folders go; empty: the working directory
     PacingSettings pacing;   // --refresh, --sync, --latency, --run-ahead, --log-frames
+    // Which of them the command line gave (the rest come from the settings file).
+    static constexpr unsigned kGivenSync = 1, kGivenLatency = 2, kGivenRunAhead = 4;
+    unsigned pacingGiven = 0;
 };
 
 // The whole program: builds the window, sets the emulator up, runs the loop.

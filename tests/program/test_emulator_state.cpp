@@ -102,14 +102,15 @@ TEST_F(EmulatorState, FailedLoadsShowTheErrorPictureUntilALoadSucceeds) {
         EXPECT_FALSE(Emulator::IsLoaded());
     }
 
-    // Unsupported board: only the picture, no message.
+    // Unsupported board: the picture, and the board's number.
     Emulator::GetMessage()->timer = 0;
     std::string odd = WriteCountingRom("odd board.nes", 200);
     EXPECT_FALSE(Emulator::RunGame(odd.c_str()));
     EXPECT_TRUE(Emulator::displayError);
-    EXPECT_EQ(MessageTimer(), 0);
+    EXPECT_EQ(MessageText(), "BOARD 200 IS NOT SUPPORTED");
 
     // Eject has nothing to stop: the picture stays, nothing is shown.
+    Emulator::GetMessage()->timer = 0;
     Emulator::Eject();
     EXPECT_TRUE(Emulator::displayError);
     EXPECT_EQ(MessageTimer(), 0);
@@ -207,7 +208,7 @@ TEST_F(EmulatorState, SaveAndLoadWithoutAFileChangeNothing) {
     int counter = FrameCounter();
     Emulator::Load();
     EXPECT_EQ(FrameCounter(), counter);
-    EXPECT_EQ(MessageText(), "LOAD FAILED");
+    EXPECT_EQ(MessageText(), "SLOT 0 IS EMPTY");
     // Without a save folder nothing can be written, and the user is told.
     std::filesystem::remove_all(Emulator::GetSavePath());
     Emulator::Save();

@@ -44,13 +44,44 @@ TEST_F(Screen, ScanlinesDoubleThePictureAndMaskEveryOtherRow) {
         }
 }
 
+// One even band per console line at every whole-number scale, and the
+// picture's mean brightness kept near the original.
+TEST_F(Screen, ScanlinesGiveEveryLineOneBandAtAnyScale) {
+    std::vector<uint32_t> frame(256 * 240);
+    for (size_t i = 0; i < frame.size(); i++) frame[i] = 0x00808080u;  // mid grey
+    for (int scale : {2, 3, 4, 5, 8}) {
+        std::vector<uint32_t> out;
+        Emulator::CreateScaledScanlines(frame.data(), scale, out);
+        ASSERT_EQ(out.size(), size_t(256 * 240 * scale));
+        double sum = 0;
+        for (int row = 0; row < 240 * scale; row++) {
+            const uint32_t p = out[size_t(row) * 256 + 17];
+            const bool dark = row % scale == scale - 1;
+            EXPECT_EQ(p & 0xFF, dark ? 0x59u : out[0] & 0xFF) << "scale " << scale << " row " << row;
+            if (dark) {
+                EXPECT_LT(p & 0xFF, 0x80u);
+            }
+            sum += double(p & 0xFF);
+        }
+        const double mean = sum / (240.0 * scale) / 128.0;
+        EXPECT_GT(mean, 0.9) << "scale " << scale;
+        EXPECT_LT(mean, 1.05) << "scale " << scale;
+    }
+    // Bright colours are not pushed past white.
+    std::vector<uint32_t> white(256 * 240, 0x00FFFFFFu), out;
+    Emulator::CreateScaledScanlines(white.data(), 3, out);
+    EXPECT_EQ(out[0] & 0xFFFFFF, 0xFFFFFFu);
+}
+
 TEST_F(Screen, EachFrameRefreshesOnlyTheTextureInUse) {
     std::string rom = WriteCountingRom();
     ASSERT_TRUE(Emulator::RunGame(rom.c_str()));
     auto isFiltered = [](uint32_t seen, uint32_t colour) {
-        // The 512 x 480 picture is scaled into the 256 x 240 area: each
+        // The scanline picture is scaled into the 256 x 240 area: each
         // logical pixel is one of its rows, lit or darkened.
-        return seen == colour || seen == (colour & 0x3F3F3Fu);
+        std::vector<uint32_t> frame(256 * 240, colour), out;
+        Emulator::CreateScaledScanlines(frame.data(), Emulator::ScanlineScale(), out);
+        return seen != colour && (seen == (out[0] & 0xFFFFFFu) || seen == (out.back() & 0xFFFFFFu));
     };
     ASSERT_TRUE(Emulator::ToggleDrawScanlines());
     ShowUniformFrame(0x00C0C0C0);

@@ -81,3 +81,28 @@ TEST_F(ShellFullscreen, OnlyAltEnterSwitches) {
 }
 
 }  // namespace
+
+namespace {
+
+// Escape leaves fullscreen and does nothing else; in a window it ejects, and
+// with no game it quits, as before.
+TEST_F(ShellFullscreen, EscapeLeavesFullscreenWithoutEjecting) {
+    using namespace shell_window;
+    PushDrop(Demo().string());
+    Passes(2);
+    ASSERT_TRUE(Emulator::IsLoaded());
+    PushAltEnter();
+    Passes(2);
+    ASSERT_TRUE(Shell::IsFullscreen());
+    PushTap(SDL_SCANCODE_ESCAPE);
+    Passes(3);
+    EXPECT_FALSE(Shell::IsFullscreen());
+    EXPECT_TRUE(Emulator::IsLoaded());
+    EXPECT_FALSE(Emulator::ToExit());
+    PushTap(SDL_SCANCODE_ESCAPE);
+    Passes(2);
+    EXPECT_FALSE(Emulator::IsLoaded());
+    EXPECT_FALSE(Emulator::ToExit());
+}
+
+}  // namespace

@@ -126,18 +126,25 @@ TEST_F(ShellProgram, OptionsWindowOpensOnceFromInput) {
 TEST_F(ShellProgram, DebugDisplayEntrySwitchesTextureFiltering) {
     Shell::Menus& menus = Shell::MainMenus();
     Platform::ToolStripItem& filter = *menus.menu_Options->At(5);
+    auto mode = [](SDL_Texture* t) {
+        SDL_ScaleMode m = SDL_ScaleModeBest;
+        SDL_GetTextureScaleMode(t, &m);
+        return m;
+    };
+    ASSERT_NE(Emulator::gameTexture, nullptr);
+    EXPECT_EQ(mode(Emulator::gameTexture), SDL_ScaleModeNearest);
     menus.toolStrip.Click(filter);
-    EXPECT_STREQ(SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY), "linear");
     EXPECT_EQ(filter.backColor, std::optional<Platform::Color>(Platform::Colors::LightSkyBlue));
-    // Textures made from now on are filtered.
+    // The game picture is smoothed, with or without scanlines; the text over
+    // it (textures made from now on) stays sharp.
+    EXPECT_EQ(mode(Emulator::gameTexture), SDL_ScaleModeLinear);
+    EXPECT_EQ(mode(Emulator::filteredTexture), SDL_ScaleModeLinear);
     SDL_Texture* t = SDL_CreateTexture(Shell::mainScreen.renderer, SDL_PIXELFORMAT_ARGB8888,
                                        SDL_TEXTUREACCESS_STREAMING, 4, 4);
-    SDL_ScaleMode mode = SDL_ScaleModeNearest;
-    SDL_GetTextureScaleMode(t, &mode);
-    EXPECT_EQ(mode, SDL_ScaleModeLinear);
+    EXPECT_EQ(mode(t), SDL_ScaleModeNearest);
     SDL_DestroyTexture(t);
     menus.toolStrip.Click(filter);
-    EXPECT_STREQ(SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY), "nearest");
+    EXPECT_EQ(mode(Emulator::gameTexture), SDL_ScaleModeNearest);
     EXPECT_EQ(filter.backColor, std::optional<Platform::Color>(Platform::Colors::White));
 }
 
@@ -197,13 +204,13 @@ TEST_F(ShellProgram, ClicksOnTheDrawnControlsReachTheirHandlers) {
     ClickAt(debugDisplay.bounds);
     Pass();
     Pass();
-    EXPECT_STREQ(SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY), "linear");
+    EXPECT_TRUE(Emulator::bEnableFiltering);
     EXPECT_EQ(debugDisplay.backColor, std::optional<Platform::Color>(Platform::Colors::LightSkyBlue));
     // The menu stays open; a second click switches it back.
     ClickAt(debugDisplay.bounds);
     Pass();
     Pass();
-    EXPECT_STREQ(SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY), "nearest");
+    EXPECT_FALSE(Emulator::bEnableFiltering);
     EXPECT_EQ(debugDisplay.backColor, std::optional<Platform::Color>(Platform::Colors::White));
 }
 

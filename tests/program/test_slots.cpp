@@ -59,12 +59,12 @@ TEST_F(SaveSlots, EachSlotSavesAndLoadsItsOwnFile) {
         EXPECT_EQ(FrameCounter(), saved[n]) << "slot " << n;
     }
 
-    // A slot never saved has no file: the load fails and the game stays.
+    // A slot never saved has no file: it says the slot is empty, the game stays.
     std::filesystem::remove(base + ".4.quilsav");
     Emulator::SetSaveSlot(4);
     const int before = FrameCounter();
     Press(KEY_F9);
-    EXPECT_EQ(MessageText(), "LOAD FAILED");
+    EXPECT_EQ(MessageText(), "SLOT 4 IS EMPTY");
     EXPECT_EQ(FrameCounter(), before);
 }
 

@@ -66,7 +66,8 @@ TEST_F(BatteryFile, BoardsWithWritablePrgRamKeepAllOfIt) {
         uint8_t ramBanks;
         size_t size;
     } cases[] = {
-        {0, 0x02, 0, 0},       // board 0 has no PRG RAM
+        {0, 0x02, 0, 8192},    // board 0 with the battery bit: 8 KB at $6000
+        {0, 0x00, 0, 0},       // without it, none
         {2, 0x02, 0, 0},       // nor do the other simple boards
         {9, 0x02, 0, 0},       // board 9 neither
         {4, 0x00, 0, 0},       // no battery bit: no file

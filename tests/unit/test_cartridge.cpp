@@ -124,6 +124,17 @@ TEST(Mapper, SimpleBoards) {
         CPU::WriteMemory(0x6000, 9);
         EXPECT_EQ(CPU::ReadMemory(0x6000), 0);
     }
+    {  // board 0 whose header has the battery bit: 8 KB of RAM at $6000-$7FFF
+        Rom rom(1, 1, 0, 0x02);
+        PowerOn(rom);
+        CPU::WriteMemory(0x6000, 9);
+        CPU::WriteMemory(0x7FFF, 0xA5);
+        EXPECT_EQ(CPU::ReadMemory(0x6000), 9);
+        EXPECT_EQ(CPU::ReadMemory(0x7FFF), 0xA5);
+        const uint8_t rom8000 = CPU::ReadMemory(0x8000);
+        CPU::WriteMemory(0x8000, uint8_t(rom8000 + 1));  // still ROM, no register
+        EXPECT_EQ(CPU::ReadMemory(0x8000), rom8000);
+    }
     {  // board 2, 128 KB: three bank bits, last bank fixed
         Rom rom(8, 0, 2);
         PowerOn(rom);

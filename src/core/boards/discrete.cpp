@@ -22,6 +22,11 @@ Mapper0::Mapper0(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds) 
     MapCHR(8, 0, 0);
 }
 
+uint8_t Mapper0::write8(uint16_t address, uint8_t val) {
+    if (header.battery && hasWorkRam && address >= 0x6000 && address < 0x8000) prgRam[address - 0x6000] = val;
+    return val;
+}
+
 // ---- board 2: switchable 16 KB at $8000, last bank fixed at $C000 -----------
 
 namespace {

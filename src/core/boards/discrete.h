@@ -46,11 +46,16 @@
 // $8000-$FFFF (board 0 has none); writes below $8000 do nothing, so their
 // PRG RAM stays all zero.
 
-// Board 0: no fields.
+// Board 0: no fields. A cartridge whose header sets the battery bit has 8 KB
+// of battery-backed RAM at $6000-$7FFF (homebrew on NROM boards with a WRAM
+// chip keeps its saves there); without the bit that range keeps ignoring
+// writes, as the plain NROM board does.
 class Mapper0 : public Mapper {
 public:
     static constexpr BoardNeeds kNeeds = kDiscreteBoardNeeds;
     explicit Mapper0(std::vector<uint8_t> image);
+    uint8_t write8(uint16_t address, uint8_t val) override;
+    std::span<uint8_t> BatteryRam() override { return header.battery ? std::span<uint8_t>(prgRam) : std::span<uint8_t>(); }
 };
 
 // Board 2: regs 0 the PRG bank, 1 the header's mirroring (0-1).

@@ -14,6 +14,10 @@ ToolStripItem* ToolStripItem::Add(std::unique_ptr<ToolStripItem> item) {
 
 ToolStripItem* ToolStripItem::Add(const std::string& text_) { return Add(std::make_unique<ToolStripItem>(text_)); }
 
+void ToolStripItem::Truncate(size_t count) {
+    if (count < items_.size()) items_.resize(count);
+}
+
 int ToolStripItem::IndexOf(const ToolStripItem* item) const {
     for (size_t i = 0; i < items_.size(); ++i)
         if (items_[i].get() == item) return int(i);
@@ -77,5 +81,13 @@ void DispatchPending() {
 size_t PendingCount() { return Pending().size(); }
 
 void DiscardPending() { Pending().clear(); }
+
+SettingRow* TabbedForm::Row(const std::string& tab, const std::string& row) {
+    for (SettingsTab& t : tabs)
+        if (t.name == tab)
+            for (SettingRow& r : t.rows)
+                if (r.text == row) return &r;
+    return nullptr;
+}
 
 }  // namespace Platform

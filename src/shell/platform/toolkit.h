@@ -54,6 +54,8 @@ public:
 
     ToolStripItem* Add(std::unique_ptr<ToolStripItem> item);
     ToolStripItem* Add(const std::string& text);
+    // Removes the drop-down items from position `count` on (none queued for a click may go).
+    void Truncate(size_t count);
     const std::vector<std::unique_ptr<ToolStripItem>>& DropDownItems() const { return items_; }
     ToolStripItem* At(size_t i) const { return i < items_.size() ? items_[i].get() : nullptr; }
     // Position of `item` among this menu's drop-down items, -1 if not one of them.
@@ -144,6 +146,29 @@ public:
 
 private:
     bool disposed_ = false;
+};
+
+// A window of settings in tabs: each tab a column of rows, a row a check box
+// (no choices) or a list of choices. `get` gives the state to show (0/1, or
+// the choice's index), `set` is raised with the new one, between frames.
+struct SettingRow {
+    std::string text;
+    std::vector<std::string> choices;
+    std::function<int()> get;
+    std::function<void(int)> set;
+    Rect bounds;  // its box where it was last drawn, in window pixels
+};
+struct SettingsTab {
+    std::string name;
+    std::vector<SettingRow> rows;
+};
+struct TabbedForm {
+    std::string text;
+    int32_t width = 380, height = 300;  // outer size
+    bool visible = false;
+    std::vector<SettingsTab> tabs;
+    // The row by tab and text, or null.
+    SettingRow* Row(const std::string& tab, const std::string& row);
 };
 
 // Runs every click queued while the interface was drawn (see above).

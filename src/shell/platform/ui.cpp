@@ -345,4 +345,57 @@ void DrawForm(Form& form, const char* id) {
     if (!open) QueueClick([&form] { form.Close(); });
 }
 
+void DrawTabbedForm(TabbedForm& form, const char* id) {
+    if (!form.visible) return;
+    const std::string title = form.text + "###" + id;
+    const float height = float(Scaled(float(form.height)));
+    ImGui::SetNextWindowSize(ImVec2(float(Scaled(float(form.width))), height));
+    const float room = ImGui::GetIO().DisplaySize.y - height;
+    const float top = std::max(float(Scaled(32)), std::min(float(Scaled(64)), room));
+    ImGui::SetNextWindowPos(ImVec2(float(Scaled(72)), top), ImGuiCond_Appearing);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0.97f, 0.97f, 0.97f, 1));
+    ImGui::PushStyleColor(ImGuiCol_TitleBg, ImVec4(0.94f, 0.94f, 0.94f, 1));
+    ImGui::PushStyleColor(ImGuiCol_TitleBgActive, ImVec4(1, 1, 1, 1));
+    bool open = true;
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                                   ImGuiWindowFlags_NoSavedSettings;
+    if (ImGui::Begin(title.c_str(), &open, flags) && ImGui::BeginTabBar("##tabs")) {
+        for (SettingsTab& tab : form.tabs) {
+            if (!ImGui::BeginTabItem(tab.name.c_str())) continue;
+            for (size_t i = 0; i < tab.rows.size(); ++i) {
+                SettingRow& row = tab.rows[i];
+                ImGui::PushID(int(i));
+                const int now = row.get ? row.get() : 0;
+                {
+                    const ImVec2 p = ImGui::GetCursorScreenPos();
+                    const float w = row.choices.empty() ? ImGui::GetFrameHeight() : float(Scaled(200));
+                    row.bounds = Rect{int32_t(p.x), int32_t(p.y), int32_t(w), int32_t(ImGui::GetFrameHeight())};
+                }
+                if (row.choices.empty()) {
+                    bool on = now != 0;
+                    if (ImGui::Checkbox(row.text.c_str(), &on))
+                        QueueClick([&row, on] { if (row.set) row.set(on ? 1 : 0); });
+                } else {
+                    const char* shown = now >= 0 && size_t(now) < row.choices.size() ? row.choices[size_t(now)].c_str() : "";
+                    ImGui::SetNextItemWidth(float(Scaled(200)));
+                    if (ImGui::BeginCombo(row.text.c_str(), shown)) {
+                        for (size_t c = 0; c < row.choices.size(); ++c) {
+                            const int choice = int(c);
+                            if (ImGui::Selectable(row.choices[c].c_str(), choice == now))
+                                QueueClick([&row, choice] { if (row.set) row.set(choice); });
+                        }
+                        ImGui::EndCombo();
+                    }
+                }
+                ImGui::PopID();
+            }
+            ImGui::EndTabItem();
+        }
+        ImGui::EndTabBar();
+    }
+    ImGui::End();
+    ImGui::PopStyleColor(3);
+    if (!open) form.visible = false;
+}
+
 }  // namespace Platform::UI

@@ -41,6 +41,10 @@ void CloseMenus();
 // A form as a fixed-size window with a close box (the options window).
 void DrawForm(Form& form, const char* id);
 
+// A tabbed settings window with a close box; `open` becomes false when it is
+// closed (the state of each row is read every frame).
+void DrawTabbedForm(TabbedForm& form, const char* id);
+
 // The font file the controls use: the first usable copy of the program's
 // "Sans.ttf" in the resources' search order, or the system's DejaVu Sans;
 // empty when none is usable (ImGui's own font is used).

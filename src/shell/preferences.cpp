@@ -1,0 +1,177 @@
+#include "shell/preferences.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iterator>
+
+#include "emulator/file_io.h"
+#include "emulator/settings_file.h"
+
+namespace Shell {
+
+namespace {
+
+Preferences prefs;
+Files::SettingsFile file;
+std::vector<std::string> notes;
+
+constexpr const char* kFilterWords[] = {"console", "two-corner", "flat"};
+
+bool ParseInt(const std::string& text, int least, int most, int& out) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < least || v > most) return false;
+    out = int(v);
+    return true;
+}
+
+bool ParseBool(const std::string& text, bool& out) {
+    if (text == "on" || text == "true" || text == "1" || text == "yes") return out = true, true;
+    if (text == "off" || text == "false" || text == "0" || text == "no") return out = false, true;
+    return false;
+}
+
+std::string Word(bool on) { return on ? "on" : "off"; }
+
+// One key of the file: how its value is read into the settings and written
+// out of them. `read` returns false for a value it does not take.
+struct Key {
+    std::string name;
+    std::function<bool(const std::string&)> read;
+    std::function<std::string()> write;
+};
+
+std::vector<Key> MakeKeys() {
+    std::vector<Key> keys;
+    auto flag = [&keys](const char* name, bool Preferences::*field) {
+        keys.push_back({name, [field](const std::string& v) { return ParseBool(v, prefs.*field); },
+                        [field] { return Word(prefs.*field); }});
+    };
+    auto number = [&keys](const char* name, int Preferences::*field, int least, int most) {
+        keys.push_back({name, [=](const std::string& v) { return ParseInt(v, least, most, prefs.*field); },
+                        [field] { return std::to_string(prefs.*field); }});
+    };
+    flag("console_timing", &Preferences::consoleTiming);
+    flag("pause_on_focus_loss", &Preferences::pauseOnFocusLoss);
+    keys.push_back({"output_filter",
+                    [](const std::string& v) {
+                        for (int i = 0; i < int(std::size(kFilterWords)); ++i)
+                            if (v == kFilterWords[i]) return prefs.outputFilter = i, true;
+                        return false;
+                    },
+                    [] { return std::string(OutputFilterWord(prefs.outputFilter)); }});
+    keys.push_back({"sync",
+                    [](const std::string& v) {
+                        if (v != "display" && v != "sound") return false;
+                        prefs.sync = v == "sound" ? Pacer::Sync::SOUND : Pacer::Sync::DISPLAY;
+                        return true;
+                    },
+                    [] { return std::string(prefs.sync == Pacer::Sync::SOUND ? "sound" : "display"); }});
+    number("sound_latency", &Preferences::latency, 20, 85);
+    number("run_ahead", &Preferences::runAhead, 0, 4);
+    number("turbo_rate", &Preferences::turboRate, 2, 30);
+    number("window_x", &Preferences::windowX, -100000, 100000);
+    number("window_y", &Preferences::windowY, -100000, 100000);
+    number("window_width", &Preferences::windowW, 64, 100000);
+    number("window_height", &Preferences::windowH, 64, 100000);
+    keys.push_back({"last_folder",
+                    [](const std::string& v) {
+                        if (v.empty() || v[0] != '/') return false;
+                        prefs.lastFolder = v;
+                        return true;
+                    },
+                    [] { return prefs.lastFolder; }});
+    for (int i = 0; i < Preferences::kRecentGames; ++i) {
+        keys.push_back({"recent_" + std::to_string(i + 1),
+                        [i](const std::string& v) {
+                            if (v.empty() || v[0] != '/') return false;
+                            if (prefs.recentGames.size() < size_t(i)) return false;  // a gap: keep the order
+                            prefs.recentGames.resize(size_t(i));
+                            prefs.recentGames.push_back(v);
+                            return true;
+                        },
+                        [i] { return size_t(i) < prefs.recentGames.size() ? prefs.recentGames[size_t(i)] : ""; }});
+    }
+    return keys;
+}
+
+const std::vector<Key>& Keys() {
+    static const std::vector<Key> keys = MakeKeys();
+    return keys;
+}
+
+// What each key held when read or last written (by our formatting).
+std::vector<std::string> written;
+
+void Note(const std::string& text) {
+    notes.push_back(text);
+    std::fprintf(stderr, "quillmoth: %s: %s\n", kSettingsFileName, text.c_str());
+}
+
+}  // namespace
+
+Preferences& Prefs() { return prefs; }
+const std::vector<std::string>& PreferenceNotes() { return notes; }
+
+const char* OutputFilterWord(int filter) {
+    return filter >= 0 && filter < int(std::size(kFilterWords)) ? kFilterWords[filter] : kFilterWords[0];
+}
+
+void LoadPreferences(const std::string& path) {
+    prefs = Preferences();
+    notes.clear();
+    file.Load(path);
+    for (const std::string& n : file.Notes()) Note(n);
+    for (const std::string& name : file.Keys()) {
+        bool known = false;
+        for (const Key& k : Keys()) known = known || k.name == name;
+        if (!known) Note("unknown key '" + name + "' (ignored)");
+    }
+    written.clear();
+    for (const Key& k : Keys()) {
+        const std::optional<std::string> value = file.Get(k.name);
+        if (value && !value->empty() && !k.read(*value)) Note("bad value '" + *value + "' for " + k.name + " (ignored)");
+        // A key absent from the file, or whose line is bad, is written only
+        // once its setting differs from what was taken.
+        written.push_back(k.write());
+    }
+}
+
+bool SavePreferences() {
+    if (!file.Writable() || file.Path().empty()) return false;
+    const std::vector<Key>& keys = Keys();
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const std::string now = keys[i].write();
+        if (now == written[i]) continue;
+        if (now.empty()) file.Remove(keys[i].name);
+        else file.Set(keys[i].name, now);
+    }
+    if (!file.Save()) {
+        std::fprintf(stderr, "quillmoth: %s\n", Files::FailureMessage("cannot write " + file.Path()).c_str());
+        return false;
+    }
+    for (size_t i = 0; i < keys.size(); ++i) written[i] = keys[i].write();
+    return true;
+}
+
+void NoteRecentGame(const std::string& path) {
+    std::error_code ec;
+    const std::string full = std::filesystem::absolute(path, ec).lexically_normal().string();
+    if (ec || full.empty()) return;
+    ForgetRecentGame(full);
+    prefs.recentGames.insert(prefs.recentGames.begin(), full);
+    if (prefs.recentGames.size() > size_t(Preferences::kRecentGames))
+        prefs.recentGames.resize(size_t(Preferences::kRecentGames));
+}
+
+void ForgetRecentGame(const std::string& path) {
+    for (size_t i = prefs.recentGames.size(); i-- > 0;)
+        if (prefs.recentGames[i] == path) prefs.recentGames.erase(prefs.recentGames.begin() + std::ptrdiff_t(i));
+}
+
+}  // namespace Shell

@@ -1,0 +1,59 @@
+// What the program remembers between runs, in Config/Settings.cfg (key =
+// value text, apart from the input configuration's file): the options it
+// offers besides the console's own switches, the window's size and place, the
+// file dialog's last folder and the recent games. The console's own switches
+// (speed, colour set, filters, volume) are not kept: they start at their
+// defaults every time.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "shell/pacer.h"
+
+namespace Shell {
+
+struct Preferences {
+    // Emulation.
+    bool consoleTiming = false;
+    bool pauseOnFocusLoss = false;
+    // Sound.
+    int outputFilter = 0;  // APU::SetOutputFilter's numbering
+    Pacer::Sync sync = Pacer::Sync::DISPLAY;
+    int latency = 85;  // milliseconds, 20-85
+    int runAhead = 0;  // 0-4
+    // Controls.
+    int turboRate = 15;  // presses a second, 2-30
+    // The main window (in screen pixels; 0 x 0: never saved) and the dialog.
+    int windowX = 0, windowY = 0, windowW = 0, windowH = 0;
+    std::string lastFolder;
+    // Most recent first, at most kRecentGames.
+    std::vector<std::string> recentGames;
+
+    static constexpr int kRecentGames = 10;
+};
+
+Preferences& Prefs();
+
+// The settings file's name in the configuration folder.
+inline constexpr const char* kSettingsFileName = "Settings.cfg";
+
+// Reads the file into Prefs() (missing: the defaults). Unknown keys and bad
+// values are ignored with a note on standard error and kept in the file.
+void LoadPreferences(const std::string& path);
+// Writes the settings that changed since they were read; a key whose line
+// held a bad value keeps that line until its setting is changed. False when
+// the write failed (said on standard error) or the file is not ours to write.
+bool SavePreferences();
+// The notes of the last LoadPreferences, one line each (for the tests and
+// standard error).
+const std::vector<std::string>& PreferenceNotes();
+
+// The output filter's settings-file words, by APU::SetOutputFilter's numbers.
+const char* OutputFilterWord(int filter);
+
+// A game that started: to the front of the recent games (once).
+void NoteRecentGame(const std::string& path);
+void ForgetRecentGame(const std::string& path);
+
+}  // namespace Shell

@@ -1,0 +1,98 @@
+#include "shell/settings_window.h"
+
+#include <iterator>
+#include <string>
+
+#include "core/apu/apu.h"
+#include "core/cpu/cpu.h"
+#include "shell/pacing.h"
+#include "shell/preferences.h"
+
+namespace Shell {
+
+namespace {
+
+Platform::SettingRow Row(std::string text, std::vector<std::string> choices, std::function<int()> get,
+                         std::function<void(int)> set) {
+    Platform::SettingRow row;
+    row.text = std::move(text);
+    row.choices = std::move(choices);
+    row.get = std::move(get);
+    row.set = std::move(set);
+    return row;
+}
+
+int LatencyIndex() {
+    for (size_t i = 0; i < std::size(kLatencySteps); ++i)
+        if (kLatencySteps[i] == Pacing().latency) return int(i);
+    return -1;
+}
+
+}  // namespace
+
+SettingsWindow::SettingsWindow() {
+    form_.text = "Options";
+    form_.width = 400;
+    form_.height = 220;
+
+    Platform::SettingsTab emulation{"Emulation", {}};
+    emulation.rows.push_back(Row("Console timing", {}, [] { return CPU::consoleTiming ? 1 : 0; },
+                              [](int on) {
+                                  // Handlers run between frames, where the switch may be made.
+                                  CPU::SetConsoleTiming(on != 0);
+                                  Prefs().consoleTiming = on != 0;
+                                  SavePreferences();
+                              }));
+    emulation.rows.push_back(Row("Pause when the window loses the focus", {},
+                              [] { return Prefs().pauseOnFocusLoss ? 1 : 0; },
+                              [](int on) {
+                                  Prefs().pauseOnFocusLoss = on != 0;
+                                  SavePreferences();
+                              }));
+
+    Platform::SettingsTab audio{"Audio", {}};
+    std::vector<std::string> filters;
+    for (int i = 0; APU::OutputFilterName(i)[0] != '\0' && i < 8; ++i) filters.push_back(APU::OutputFilterName(i));
+    audio.rows.push_back(Row("Output filter", filters, [] { return APU::GetOutputFilter(); },
+                          [](int filter) {
+                              APU::SetOutputFilter(filter);
+                              Prefs().outputFilter = APU::GetOutputFilter();
+                              SavePreferences();
+                          }));
+    std::vector<std::string> latencies;
+    for (int ms : kLatencySteps) latencies.push_back(std::to_string(ms) + " ms");
+    audio.rows.push_back(Row("Sound latency", latencies, [] { return LatencyIndex(); },
+                          [this](int i) {
+                              if (i < 0 || size_t(i) >= std::size(kLatencySteps)) return;
+                              ChooseLatency(kLatencySteps[i]);
+                              Prefs().latency = Pacing().latency;
+                              SavePreferences();
+                              if (pacingChanged) pacingChanged();
+                          }));
+    audio.rows.push_back(Row("Sync to", {"Display", "Sound"},
+                          [] { return Pacing().sync == Pacer::Sync::SOUND ? 1 : 0; },
+                          [this](int i) {
+                              ChooseSync(i == 1 ? Pacer::Sync::SOUND : Pacer::Sync::DISPLAY);
+                              Prefs().sync = Pacing().sync;
+                              SavePreferences();
+                              if (pacingChanged) pacingChanged();
+                          }));
+    audio.rows.push_back(Row("Run-ahead", {"0", "1", "2", "3", "4"}, [] { return Pacing().runAhead; },
+                          [this](int i) {
+                              ChooseRunAhead(i);
+                              Prefs().runAhead = Pacing().runAhead;
+                              SavePreferences();
+                              if (pacingChanged) pacingChanged();
+                          }));
+
+    form_.tabs.push_back(std::move(emulation));
+    form_.tabs.push_back(std::move(audio));
+}
+
+void ApplyPreferences() {
+    const Preferences& p = Prefs();
+    CPU::SetConsoleTiming(p.consoleTiming);
+    APU::SetOutputFilter(p.outputFilter);
+}
+
+}  // namespace Shell
