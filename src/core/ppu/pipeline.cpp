@@ -9,6 +9,7 @@
 #include "core/cart/cartridge.h"
 #include "core/cpu/signals.h"
 #include "core/machine/host.h"
+#include "core/ppu/console.h"
 #include "core/ppu/dots.h"
 #include "core/ppu/fast/fast.h"
 #include "core/ppu/fetch.h"
@@ -70,7 +71,9 @@ Scanline GetScanlineType() {
 namespace {
 
 inline void CheckEndCycle(bool preRender) {
-    bool skip = !isEvenFrame && EitherRendering() && preRender;
+    // Console timing decided at dot 338 (DOT_NAME_READ).
+    bool skip = CPU::consoleTiming ? preRender && consoleState.skipLastDot
+                                   : !isEvenFrame && EitherRendering() && preRender;
     if (ppuCycle >= Dots::kLastDot - (skip ? 1 : 0)) {
         if (skip) {
             ppuCycle++;  // the odd frame's pre-render line drops its last dot
@@ -120,7 +123,10 @@ inline void CheckEndCycle(bool preRender) {
             GrabSpritePixels();
             renderAddress = NameTableAddress();
             break;
-        case Dots::DOT_NAME_READ: nameTable = read8(renderAddress); break;
+        case Dots::DOT_NAME_READ:
+            nameTable = read8(renderAddress);
+            if (preRender) consoleState.skipLastDot = !isEvenFrame && EitherRendering();
+            break;
         case Dots::DOT_NAME_ADDRESS:
             renderAddress = NameTableAddress();
             CheckEndCycle(preRender);
@@ -138,8 +144,11 @@ inline void CheckEndCycle(bool preRender) {
         VisibleScanline(scanline == Dots::kPreRenderLine);
     } else if (scanline == Dots::kVBlankLine) {
         if (ppuCycle == Dots::kVBlankDot) {
-            status |= STATUS_VBLANK;
-            if (ctrl & CTRL_NMI) CPU::Set_NMI();
+            if (!consoleState.vblankSuppressed) {
+                status |= STATUS_VBLANK;
+                if (ctrl & CTRL_NMI) CPU::Set_NMI();
+            }
+            consoleState.vblankSuppressed = false;
         }
     } else if (scanline == Dots::kPostRenderLine && ppuCycle == Dots::kFrameEndDot) {
         DrawDebugFrame();
@@ -163,6 +172,12 @@ void Reset() {
     ctrl = mask = status = 0;
     std::memset(ciRAM, 0xFF, sizeof ciRAM);
     std::memset(oamMem, 0, sizeof oamMem);
+    if (CPU::consoleTiming) {
+        std::memcpy(cgRAM, kPowerUpPalette, sizeof cgRAM);
+        consoleState = ConsoleState{};
+        const uint32_t now = uint32_t(CPU::BusCycle());
+        for (uint32_t& driven : consoleState.latchDriven) driven = now;
+    }
     std::memset(pixelBuffer, 0x48, sizeof pixelBuffer);
     Viewer::Reset();
     ScheduleEvents();  // and schedules its first event from here

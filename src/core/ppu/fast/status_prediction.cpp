@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "core/cpu/signals.h"
 #include "core/ppu/dots.h"
 #include "core/ppu/fast/fast.h"
 #include "core/ppu/pixel.h"
@@ -77,6 +78,10 @@ bool StatusSettledOver(int32_t dots) {
         end > Position(Dots::kPreRenderLine, Dots::kSpriteClearDot))
         return false;
     if (pos <= Position(Dots::kVBlankLine, Dots::kVBlankDot) && end >= Position(Dots::kVBlankLine, 0)) return false;
+    // Console timing: a read in the cycle that sets the flag takes the NMI back.
+    if (CPU::consoleTiming && pos <= Position(Dots::kVBlankLine, Dots::kVBlankDot + 3) &&
+        end >= Position(Dots::kVBlankLine, 0))
+        return false;
     const int32_t firstLine = pos / kLineDots - 1, lastLine = std::min((end - 1) / kLineDots - 1, Dots::kLastVisibleLine);
     // Over more than a few lines the dots are worth running now: they would
     // all have to run later anyway, and the look-ahead costs by the line.
