@@ -45,6 +45,7 @@ struct Program {
     Verdict expected;
     const char* why = "";  // why it fails here
     int frames = 1200;      // how long a program that reports on screen runs
+    const char* mode = "";  // the runner's timing option ("--console": console timing)
 };
 
 using enum Report;
@@ -117,6 +118,37 @@ const Program kPrograms[] = {
     {"blargg_apu_2005.07.30/09.reset_timing.nes",         ZeroPageF0,  Passes()},
     {"blargg_apu_2005.07.30/10.len_halt_timing.nes",      ZeroPageF0,  Passes()},
     {"blargg_apu_2005.07.30/11.len_reload_timing.nes",    ZeroPageF0,  Passes()},
+    // console timing (the runner's --console)
+    {"blargg_ppu_tests_2005.09.15b/power_up_palette.nes", ZeroPageF0, Passes(), "", 1200, "--console"},
+    {"blargg_ppu_tests_2005.09.15b/vbl_clear_time.nes",   ZeroPageF0, Passes(), "", 1200, "--console"},
+    {"blargg_ppu_tests_2005.09.15b/vram_access.nes",      ZeroPageF0, Passes(), "", 1200, "--console"},
+    {"blargg_ppu_tests_2005.09.15b/palette_ram.nes",      ZeroPageF0, Passes(), "", 1200, "--console"},
+    {"blargg_ppu_tests_2005.09.15b/sprite_ram.nes",       ZeroPageF0, Passes(), "", 1200, "--console"},
+    {"vbl_nmi_timing/1.frame_basics.nes",                 ZeroPageF8, Passes(), "", 1200, "--console"},
+    {"vbl_nmi_timing/2.vbl_timing.nes",                   ZeroPageF8, Passes(), "", 1200, "--console"},
+    {"vbl_nmi_timing/3.even_odd_frames.nes",              ZeroPageF8, Passes(), "", 1200, "--console"},
+    {"vbl_nmi_timing/4.vbl_clear_timing.nes",             ZeroPageF8, Passes(), "", 1200, "--console"},
+    {"vbl_nmi_timing/5.nmi_suppression.nes",              ZeroPageF8, Passes(), "", 1200, "--console"},
+    {"vbl_nmi_timing/6.nmi_disable.nes",                  ZeroPageF8, Passes(), "", 1200, "--console"},
+    {"vbl_nmi_timing/7.nmi_timing.nes",                   ZeroPageF8, Passes(), "", 1200, "--console"},
+    {"sprite_overflow_tests/1.Basics.nes",                ZeroPageF8, Passes(), "", 1200, "--console"},
+    {"sprite_overflow_tests/2.Details.nes",               ZeroPageF8, Passes(), "", 1200, "--console"},
+    {"sprite_overflow_tests/3.Timing.nes",                ZeroPageF8, Passes(), "", 1200, "--console"},
+    {"sprite_overflow_tests/4.Obscure.nes",               ZeroPageF8, Passes(), "", 1200, "--console"},
+    {"sprite_overflow_tests/5.Emulator.nes",              ZeroPageF8, Passes(), "", 1200, "--console"},
+    {"ppu_vbl_nmi/rom_singles/01-vbl_basics.nes",         Screen,     Passes(), "", 1200, "--console"},
+    {"ppu_vbl_nmi/rom_singles/02-vbl_set_time.nes",       Screen,     Passes(), "", 1200, "--console"},
+    {"ppu_vbl_nmi/rom_singles/03-vbl_clear_time.nes",     Screen,     Passes(), "", 1200, "--console"},
+    {"ppu_vbl_nmi/rom_singles/04-nmi_control.nes",        Screen,     Passes(), "", 1200, "--console"},
+    {"ppu_vbl_nmi/rom_singles/05-nmi_timing.nes",         Screen,     Passes(), "", 1200, "--console"},
+    {"ppu_vbl_nmi/rom_singles/06-suppression.nes",        Screen,     Passes(), "", 1200, "--console"},
+    {"ppu_vbl_nmi/rom_singles/07-nmi_on_timing.nes",      Screen,     Passes(), "", 1200, "--console"},
+    {"ppu_vbl_nmi/rom_singles/08-nmi_off_timing.nes",     Screen,     Passes(), "", 1200, "--console"},
+    {"ppu_vbl_nmi/rom_singles/09-even_odd_frames.nes",    Screen,     Passes(), "", 1200, "--console"},
+    {"ppu_vbl_nmi/rom_singles/10-even_odd_timing.nes",    Screen,     Passes(), "", 1200, "--console"},
+    {"ppu_open_bus/ppu_open_bus.nes",                     Screen,     Passes(), "", 1200, "--console"},
+    {"oam_read/oam_read.nes",                             Screen,     Passes(), "", 1200, "--console"},
+    {"oam_stress/oam_stress.nes",                         Screen,     Passes(), "", 2400, "--console"},
 };
 // clang-format on
 
@@ -152,6 +184,7 @@ std::string CaseName(const ::testing::TestParamInfo<Program>& info) {
         if (std::string(c) == ".nes") break;
         name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
     }
+    if (*info.param.mode) name += "__console";
     const Verdict& v = info.param.expected;
     if (v.passes) return name + "__passes";
     if (v.text) return name + "__fails";
@@ -164,6 +197,7 @@ void PrintTo(const Program& p, std::ostream* os) {
     if (p.expected.text) *os << " showing \"" << p.expected.text << "\"";
     else if (!p.expected.passes) *os << " with code " << p.expected.code;
     if (*p.why) *os << " (" << p.why << ")";
+    if (*p.mode) *os << " with " << p.mode;
 }
 
 // The fields compared of a trace line: PC, instruction bytes, A X Y P SP, cycles.
@@ -223,14 +257,17 @@ protected:
         EXPECT_NE(r.output.find(text), std::string::npos) << "expected \"" << text << "\"\n" << r.output;
     }
 
+    // The runner's options for this case's timing, before the rest.
+    static std::string Mode() { return std::string(GetParam().mode) + (*GetParam().mode ? " " : ""); }
+
     void ExpectStatus(const std::string& rom, const Verdict& v) {
-        const RunResult r = RunRunner("--test " + Quote(rom));
+        const RunResult r = RunRunner(Mode() + "--test " + Quote(rom));
         EXPECT_EQ(r.exitCode, v.passes ? 0 : 1) << r.output;
         if (v.text) ExpectText(r, v.text);
     }
 
     void ExpectScreen(const std::string& rom, const Verdict& v, int frames) {
-        const RunResult r = RunRunner("--frames " + std::to_string(frames) + " --screen-text " + Quote(rom));
+        const RunResult r = RunRunner(Mode() + "--frames " + std::to_string(frames) + " --screen-text " + Quote(rom));
         ExpectText(r, v.text ? v.text : v.passes ? "Passed" : "Failed");
     }
 
@@ -238,7 +275,7 @@ protected:
     // plenty for each to finish.
     void ExpectZeroPage(const std::string& rom, int address, const Verdict& v) {
         const std::string ram = Scratch(".ram");
-        const RunResult r = RunRunner("--frames 900 --ram " + Quote(ram) + " " + Quote(rom));
+        const RunResult r = RunRunner(Mode() + "--frames 900 --ram " + Quote(ram) + " " + Quote(rom));
         ASSERT_EQ(r.exitCode, 0) << r.output;
         const std::vector<uint8_t> bytes = ReadAll(ram);
         ASSERT_EQ(bytes.size(), 2048u);

@@ -34,9 +34,23 @@ int32_t paletteCacheSet = -1;
 
 namespace {
 
+// Console timing: each colour emphasis bit of the mask register (red, green,
+// blue) darkens the other two channels to some 82% of their level.
+uint32_t Emphasize(uint32_t rgb, unsigned bits) {
+    uint32_t out = 0;
+    for (unsigned channel = 0; channel < 3; channel++) {  // red, green, blue
+        uint32_t level = (rgb >> (16 - 8 * channel)) & 0xFF;
+        for (unsigned b = 0; b < 3; b++)
+            if ((bits >> b & 1) && b != channel) level = level * 209 / 256;
+        out |= level << (16 - 8 * channel);
+    }
+    return out | (rgb & 0xFF000000);
+}
+
 inline void RefreshPaletteEntry(const uint32_t* table, int c) {
     const uint8_t colour = GetPalette(uint16_t(0x3F00 + c));
     paletteCache[c] = table[colour > 63 ? 63 : colour];  // as Palette::GetColor
+    if (CPU::consoleTiming && (mask & MASK_EMPHASIS)) paletteCache[c] = Emphasize(paletteCache[c], mask >> 5);
 }
 
 }  // namespace

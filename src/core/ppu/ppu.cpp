@@ -110,6 +110,7 @@ void IncrementVRam() {
 }
 
 void ReadStatusConsole() {
+    SetDueOverflow();
     DriveLatch(status, 0xE0);
     FadedLatch();
     if (scanline == Dots::kVBlankLine) {
@@ -173,7 +174,13 @@ uint8_t WriteMemory(uint16_t address, uint8_t val) {
         case 1: {
             // Of the mask bits only greyscale changes the colours; a colour
             // set chosen since the last refresh is taken up here too.
-            const bool greyscaleChanged = (mask ^ val) & MASK_GREYSCALE;
+            const bool greyscaleChanged =
+                (mask ^ val) & (CPU::consoleTiming ? MASK_GREYSCALE | MASK_EMPHASIS : MASK_GREYSCALE);
+            if (CPU::consoleTiming) {
+                // The evaluation stops with rendering: an overflow not yet found never is.
+                SetDueOverflow();
+                if (!(val & kRenderingEnables)) consoleState.overflowDot = -1;
+            }
             mask = val;
             if (greyscaleChanged || paletteCacheSet != Palette::palette) RefreshPaletteCache();
             break;
