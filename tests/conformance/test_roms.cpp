@@ -169,6 +169,34 @@ const Program kPrograms[] = {
     Console("blargg_ppu_tests_2005.09.15b/vbl_clear_time.nes",   ZeroPageF0,  Passes()),
     Console("blargg_apu_2005.07.30/08.irq_timing.nes",           ZeroPageF0,  Passes()),
     Console("blargg_apu_2005.07.30/09.reset_timing.nes",         ZeroPageF0,  Passes()),
+    Console("blargg_ppu_tests_2005.09.15b/power_up_palette.nes", ZeroPageF0, Passes()),
+    Console("blargg_ppu_tests_2005.09.15b/vram_access.nes", ZeroPageF0, Passes()),
+    Console("blargg_ppu_tests_2005.09.15b/palette_ram.nes", ZeroPageF0, Passes()),
+    Console("blargg_ppu_tests_2005.09.15b/sprite_ram.nes", ZeroPageF0, Passes()),
+    Console("vbl_nmi_timing/1.frame_basics.nes", ZeroPageF8, Passes()),
+    Console("vbl_nmi_timing/2.vbl_timing.nes", ZeroPageF8, Passes()),
+    Console("vbl_nmi_timing/3.even_odd_frames.nes", ZeroPageF8, Passes()),
+    Console("vbl_nmi_timing/4.vbl_clear_timing.nes", ZeroPageF8, Passes()),
+    Console("vbl_nmi_timing/5.nmi_suppression.nes", ZeroPageF8, Passes()),
+    Console("vbl_nmi_timing/6.nmi_disable.nes", ZeroPageF8, Passes()),
+    Console("sprite_overflow_tests/1.Basics.nes", ZeroPageF8, Passes()),
+    Console("sprite_overflow_tests/2.Details.nes", ZeroPageF8, Passes()),
+    Console("sprite_overflow_tests/3.Timing.nes", ZeroPageF8, Passes()),
+    Console("sprite_overflow_tests/4.Obscure.nes", ZeroPageF8, Passes()),
+    Console("sprite_overflow_tests/5.Emulator.nes", ZeroPageF8, Passes()),
+    Console("ppu_vbl_nmi/rom_singles/01-vbl_basics.nes", Screen, Passes()),
+    Console("ppu_vbl_nmi/rom_singles/02-vbl_set_time.nes", Screen, Passes()),
+    Console("ppu_vbl_nmi/rom_singles/03-vbl_clear_time.nes", Screen, Passes()),
+    Console("ppu_vbl_nmi/rom_singles/04-nmi_control.nes", Screen, Passes()),
+    Console("ppu_vbl_nmi/rom_singles/05-nmi_timing.nes", Screen, Passes()),
+    Console("ppu_vbl_nmi/rom_singles/06-suppression.nes", Screen, Passes()),
+    Console("ppu_vbl_nmi/rom_singles/07-nmi_on_timing.nes", Screen, Passes()),
+    Console("ppu_vbl_nmi/rom_singles/08-nmi_off_timing.nes", Screen, Passes()),
+    Console("ppu_vbl_nmi/rom_singles/09-even_odd_frames.nes", Screen, Passes()),
+    Console("ppu_vbl_nmi/rom_singles/10-even_odd_timing.nes", Screen, Passes()),
+    Console("ppu_open_bus/ppu_open_bus.nes", Screen, Passes()),
+    Console("oam_read/oam_read.nes", Screen, Passes()),
+    Console("oam_stress/oam_stress.nes", Screen, Passes(), "", nullptr, 2400),
 };
 // clang-format on
 
@@ -216,6 +244,7 @@ void PrintTo(const Program& p, std::ostream* os) {
     if (p.expected.text) *os << " showing \"" << p.expected.text << "\"";
     else if (!p.expected.passes) *os << " with code " << p.expected.code;
     if (*p.why) *os << " (" << p.why << ")";
+    if (p.console) *os << " in console timing";
 }
 
 // The fields compared of a trace line: PC, instruction bytes, A X Y P SP, cycles.
@@ -278,6 +307,8 @@ protected:
     static void ExpectText(const RunResult& r, const char* text) {
         EXPECT_NE(r.output.find(text), std::string::npos) << "expected \"" << text << "\"\n" << r.output;
     }
+
+    // The runner's options for this case's timing, before the rest.
 
     void ExpectStatus(const std::string& rom, const Verdict& v) {
         const RunResult r = RunRunner(Run("--test " + Quote(rom)));

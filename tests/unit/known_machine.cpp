@@ -11,6 +11,7 @@
 #include "core/cpu/cpu.h"
 #include "core/machine/host.h"
 #include "core/machine/joypad.h"
+#include "core/ppu/console.h"
 #include "core/ppu/palette.h"
 #include "core/ppu/ppu.h"
 #include "unit/helpers.h"
@@ -50,6 +51,8 @@ void StartFromKnownMachine() {
     blank.mirrorMode = PPU::mirrorMode;
     PPU::LoadSaveData(blank);
     PPU::ciRAMDisabled = false;
+    CPU::SetConsoleTiming(false);
+    PPU::sixteenSprites = false;
     Console::PowerOn();
 }
 

@@ -60,7 +60,7 @@
 //           before it existed) loads unchecked. Written in state files
 //           only: a rewind slot is of the running game by construction.
 //
-//   "CONS"  console timing's state (cpu/console/record.cpp has its 20
+//   "CONS"  console timing's state (cpu/console/record.cpp has its 56
 //           bytes): written, as a required section, exactly when the state
 //           is made in console timing; a load switches to the timing the
 //           state was made in (no section: the design's).

@@ -26,6 +26,7 @@ inline constexpr int32_t kPaletteDot = 0;        // palette cache refresh (frame
 inline constexpr int32_t kSpriteClearDot = 1;    // secondary sprites cleared; pre-render status clear
 inline constexpr int32_t kFirstPixelDot = 2;     // 2-255: pixel x = dot - 2 and a tile fetch step
 inline constexpr int32_t kLastFetchPixelDot = 255;
+inline constexpr int32_t kFirstEvaluationDot = 65;  // console timing: the sprite evaluation reads OAM from here
 inline constexpr int32_t kLastTileDot = 250;       // 250-257: the last tile of the line
 inline constexpr int32_t kVertScrollDot = 256;   // pixel, high pattern byte, fine/coarse Y step
 inline constexpr int32_t kSpriteEvalDot = 257;   // sprite evaluation, last pixel, reload, horizontal copy

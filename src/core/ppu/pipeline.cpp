@@ -9,6 +9,7 @@
 #include "core/cart/cartridge.h"
 #include "core/cpu/signals.h"
 #include "core/machine/host.h"
+#include "core/ppu/console.h"
 #include "core/ppu/dots.h"
 #include "core/ppu/fast/fast.h"
 #include "core/ppu/fetch.h"
@@ -33,9 +34,23 @@ int32_t paletteCacheSet = -1;
 
 namespace {
 
+// Console timing: each colour emphasis bit of the mask register (red, green,
+// blue) darkens the other two channels to some 82% of their level.
+uint32_t Emphasize(uint32_t rgb, unsigned bits) {
+    uint32_t out = 0;
+    for (unsigned channel = 0; channel < 3; channel++) {  // red, green, blue
+        uint32_t level = (rgb >> (16 - 8 * channel)) & 0xFF;
+        for (unsigned b = 0; b < 3; b++)
+            if ((bits >> b & 1) && b != channel) level = level * 209 / 256;
+        out |= level << (16 - 8 * channel);
+    }
+    return out | (rgb & 0xFF000000);
+}
+
 inline void RefreshPaletteEntry(const uint32_t* table, int c) {
     const uint8_t colour = GetPalette(uint16_t(0x3F00 + c));
     paletteCache[c] = table[colour > 63 ? 63 : colour];  // as Palette::GetColor
+    if (CPU::consoleTiming && (mask & MASK_EMPHASIS)) paletteCache[c] = Emphasize(paletteCache[c], mask >> 5);
 }
 
 }  // namespace
@@ -70,7 +85,9 @@ Scanline GetScanlineType() {
 namespace {
 
 inline void CheckEndCycle(bool preRender) {
-    bool skip = !isEvenFrame && EitherRendering() && preRender;
+    // Console timing decided at dot 338 (DOT_NAME_READ).
+    bool skip = CPU::consoleTiming ? preRender && consoleState.skipLastDot
+                                   : !isEvenFrame && EitherRendering() && preRender;
     if (ppuCycle >= Dots::kLastDot - (skip ? 1 : 0)) {
         if (skip) {
             ppuCycle++;  // the odd frame's pre-render line drops its last dot
@@ -120,7 +137,10 @@ inline void CheckEndCycle(bool preRender) {
             GrabSpritePixels();
             renderAddress = NameTableAddress();
             break;
-        case Dots::DOT_NAME_READ: nameTable = read8(renderAddress); break;
+        case Dots::DOT_NAME_READ:
+            nameTable = read8(renderAddress);
+            if (preRender) consoleState.skipLastDot = !isEvenFrame && EitherRendering();
+            break;
         case Dots::DOT_NAME_ADDRESS:
             renderAddress = NameTableAddress();
             CheckEndCycle(preRender);
@@ -138,8 +158,11 @@ inline void CheckEndCycle(bool preRender) {
         VisibleScanline(scanline == Dots::kPreRenderLine);
     } else if (scanline == Dots::kVBlankLine) {
         if (ppuCycle == Dots::kVBlankDot) {
-            status |= STATUS_VBLANK;
-            if (ctrl & CTRL_NMI) CPU::Set_NMI();
+            if (!consoleState.vblankSuppressed) {
+                status |= STATUS_VBLANK;
+                if (ctrl & CTRL_NMI) CPU::Set_NMI();
+            }
+            consoleState.vblankSuppressed = false;
         }
     } else if (scanline == Dots::kPostRenderLine && ppuCycle == Dots::kFrameEndDot) {
         DrawDebugFrame();
@@ -163,6 +186,12 @@ void Reset() {
     ctrl = mask = status = 0;
     std::memset(ciRAM, 0xFF, sizeof ciRAM);
     std::memset(oamMem, 0, sizeof oamMem);
+    if (CPU::consoleTiming) {
+        std::memcpy(cgRAM, kPowerUpPalette, sizeof cgRAM);
+        consoleState = ConsoleState{};
+        const uint32_t now = uint32_t(CPU::BusCycle());
+        for (uint32_t& driven : consoleState.latchDriven) driven = now;
+    }
     std::memset(pixelBuffer, 0x48, sizeof pixelBuffer);
     Viewer::Reset();
     ScheduleEvents();  // and schedules its first event from here

@@ -7,8 +7,10 @@
 #include "core/cart/cartridge.h"
 #include "core/cpu/signals.h"
 #include "core/machine/host.h"
-#include "core/ppu/palette.h"
+#include "core/ppu/console.h"
 #include "core/ppu/dots.h"
+#include "core/ppu/fetch.h"
+#include "core/ppu/palette.h"
 #include "core/ppu/fast/fast.h"
 #include "core/ppu/pixel.h"
 
@@ -23,10 +25,37 @@ uint8_t cgRAM[32];
 int32_t mirrorMode;
 bool ciRAMDisabled;
 
+ConsoleState consoleState;
+bool sixteenSprites = false;
+
 namespace {
 bool memLatch;
 uint8_t memBuffer;
 uint8_t memRes;
+
+// ---- console timing: the register latch ------------------------------------
+
+// Drives the latch bits in `bits` with `value` (a write drives all eight).
+void DriveLatch(uint8_t value, uint8_t bits) {
+    memRes = uint8_t((memRes & ~bits) | (value & bits));
+    const uint32_t now = uint32_t(CPU::BusCycle());
+    for (int b = 0; b < 8; b++)
+        if (bits >> b & 1) consoleState.latchDriven[b] = now;
+}
+
+// The latch as it reads now: bits not driven for kLatchDecayCycles have faded.
+uint8_t FadedLatch() {
+    const uint32_t now = uint32_t(CPU::BusCycle());
+    for (int b = 0; b < 8; b++)
+        if ((memRes >> b & 1) && now - consoleState.latchDriven[b] > uint32_t(kLatchDecayCycles))
+            memRes = uint8_t(memRes & ~(1u << b));
+    return memRes;
+}
+
+// Where the access falls: the cycle's first two dots have run, one is to come.
+bool InVBlankSetCycle() {
+    return scanline == Dots::kVBlankLine && ppuCycle > Dots::kVBlankDot && ppuCycle <= Dots::kVBlankDot + 2;
+}
 }  // namespace
 
 // ---- CPU side ----------------------------------------------------------------
@@ -34,7 +63,15 @@ uint8_t memRes;
 namespace {
 
 void WriteCtrl(uint8_t val) {
-    if (!(ctrl & CTRL_NMI) && (val & CTRL_NMI) && (status & STATUS_VBLANK)) CPU::Set_NMI();
+    if (CPU::consoleTiming) {
+        // The NMI output is the flag and the enable together; the CPU samples
+        // it at the end of the cycle, after this cycle's last dot.
+        const bool clearsNow = scanline == Dots::kPreRenderLine && ppuCycle == Dots::kSpriteClearDot;
+        if (!(ctrl & CTRL_NMI) && (val & CTRL_NMI) && (status & STATUS_VBLANK) && !clearsNow) CPU::Set_NMI();
+        if ((ctrl & CTRL_NMI) && !(val & CTRL_NMI) && InVBlankSetCycle()) CPU::Clear_NMI();
+    } else if (!(ctrl & CTRL_NMI) && (val & CTRL_NMI) && (status & STATUS_VBLANK)) {
+        CPU::Set_NMI();
+    }
     ctrl = val;
     tempAddr.setNameTableSelect(val & 3);
 }
@@ -61,11 +98,33 @@ void WriteAddr(uint8_t val) {
 }
 
 void IncrementVRam() {
+    // During rendering the access collides with the fetches: v takes the
+    // coarse X and the Y step of the fetch pipeline.
+    if (CPU::consoleTiming && EitherRendering() && scanline <= Dots::kLastVisibleLine) {
+        HorScroll();
+        VertScroll();
+        return;
+    }
     uint32_t step = ctrl & CTRL_INCREMENT ? 32 : 1;
     vRamAddr.addr = (vRamAddr.addr & 0x4000) | ((vRamAddr.addr + step) & 0x3FFF);
 }
 
+void ReadStatusConsole() {
+    SetDueOverflow();
+    DriveLatch(status, 0xE0);
+    FadedLatch();
+    if (scanline == Dots::kVBlankLine) {
+        // One dot before the flag: it reads clear and stays clear this frame.
+        if (ppuCycle == Dots::kVBlankDot) consoleState.vblankSuppressed = true;
+        // In the cycle that set it: the CPU has not sampled the NMI yet.
+        if (InVBlankSetCycle() && (status & STATUS_VBLANK)) CPU::Clear_NMI();
+    }
+    status &= uint8_t(~STATUS_VBLANK);
+    memLatch = false;
+}
+
 void ReadStatus() {
+    if (CPU::consoleTiming) return ReadStatusConsole();
     memRes = uint8_t((memRes & 0x1F) | status);
     // Read as vertical blank begins (its line, dots 0-1), the flag reads clear.
     if (scanline == Dots::kVBlankLine && (ppuCycle == 0 || ppuCycle == Dots::kVBlankDot)) memRes &= 0x7F;
@@ -73,7 +132,23 @@ void ReadStatus() {
     memLatch = false;
 }
 
+void ReadDataConsole() {
+    const uint16_t a = uint16_t(vRamAddr.addr & 0x3FFF);
+    if (a <= 0x3EFF) {
+        DriveLatch(memBuffer, 0xFF);
+        memBuffer = read8(a);
+    } else {
+        // Palette cells answer on bits 0-5; the buffer takes the nametable
+        // byte below.
+        DriveLatch(GetPalette(a), 0x3F);
+        FadedLatch();
+        memBuffer = read8(uint16_t(a & 0x2FFF));
+    }
+    IncrementVRam();
+}
+
 void ReadData() {
+    if (CPU::consoleTiming) return ReadDataConsole();
     uint16_t a = uint16_t(vRamAddr.addr & 0x3FFF);
     if (a <= 0x3EFF) {
         memRes = memBuffer;
@@ -92,13 +167,20 @@ uint8_t WriteMemory(uint16_t address, uint8_t val) {
     // next event follows the write.
     const bool leaveOwed = WriteLeavesOwedDots(address, val, memLatch);
     if (!leaveOwed) RunOwedDots();
+    if (CPU::consoleTiming) DriveLatch(val, 0xFF);
     memRes = val;
     switch (address & 7) {
         case 0: WriteCtrl(val); break;
         case 1: {
             // Of the mask bits only greyscale changes the colours; a colour
             // set chosen since the last refresh is taken up here too.
-            const bool greyscaleChanged = (mask ^ val) & MASK_GREYSCALE;
+            const bool greyscaleChanged =
+                (mask ^ val) & (CPU::consoleTiming ? MASK_GREYSCALE | MASK_EMPHASIS : MASK_GREYSCALE);
+            if (CPU::consoleTiming) {
+                // The evaluation stops with rendering: an overflow not yet found never is.
+                SetDueOverflow();
+                if (!(val & kRenderingEnables)) consoleState.overflowDot = -1;
+            }
             mask = val;
             if (greyscaleChanged || paletteCacheSet != Palette::palette) RefreshPaletteCache();
             break;
@@ -132,9 +214,14 @@ uint8_t ReadMemory(uint16_t address) {
     CatchUp();
     switch (address & 7) {
         case 2: ReadStatus(); break;
-        case 4: memRes = oamMem[oamAddress]; break;
+        case 4:
+            if (CPU::consoleTiming) DriveLatch(oamMem[oamAddress], 0xFF);
+            else memRes = oamMem[oamAddress];
+            break;
         case 7: ReadData(); break;
-        default: break;
+        default:
+            if (CPU::consoleTiming) FadedLatch();
+            break;
     }
     return memRes;
 }
@@ -185,7 +272,7 @@ void write8(uint16_t address, uint8_t val) {
         ciRAM[GetNameTable(address)] = val;
     } else if (address < 0x4000) {
         const uint8_t cell = PaletteIndex(address);
-        cgRAM[cell] = val;
+        cgRAM[cell] = CPU::consoleTiming ? uint8_t(val & 0x3F) : val;  // the console's cells hold six bits
         RefreshPaletteCell(cell);
     }
 }

@@ -5,6 +5,7 @@
 // - A line shows up to 16 sprites (kSpritesPerLine), not 8, and the overflow
 //   flag is set when the evaluation stores the sixteenth, with none of the
 //   console's false hits and misses.
+// Console timing departs from these where console.h says.
 // - The sprite stage runs at three dots of a rendered line: the secondary
 //   list is cleared at dot 1, the whole evaluation runs at dot 257 from OAM
 //   as it stands then, and all sixteen pattern fetches at dot 321, where the
@@ -29,7 +30,8 @@
 //   -1 to 239 whether rendering is on or not, so pattern reads reach the
 //   board either way; with rendering off every pixel shows the backdrop at
 //   $3F00, also while v points into the palette.
-// - The colour emphasis bits of the mask register are kept and draw nothing.
+// - The colour emphasis bits of the mask register are kept and draw nothing
+//   (console timing draws them).
 // - The board sees a rendered line as one signal at its dot 260
 //   (Cartridge::SignalScanline, while rendering), not as rises of address
 //   line A12.
@@ -59,6 +61,7 @@ enum PPU_MASK : uint8_t {
     MASK_SPRITE_LEFT = 0x04,
     MASK_SHOW_BG = 0x08,
     MASK_SHOW_SPRITES = 0x10,
+    MASK_EMPHASIS = 0xE0,  // red, green, blue (bits 5, 6, 7)
 };
 static_assert(kRenderingEnables == (MASK_SHOW_BG | MASK_SHOW_SPRITES));
 enum PPU_STATUS : uint8_t { STATUS_OVERFLOW = 0x20, STATUS_SPRITE0 = 0x40, STATUS_VBLANK = 0x80 };
@@ -159,6 +162,11 @@ void LoadSaveData(const SaveData& loadedData);
 // Sprites and pixels (sprites.cpp).
 void ClearOAM();
 void EvaluateSprites();
+// Console timing: the dot of line `line` at which the console's evaluation
+// sets the overflow flag, from OAM as it stands, or -1 for none.
+int16_t OverflowDot(int line, int height);
+// Console timing: sets the overflow flag once the PPU has passed its dot.
+void SetDueOverflow();
 // Bit i set when sprite i of OAM covers `line` (0 <= line - Y < height).
 uint64_t SpritesOnLine(int line, int height);
 void GrabSpritePixels();

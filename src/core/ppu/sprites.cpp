@@ -12,8 +12,11 @@
 
 #include "core/cart/cartridge.h"
 #include "core/machine/host.h"
+#include "core/cpu/signals.h"
+#include "core/ppu/console.h"
 #include "core/ppu/palette.h"
 #include "core/ppu/ppu.h"
+#include "core/ppu/dots.h"
 #include "core/ppu/pixel.h"
 
 namespace PPU {
@@ -87,6 +90,32 @@ void RebuildSpriteLine() {
 
 void ClearOAM() {
     for (Sprite& s : secOAM) s = Sprite{0xFF, 0xFF, 0xFF, 64, 0xFF, 0, 0};
+    // Console timing: the evaluation of dots 65-256 will find what OAM holds
+    // now; the overflow flag comes at its dot.
+    if (CPU::consoleTiming) consoleState.overflowDot = OverflowDot(scanline, SpriteHeight());
+}
+
+int16_t OverflowDot(int line, int height) {
+    uint64_t found = SpritesOnLine(line, height);
+    if (std::popcount(found) < 8) return -1;
+    // Each sprite looked at takes two dots, each one copied six more; after
+    // the eighth the search reads OAM one byte further on per sprite (the
+    // byte it takes for Y moves with it), from the sprite after the eighth.
+    for (int i = 0; i < 7; i++) found &= found - 1;
+    int n = __builtin_ctzll(found) + 1;
+    int dot = Dots::kFirstEvaluationDot + 2 * n + 6 * 8;
+    for (int m = 0; n < 64; n++, m = (m + 1) & 3, dot += 2) {
+        if (unsigned(line - oamMem[4 * n + m]) < unsigned(height)) return int16_t(dot);
+    }
+    return -1;
+}
+
+void SetDueOverflow() {
+    if (consoleState.overflowDot >= 0 && ppuCycle > consoleState.overflowDot && scanline >= 0 &&
+        scanline <= Dots::kLastVisibleLine && EitherRendering()) {
+        status |= STATUS_OVERFLOW;
+        consoleState.overflowDot = -1;
+    }
 }
 
 uint64_t SpritesOnLine(int line, int height) {
@@ -118,6 +147,18 @@ void EvaluateSprites() {
     // The sprites that cover the line, stored in OAM order.
     uint64_t found = SpritesOnLine(scanline, SpriteHeight());
     int count = 0;
+    if (CPU::consoleTiming) {
+        // Eight a line (or sixteen, by choice); the overflow flag is the
+        // evaluation's, set at its dot (ClearOAM).
+        SetDueOverflow();
+        consoleState.overflowDot = -1;
+        const int limit = sixteenSprites ? kSpritesPerLine : 8;
+        for (; found && count < limit; found &= found - 1, count++) {
+            const int i = __builtin_ctzll(found);
+            secOAM[count] = Sprite{oamMem[4 * i], oamMem[4 * i + 3], oamMem[4 * i + 1], uint8_t(i), oamMem[4 * i + 2], 0, 0};
+        }
+        return;
+    }
     for (; found; found &= found - 1) {
         const int i = __builtin_ctzll(found);
         Sprite& s = secOAM[count];

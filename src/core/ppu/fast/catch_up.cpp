@@ -23,9 +23,9 @@
 //   poll, as on the exact clock.
 // - A register write that changes nothing the owed dots look at may leave
 //   them owed (WriteLeavesOwedDots): a mask write that changes only the
-//   colour emphasis, which nothing draws; the first $2006 and the second
-//   $2005 write, which set only t and the toggle, while no owed dot copies
-//   t into v.
+//   colour emphasis, which nothing draws in the design's timing; the first
+//   $2006 and the second $2005 write, which set only t and the toggle,
+//   while no owed dot copies t into v.
 // - Owed dots run in bulk: quiet dots by the count, pixel and fetch dots in
 //   tile runs (tile_runs.cpp), every other dot through PPU::Execute. Which
 //   dots are quiet comes from the one table of dots.h that the dot-by-dot
@@ -43,6 +43,7 @@
 #include <algorithm>
 
 #include "core/cart/cartridge.h"
+#include "core/cpu/signals.h"
 #include "core/ppu/dots.h"
 #include "core/ppu/fast/fast.h"
 #include "core/ppu/fast/runs.h"
@@ -84,14 +85,17 @@ bool OwedDotsMayCopyTemp() {
 
 // The writes that leave the owed dots owed:
 // - a mask write that changes only the colour emphasis bits, which nothing
-//   here draws (with the colour set unchanged, so no colours are redone);
+//   here draws in the design's timing (with the colour set unchanged, so no
+//   colours are redone);
 // - the first $2006 and the second $2005 write, which set only the write
 //   toggle and t, while no owed dot copies t into v.
 // Not on a board whose cycle hook runs when the PPU is brought up to date.
 bool WriteLeavesOwedDots(uint16_t address, uint8_t val, bool secondWrite) {
     if (pendingDots <= 0 || (Cartridge::mapper && Cartridge::mapper->CpuSignalWatchesFrameEnd())) return false;
     switch (address & 7) {
-        case 1: return ((mask ^ val) & 0x1F) == 0 && paletteCacheSet == Palette::palette;
+        case 1:
+            // Console timing draws the emphasis bits too.
+            return ((mask ^ val) & (CPU::consoleTiming ? 0xFF : 0x1F)) == 0 && paletteCacheSet == Palette::palette;
         case 5: return secondWrite && !OwedDotsMayCopyTemp();
         case 6: return !secondWrite && !OwedDotsMayCopyTemp();
         default: return false;

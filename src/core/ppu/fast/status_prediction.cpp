@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "core/cpu/signals.h"
+#include "core/ppu/console.h"
 #include "core/ppu/dots.h"
 #include "core/ppu/fast/fast.h"
 #include "core/ppu/pixel.h"
@@ -77,12 +79,23 @@ bool StatusSettledOver(int32_t dots) {
         end > Position(Dots::kPreRenderLine, Dots::kSpriteClearDot))
         return false;
     if (pos <= Position(Dots::kVBlankLine, Dots::kVBlankDot) && end >= Position(Dots::kVBlankLine, 0)) return false;
+    // Console timing: a read in the cycle that sets the flag takes the NMI back.
+    if (CPU::consoleTiming && pos <= Position(Dots::kVBlankLine, Dots::kVBlankDot + 3) &&
+        end >= Position(Dots::kVBlankLine, 0))
+        return false;
     const int32_t firstLine = pos / kLineDots - 1, lastLine = std::min((end - 1) / kLineDots - 1, Dots::kLastVisibleLine);
     // Over more than a few lines the dots are worth running now: they would
     // all have to run later anyway, and the look-ahead costs by the line.
     if (lastLine - firstLine > 3) return false;
+    if (CPU::consoleTiming && !(status & STATUS_OVERFLOW) && consoleState.overflowDot >= 0) return false;
     for (int32_t line = std::max(firstLine, 0); line <= lastLine; line++) {
-        if (!(status & STATUS_OVERFLOW)) {
+        if (CPU::consoleTiming) {
+            // The console's evaluation sets the flag within dots 65-256.
+            const int32_t first = Position(line, Dots::kFirstEvaluationDot);
+            if (!(status & STATUS_OVERFLOW) && pos <= Position(line, Dots::kSpriteEvalDot) && first < end &&
+                OverflowDot(line, SpriteHeight()) >= 0)
+                return false;
+        } else if (!(status & STATUS_OVERFLOW)) {
             const int32_t eval = Position(line, Dots::kSpriteEvalDot);
             if (pos <= eval && eval < end && LineOverflows(line)) return false;
         }

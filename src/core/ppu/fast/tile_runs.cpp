@@ -41,6 +41,7 @@
 #include <cstring>
 
 #include "core/cart/cartridge.h"
+#include "core/ppu/console.h"
 #include "core/ppu/dots.h"
 #include "core/ppu/fast/fast.h"
 #include "core/ppu/fast/runs.h"
@@ -530,6 +531,7 @@ void RunLineEnd() {
     RunFetchSpan(Dots::kLastPrefetchDot + 1 - Dots::kFirstPrefetchDot);
     ppuCycle = Dots::kNameReadDot;
     nameTable = read8(renderAddress);
+    if (preRender) consoleState.skipLastDot = !isEvenFrame && EitherRendering();
     ppuCycle = Dots::kNameAddressDot;
     renderAddress = NameTableAddress();
     if (isEvenFrame || !EitherRendering() || !preRender) {

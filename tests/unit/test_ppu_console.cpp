@@ -1,0 +1,263 @@
+// The picture unit in console timing: the vertical blank races, the
+// console's sprite evaluation and overflow flag, the register latch and its
+// decay, the data port during rendering, palette memory, colour emphasis,
+// and its part of the save state.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/cpu/console/record.h"
+#include "core/cpu/cpu.h"
+#include "core/ppu/console.h"
+#include "core/ppu/dots.h"
+#include "core/ppu/palette.h"
+#include "core/ppu/pixel.h"
+#include "core/ppu/ppu.h"
+#include "unit/helpers.h"
+
+using namespace testing_rom;
+namespace Dots = PPU::Dots;
+
+namespace {
+
+void ConsoleMachine() {
+    CPU::SetConsoleTiming(true);
+    Rom rom(2, 0, 0, 0);  // CHR RAM
+    PowerOn(rom);
+}
+
+// Runs dots until the next dot to run is (line, dot).
+void RunTo(int line, int dot) {
+    do PPU::Execute(); while (!(PPU::scanline == line && PPU::ppuCycle == dot));
+}
+
+void SetAddress(uint16_t a) {
+    PPU::ReadMemory(0x2002);
+    PPU::WriteMemory(0x2006, uint8_t(a >> 8));
+    PPU::WriteMemory(0x2006, uint8_t(a));
+}
+
+void PlaceSprite(int i, uint8_t y) {
+    PPU::oamMem[4 * i] = y;
+    PPU::oamMem[4 * i + 1] = PPU::oamMem[4 * i + 2] = PPU::oamMem[4 * i + 3] = 0;
+}
+
+}  // namespace
+
+// A CPU access falls after two of its cycle's three dots; the NMI input is
+// sampled after the third. `at` is the next dot to run when $2002 is read.
+TEST(PpuConsole, StatusReadsAroundTheVblankEdge) {
+    struct Case {
+        int at;
+        bool readsSet, nmi, flagAfter;
+    };
+    const Case cases[] = {
+        {0, false, true, true},    // two dots early: the flag comes as usual
+        {1, false, false, false},  // one dot early: no flag, no NMI this frame
+        {2, true, false, false},   // in the cycle that set it: the NMI is taken back
+        {3, true, false, false},
+        {4, true, true, false},    // the CPU sampled it a cycle ago
+    };
+    for (const Case& c : cases) {
+        ConsoleMachine();
+        PPU::WriteMemory(0x2000, 0x80);
+        RunTo(Dots::kVBlankLine - 1, 0);
+        CPU::nmiFlag = false;
+        RunTo(Dots::kVBlankLine, c.at);
+        const uint8_t v = PPU::ReadMemory(0x2002);
+        RunTo(Dots::kVBlankLine, 8);
+        EXPECT_EQ((v & 0x80) != 0, c.readsSet) << c.at;
+        EXPECT_EQ(CPU::nmiFlag, c.nmi) << c.at;
+        EXPECT_EQ((PPU::status & 0x80) != 0, c.flagAfter) << c.at;
+    }
+}
+
+TEST(PpuConsole, NmiEnableAndDisableRaceTheFlag) {
+    ConsoleMachine();
+    RunTo(Dots::kVBlankLine, 2);  // the flag set by this cycle's first dots
+    PPU::WriteMemory(0x2000, 0x80);
+    EXPECT_TRUE(CPU::nmiFlag);
+    PPU::WriteMemory(0x2000, 0x00);  // still the same cycle: taken back
+    EXPECT_FALSE(CPU::nmiFlag);
+    // Enabling it as the pre-render line clears the flag with this cycle's last dot.
+    RunTo(Dots::kPreRenderLine, Dots::kSpriteClearDot);
+    PPU::WriteMemory(0x2000, 0x80);
+    EXPECT_FALSE(CPU::nmiFlag);
+}
+
+TEST(PpuConsole, OddFrameDropsADotOnlyWhenRenderingAtDot338) {
+    for (int onAt : {337, 338, 339}) {
+        ConsoleMachine();
+        PPU::isEvenFrame = false;
+        RunTo(Dots::kPreRenderLine, onAt);
+        PPU::WriteMemory(0x2001, 0x08);
+        int dots = 0;
+        while (PPU::scanline != 0) PPU::Execute(), dots++;
+        EXPECT_EQ(dots, Dots::kLineDots - onAt - (onAt <= 338 ? 1 : 0)) << onAt;
+    }
+}
+
+// The evaluation copies eight sprites; after the eighth it reads OAM one
+// byte further on per sprite looked at.
+TEST(PpuConsole, OverflowAsTheEvaluationFindsIt) {
+    struct Case {
+        const char* what;
+        std::vector<int> onLine;   // sprites whose Y puts them on line 95
+        int byteInRange = -1;      // sprite*4+byte whose value also reads as on the line
+        int dot;                   // the dot the flag is set at, -1 none
+    };
+    const Case cases[] = {
+        {"eight", {0, 1, 2, 3, 4, 5, 6, 7}, -1, -1},
+        {"nine", {0, 1, 2, 3, 4, 5, 6, 7, 8}, -1, 65 + 2 * 8 + 48},
+        {"ninth far after the eighth", {0, 1, 2, 3, 4, 5, 6, 7, 40}, -1, 65 + 2 * 40 + 48},
+        {"second byte of the tenth", {0, 1, 2, 3, 4, 5, 6, 7}, 9 * 4 + 1, 65 + 2 * 9 + 48},
+        {"first byte of the tenth is skipped", {0, 1, 2, 3, 4, 5, 6, 7}, 9 * 4 + 0, -1},
+        {"fourth byte of the twelfth", {0, 1, 2, 3, 4, 5, 6, 7}, 11 * 4 + 3, 65 + 2 * 11 + 48},
+    };
+    for (const Case& c : cases) {
+        ConsoleMachine();
+        for (int i = 0; i < 64; i++) PlaceSprite(i, 0xF0);
+        for (int i : c.onLine) PlaceSprite(i, 95);
+        if (c.byteInRange >= 0) PPU::oamMem[c.byteInRange] = 93;
+        EXPECT_EQ(PPU::OverflowDot(95, 8), c.dot) << c.what;
+        // The flag on the running PPU, once its dot has run.
+        PPU::WriteMemory(0x2001, 0x18);
+        RunTo(95, c.dot < 0 ? 250 : c.dot);
+        EXPECT_EQ(PPU::ReadMemory(0x2002) & 0x20, 0) << c.what;
+        RunTo(95, 258);
+        EXPECT_EQ((PPU::ReadMemory(0x2002) & 0x20) != 0, c.dot >= 0) << c.what;
+    }
+}
+
+TEST(PpuConsole, EightSpritesALineUnlessSixteenAreChosen) {
+    for (bool sixteen : {false, true}) {
+        ConsoleMachine();
+        PPU::sixteenSprites = sixteen;
+        for (int i = 0; i < 64; i++) PlaceSprite(i, i < 12 ? 95 : 0xF0);
+        PPU::WriteMemory(0x2001, 0x18);
+        RunTo(100, Dots::kSpriteEvalDot + 1);
+        int slots = 0;
+        for (const PPU::Sprite& s : PPU::secOAM) slots += s.index != 64;
+        EXPECT_EQ(slots, sixteen ? 12 : 8);
+        EXPECT_NE(PPU::status & 0x20, 0);  // the console's flag either way
+    }
+}
+
+TEST(PpuConsole, LatchBitsDecayAndReadsDriveTheirOwnBits) {
+    ConsoleMachine();
+    PPU::WriteMemory(0x2001, 0x00);
+    PPU::WriteMemory(0x2003, 0xFF);
+    EXPECT_EQ(PPU::ReadMemory(0x2000), 0xFF);
+    // A status read drives bits 5-7 only.
+    PPU::status = 0;
+    EXPECT_EQ(PPU::ReadMemory(0x2002), 0x1F);
+    EXPECT_EQ(PPU::ReadMemory(0x2005), 0x1F);
+    CPU::cpuCycle += PPU::kLatchDecayCycles / 2;
+    EXPECT_EQ(PPU::ReadMemory(0x2005), 0x1F);  // not yet
+    CPU::cpuCycle += PPU::kLatchDecayCycles;
+    EXPECT_EQ(PPU::ReadMemory(0x2005), 0x00);  // faded
+    // A palette read drives bits 0-5; 6-7 come from the latch.
+    PPU::WriteMemory(0x2005, 0xC0);
+    SetAddress(0x3F01);
+    PPU::WriteMemory(0x2007, 0xFF);  // kept as six bits
+    SetAddress(0x3F01);
+    PPU::WriteMemory(0x2003, 0x80);
+    EXPECT_EQ(PPU::ReadMemory(0x2007), 0xBF);
+}
+
+TEST(PpuConsole, PaletteReadsBufferTheNametableBelowAndPowerUpHasContents) {
+    ConsoleMachine();
+    EXPECT_EQ(std::memcmp(PPU::cgRAM, PPU::kPowerUpPalette, 32), 0);
+    SetAddress(0x2F05);
+    PPU::WriteMemory(0x2007, 0x5A);
+    SetAddress(0x3F05);
+    PPU::ReadMemory(0x2007);
+    SetAddress(0x2000);
+    EXPECT_EQ(PPU::ReadMemory(0x2007), 0x5A);  // the buffer held $2F05
+}
+
+TEST(PpuConsole, DataPortDuringRenderingStepsCoarseXAndY) {
+    ConsoleMachine();
+    PPU::WriteMemory(0x2001, 0x08);
+    RunTo(50, 100);
+    PPU::vRamAddr.addr = 0x0000 | 3 | (4 << 5) | (2 << 12);  // coarse X 3, coarse Y 4, fine Y 2
+    PPU::ReadMemory(0x2007);
+    EXPECT_EQ(PPU::vRamAddr.coarseX(), 4u);
+    EXPECT_EQ(PPU::vRamAddr.fineY(), 3u);
+    EXPECT_EQ(PPU::vRamAddr.coarseY(), 4u);
+    // In vertical blank it steps by 1 as always.
+    RunTo(245, 0);
+    SetAddress(0x2000);
+    PPU::ReadMemory(0x2007);
+    EXPECT_EQ(PPU::vRamAddr.addr, 0x2001u);
+}
+
+TEST(PpuConsole, EmphasisDimsTheOtherChannelsInEveryColourSet) {
+    Palette::GeneratePalette();
+    for (int set = 0; set < 8; set++) {
+        ConsoleMachine();
+        Palette::SetPalette(Palette::Colorspace(set));
+        PPU::write8(0x3F00, 0x30);  // white or near it in every set
+        PPU::WriteMemory(0x2001, 0x00);
+        const uint32_t plain = PPU::paletteCache[0];
+        PPU::WriteMemory(0x2001, 0x20);  // red
+        const uint32_t red = PPU::paletteCache[0];
+        EXPECT_EQ(red >> 16 & 0xFF, plain >> 16 & 0xFF) << set;
+        if (plain & 0xFF) {
+            EXPECT_LT(red & 0xFF, plain & 0xFF) << set;
+        }
+        if (plain >> 8 & 0xFF) {
+            EXPECT_LT(red >> 8 & 0xFF, plain >> 8 & 0xFF) << set;
+        }
+        PPU::WriteMemory(0x2001, 0xE1);  // all three, with greyscale
+        const uint32_t all = PPU::paletteCache[0];
+        for (int shift : {0, 8, 16})
+            if (plain >> shift & 0xFF) {
+            EXPECT_LT(all >> shift & 0xFF, red >> shift & 0xFF) << set;
+        }
+    }
+    Palette::SetPalette(Palette::NES_COMP);
+    // The design's timing draws no emphasis.
+    CPU::SetConsoleTiming(false);
+    PowerOn(Rom(2, 0, 0, 0));
+    PPU::write8(0x3F00, 0x30);
+    const uint32_t plain = PPU::paletteCache[0];
+    PPU::WriteMemory(0x2001, 0xE0);
+    PPU::WriteMemory(0x2001, 0xE1);
+    PPU::WriteMemory(0x2001, 0xE0);
+    EXPECT_EQ(PPU::paletteCache[0], plain);
+}
+
+TEST(PpuConsole, ItsStateRoundTripsAndTheOlderLayoutStillLoads) {
+    ConsoleMachine();
+    PPU::consoleState.overflowDot = 130;
+    PPU::consoleState.skipLastDot = true;
+    for (int b = 0; b < 8; b++) PPU::consoleState.latchDriven[b] = uint32_t(1000 + b);
+    std::vector<uint8_t> bytes;
+    CPU::ConsoleTiming::SaveState(bytes);
+    ASSERT_EQ(bytes.size(), CPU::ConsoleTiming::kStateSize);
+    std::string reason;
+    ASSERT_TRUE(CPU::ConsoleTiming::CheckState(bytes, reason)) << reason;
+    PPU::consoleState = PPU::ConsoleState{};
+    CPU::ConsoleTiming::LoadState(bytes);
+    EXPECT_EQ(PPU::consoleState.overflowDot, 130);
+    EXPECT_TRUE(PPU::consoleState.skipLastDot);
+    EXPECT_EQ(PPU::consoleState.latchDriven[7], 1007u);
+    // Damage is refused with a reason.
+    std::vector<uint8_t> bad = bytes;
+    bad[23] = 0x02;  // an overflow dot past the end of the line
+    EXPECT_FALSE(CPU::ConsoleTiming::CheckState(bad, reason));
+    bad = bytes;
+    bad[20] = 2;
+    EXPECT_FALSE(CPU::ConsoleTiming::CheckState(bad, reason));
+    bad.assign(bytes.begin(), bytes.begin() + 20);  // layout 2 cut short
+    EXPECT_FALSE(CPU::ConsoleTiming::CheckState(bad, reason));
+    // Layout 1: the first 20 bytes alone.
+    std::vector<uint8_t> old(bytes.begin(), bytes.begin() + 20);
+    old[0] = 1;
+    ASSERT_TRUE(CPU::ConsoleTiming::CheckState(old, reason)) << reason;
+    CPU::ConsoleTiming::LoadState(old);
+    EXPECT_EQ(PPU::consoleState.overflowDot, -1);
+    EXPECT_FALSE(PPU::consoleState.skipLastDot);
+}
