@@ -220,7 +220,18 @@ bool Symbols::ParseDebugFile(const std::string& text, const std::string& dir, st
             const std::string* name = r.Get("name");
             const std::string* type = r.Get("type");
             if (!id(n) || !name || !type) return error = At(lineNumber, "a symbol needs an id, a name and a type"), false;
-            if (*type != "lab") continue;  // constants and imports name no address of the program
+            // The assembler's own names for a macro's local labels say nothing.
+            if (name->rfind("LOCAL-MACRO", 0) == 0) continue;
+            if (*type == "equ") {
+                // Of the constants only the names of the hardware registers
+                // ($2000-$401F) are taken, for the operands that use them.
+                long long value;
+                const std::string* v = r.Get("val");
+                if (v && Number(*v, 0, 0xFFFF, value) && value >= 0x2000 && value < 0x4020)
+                    names.emplace(uint32_t(value), *name);
+                continue;
+            }
+            if (*type != "lab") continue;  // imports name no address of their own
             PendingSym p{*name, 0, -1, lineNumber};
             if (!field("val", 0, 0xFFFF, p.value, true) || !field("seg", 0, kMostIds, p.seg, false))
                 return error = At(lineNumber, "label " + *name + " has no address from $0000 to $FFFF"), false;

@@ -55,6 +55,11 @@ const char* Usage() {
            "                      when the game changed its battery-backed RAM\n"
            "  --run-ahead N       each picture is the one N frames later with the input held\n"
            "                      (0-4; state, sound and test results are the plain run's)\n"
+           "  --symbols FILE      labels and source lines (the ld65 linker's debug file, or a label list),\n"
+           "                      named in --trace and --break\n"
+           "  --break WHERE       stop before the first instruction at a label or hex address:\n"
+           "                      print the registers, the position and the last instructions\n"
+           "                      (exit 2 when it is not reached)\n"
            "  -h, --help          print this text and exit\n"
            "exit codes: 0 done or passed, 1 test failed, 2 no result, 3 bad ROM,\n"
            "            4 bad save state, 64 wrong usage\n";
@@ -121,6 +126,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!value(o.batteryFile)) return error = "--sav needs a file", false;
         } else if (arg == "--run-ahead") {
             if (!value(v) || !ParseInt(v, 10, 0, 4, o.runAhead)) return error = "--run-ahead needs 0-4 frames", false;
+        } else if (arg == "--symbols") {
+            if (!value(o.symbols)) return error = "--symbols needs a file", false;
+        } else if (arg == "--break") {
+            if (!value(o.breakAt)) return error = "--break needs a label or an address", false;
         } else if (arg.rfind("--", 0) == 0) {
             return error = "unknown option " + arg, false;
         } else if (o.rom.empty() && i == argc - 1) {

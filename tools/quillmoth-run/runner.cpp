@@ -25,6 +25,7 @@
 #include "emulator/png.h"
 #include "wav.h"
 #include "trace.h"
+#include "breakpoint.h"
 
 namespace Runner {
 namespace {
@@ -251,6 +252,7 @@ bool TestResultCame(int& resetCountdown) {
 struct FramesRun {
     int exitCode = kGoOn;  // set when a save state could not be written
     bool testDone = false;
+    bool breakHit = false;
     double seconds = 0;  // in the emulation alone
 };
 
@@ -263,7 +265,12 @@ FramesRun RunFrames(const Options& o, const Script& script) {
             Joypad::input[0] = std::prev(it)->second;
         if (script.resets.count(int(framesRun))) Console::Reset();
         const auto start = std::chrono::steady_clock::now();
-        RunAhead::RunFrame(o.runAhead);
+        if (o.breakAt.empty()) {
+            RunAhead::RunFrame(o.runAhead);
+        } else if (!RunnerBreak::RunFrame()) {
+            run.breakHit = true;
+            break;
+        }
         run.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         framesRun++;
         if (!SaveIfDue(o)) {
@@ -312,6 +319,16 @@ int TestVerdict(const FramesRun& run) {
     return status == 0 ? EXIT_DONE : EXIT_TEST_FAILED;
 }
 
+// With --break: the stop, or that the run never got there.
+int BreakVerdict(const FramesRun& run) {
+    if (!run.breakHit) {
+        std::printf("breakpoint not reached in %u frames\n", framesRun);
+        return EXIT_NO_RESULT;
+    }
+    RunnerBreak::PrintStop(framesRun);
+    return EXIT_DONE;
+}
+
 }  // namespace
 
 int Run(const Options& o) {
@@ -329,6 +346,9 @@ int Run(const Options& o) {
     if (o.runAhead > 0 && !RunAhead::Possible())
         Note("--run-ahead: this board's memory is too large to keep each frame; running without");
 
+    if (!o.symbols.empty() && !RunnerBreak::Symbols().LoadFile(o.symbols, error)) return Fail(EXIT_USAGE, error);
+    if (!o.breakAt.empty() && !RunnerBreak::SetBreak(o.breakAt, error)) return Fail(EXIT_USAGE, error);
+
     std::unique_ptr<FILE, int (*)(FILE*)> traceFile(nullptr, std::fclose);
     if (!o.trace.empty()) {
         traceFile.reset(std::fopen(o.trace.c_str(), "w"));
@@ -341,6 +361,7 @@ int Run(const Options& o) {
     if (run.exitCode != kGoOn) return run.exitCode;
 
     WriteOutputs(o, run);
+    if (!o.breakAt.empty()) return BreakVerdict(run);
     return o.test ? TestVerdict(run) : EXIT_DONE;
 }
 

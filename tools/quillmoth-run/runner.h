@@ -43,6 +43,8 @@ struct Options {
     std::string loadFile;
     std::string batteryFile;
     int runAhead = 0;  // frames looked ahead for each picture (0-4)
+    std::string symbols;  // ld65 debug file or label list
+    std::string breakAt;  // label or hex address
 };
 
 // Parses the command line; on failure returns false with the reason in error.
