@@ -54,6 +54,7 @@ Menus::Menus(Actions& actions) : actions_(actions) {
     const char* const* pacingEntries = PacingEntries(pacingCount);
     for (int i = 0; i < pacingCount; ++i) pacing->Add(pacingEntries[i]);
     subMenu_Pacing = options->Add(std::move(pacing));
+    options->Add("Debugger");
 
     auto audio = std::make_unique<ToolStripItem>("AUDIO");
     for (const char* text : kAudioEntries) audio->Add(text);
@@ -159,6 +160,9 @@ void Menus::menu_Options_ButtonClick(ToolStripItem& item) {
             break;
         case 5:
             if (actions_.setScreenFilter) item.backColor = StateColor(actions_.setScreenFilter());
+            break;
+        case 9:  // after the four sub-menus
+            if (actions_.toggleDebugger) item.backColor = StateColor(actions_.toggleDebugger());
             break;
         default:  // the other sub-menus' own entries
             break;

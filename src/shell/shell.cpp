@@ -7,6 +7,7 @@
 
 #include "emulator/comforts.h"
 #include "emulator/resources.h"
+#include "shell/debugger_window.h"
 #include "shell/emulator_api.h"
 #include "shell/fullscreen.h"
 #include "shell/keys.h"
@@ -48,6 +49,10 @@ void FillShellOperations(Actions& a) {
     a.viewerOpen = [](int v) { return Viewer(v).window != nullptr; };
     a.spawnViewer = [](int v) { Viewer(v).Spawn(); };
     a.destroyViewer = [](int v) { Viewer(v).Destroy(); };
+    a.toggleDebugger = [] {
+        DebuggerWindow::SetOpen(!DebuggerWindow::IsOpen());
+        return DebuggerWindow::IsOpen();
+    };
 }
 
 int StripHeight() { return Platform::UI::Scaled(float(Layout::kStripHeight)); }
@@ -58,6 +63,7 @@ void DrawControls() {
     SDL_GetWindowSize(mainScreen.window, &w, &h);
     Platform::UI::DrawToolStrip(menuForm->toolStrip, float(w));
     if (Platform::Form* form = optionForm->Form()) Platform::UI::DrawForm(*form, "options");
+    DebuggerWindow::Draw();
 }
 }  // namespace
 
@@ -264,7 +270,7 @@ void OpenROM() {
             return OpenDialog();
         },
         [](const std::string& path) {
-            if (MayRead(path)) Emulator::RunGame(path.c_str());
+            if (MayRead(path) && Emulator::RunGame(path.c_str())) GameStarted(path);
         });
 }
 
@@ -273,8 +279,11 @@ void OpenROMPath(const std::string& path) {
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::absolute(path, ec).parent_path();
     if (!ec && std::filesystem::is_directory(folder, ec)) lastFolder = folder.string();
-    Emulator::RunGame(path.c_str());
+    if (Emulator::RunGame(path.c_str())) GameStarted(path);
 }
+
+// What follows a game's start from a file: its symbols and breakpoints.
+void GameStarted(const std::string& path) { DebuggerWindow::GameStarted(path); }
 
 namespace {
 // Every key that goes down counts for the next pass, however short the press.
@@ -408,6 +417,7 @@ int Run(const StartOptions& options) {
     Joypad::SetupConfig();
     if (!options.romPath.empty()) OpenROMPath(options.romPath);
     RunEmulator();
+    DebuggerWindow::SaveBreakpoints();
     Emulator::SaveBattery();
     Platform::UI::Shutdown();
     SDL_Quit();

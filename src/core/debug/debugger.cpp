@@ -41,6 +41,8 @@ struct StepRequest {
 
 // The first look after a resume lets the instruction it stopped at run.
 bool skipNextLook = false;
+// Whether a breakpoint or the event list needs each instruction's accesses.
+bool watchingAccesses = false;
 uint32_t begunSinceResume = 0;
 uint8_t lastOpcode = 0;
 enum class Entry : uint8_t { NONE, NMI, IRQ };
@@ -142,7 +144,8 @@ void NoteEvent(Event::Kind kind, uint16_t address, uint8_t value) {
 
 // The look before each instruction: true when the machine stops here.
 bool Look() {
-    const Access access = PredictAccess(Now(), PeekCpu);
+    // What the instruction will touch, when anything looks at it.
+    const Access access = watchingAccesses ? PredictAccess(Now(), PeekCpu) : Access{};
     if (recordEvents) {
         const bool spriteZero = PPU::status & 0x40;
         if (spriteZero && !spriteZeroBefore) NoteEvent(Event::SPRITE_ZERO, 0, 0);
@@ -494,6 +497,10 @@ void MachineChanged() {
 
 bool RunFrame() {
     if (paused) return false;
+    watchingAccesses = recordEvents;
+    for (const Breakpoint& b : breakpoints)
+        if (b.enabled && b.kind != BreakKind::EXECUTE && b.kind != BreakKind::NMI && b.kind != BreakKind::IRQ)
+            watchingAccesses = true;
     Mapper* board = Cartridge::GetMapper();
     if (!board) return false;
     const bool frameBegins = !MidFrame();

@@ -134,6 +134,23 @@ std::string Disassemble(uint16_t pc, PeekFn peek, NameFn name) {
     return text;
 }
 
+namespace {
+
+// Per opcode: 1 reads its operand's address, 2 writes it, 3 both (the
+// read-modify-write instructions), 0 touches no data memory there.
+struct AccessTable {
+    uint8_t kind[256];
+    AccessTable() {
+        for (int op = 0; op < 256; op++) {
+            const char* m = kOps[op].mnemonic;
+            kind[op] = Is(m, kModifies) ? 3 : Is(m, "STA STX STY SAX ") ? 2 : Is(m, kReads) ? 1 : 0;
+        }
+    }
+};
+const AccessTable kAccess;
+
+}  // namespace
+
 Access PredictAccess(const Registers& r, PeekFn peek) {
     Access a;
     const uint8_t opcode = peek(r.pc);
@@ -157,9 +174,9 @@ Access PredictAccess(const Registers& r, PeekFn peek) {
         default: break;
     }
 
-    const bool reads = Is(m, kReads), modifies = Is(m, kModifies);
-    const bool writes = Is(m, "STA STX STY SAX ");
-    if (!reads && !modifies && !writes) return a;
+    const uint8_t kind = kAccess.kind[opcode];
+    if (kind == 0) return a;
+    const bool modifies = kind == 3, writes = kind == 2;
 
     const uint8_t lo = peek(uint16_t(r.pc + 1));
     const uint16_t word = Word(peek, uint16_t(r.pc + 1), uint16_t(r.pc + 2));
@@ -183,7 +200,8 @@ Access PredictAccess(const Registers& r, PeekFn peek) {
     a.count = 1;
     if (writes) {
         a.kind = Access::WRITE;
-        a.value = Is(m, "STA ") ? r.a : Is(m, "STX ") ? r.x : Is(m, "STY ") ? r.y : uint8_t(r.a & r.x);
+        // STA, STX, STY, or SAX (A and X together)
+        a.value = m[1] != 'T' ? uint8_t(r.a & r.x) : m[2] == 'A' ? r.a : m[2] == 'X' ? r.x : r.y;
     } else if (modifies) {
         a.kind = Access::READ_WRITE;
         a.value = Modified(m, peek(address), r.p & 1);
