@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/cpu/cpu.h"
+#include "core/debug/debugger.h"
 #include "core/machine/host.h"
 #include "core/machine/music_player.h"
 #include "core/machine/run_ahead.h"
@@ -57,16 +58,23 @@ int32_t RunAheadFrames() { return runAheadFrames; }
 void RunFrames() {
     framesLastPass = 0;
     if (!IsLoaded() || IsPaused()) return;
-    if (fastForward) {
-        RunFastForward();
+    // While the debugger holds the machine (a breakpoint, a step, a stop)
+    // the frames are its own: one at a time, exact, no look-ahead.
+    if (Debug::Engaged()) {
+        if (Debug::RunFrame()) framesLastPass = 1;
         return;
     }
-    // Fast-forward runs plain frames: its pictures are skipped anyway. A
-    // music file shows no picture to look ahead for.
-    BeforeRecordedFrame();
-    RunAhead::RunFrame(MusicPlayer::Active() ? 0 : runAheadFrames);
-    MusicPlayer::AfterFrame();
-    framesLastPass = 1;
+    if (fastForward) {
+        RunFastForward();
+    } else {
+        // Fast-forward runs plain frames: its pictures are skipped anyway. A
+        // music file shows no picture to look ahead for.
+        BeforeRecordedFrame();
+        RunAhead::RunFrame(MusicPlayer::Active() ? 0 : runAheadFrames);
+        MusicPlayer::AfterFrame();
+        framesLastPass = 1;
+    }
+    Debug::frameNumber += uint64_t(framesLastPass);
 }
 
 bool KeepFrame(const uint32_t* pixels) {

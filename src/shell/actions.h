@@ -17,6 +17,8 @@ struct Actions {
     std::function<void(bool)> adjustVolume;
     // Screen switches; each returns its new state.
     std::function<bool()> toggleDisplayFPS, toggleDrawScanlines, toggleAllowNonIntegerScaling;
+    // Opens or closes the debugger window; whether it is open now.
+    std::function<bool()> toggleDebugger;
     std::function<bool()> toggleHighlightSprites, toggleDisableBackground, toggleDisableSpriteOffset;
     std::function<bool()> toggleFillSprites, toggleRandomizeColor;
     std::function<void(bool)> toggleNametableViewer, togglePatternTableViewer;

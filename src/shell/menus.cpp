@@ -60,6 +60,7 @@ Menus::Menus(Actions& actions) : actions_(actions) {
     subMenu_Recording = options->Add(std::move(recording));
     // The program's own options, in a window of tabs.
     options->Add("Options...");
+    options->Add("Debugger");
 
     auto audio = std::make_unique<ToolStripItem>("AUDIO");
     for (const char* text : kAudioEntries) audio->Add(text);
@@ -176,6 +177,10 @@ void Menus::menu_Options_ButtonClick(ToolStripItem& item) {
             break;
         case 10:  // "Options...", after the Latency and Recording sub-menus
             if (actions_.spawnSettingsWindow) actions_.spawnSettingsWindow();
+            break;
+        case 11:  // "Debugger", after "Options..."
+
+            if (actions_.toggleDebugger) item.backColor = StateColor(actions_.toggleDebugger());
             break;
         default:  // the other sub-menus' own entries
             break;

@@ -10,6 +10,7 @@
 #include "core/cart/cartridge.h"
 #include "emulator/comforts.h"
 #include "emulator/resources.h"
+#include "shell/debugger_window.h"
 #include "shell/emulator_api.h"
 #include "shell/fullscreen.h"
 #include "shell/keys.h"
@@ -60,6 +61,10 @@ void FillShellOperations(Actions& a) {
     a.viewerOpen = [](int v) { return Viewer(v).window != nullptr; };
     a.spawnViewer = [](int v) { Viewer(v).Spawn(); };
     a.destroyViewer = [](int v) { Viewer(v).Destroy(); };
+    a.toggleDebugger = [] {
+        DebuggerWindow::SetOpen(!DebuggerWindow::IsOpen());
+        return DebuggerWindow::IsOpen();
+    };
 }
 
 // The window's place and size while not fullscreen or maximised: what the
@@ -151,6 +156,7 @@ void FollowSoundChip() {
         }
     }
     menuForm->ShowChannels(names, muted);
+    DebuggerWindow::Draw();
 }
 }  // namespace
 
@@ -365,7 +371,7 @@ void OpenROM() {
             return OpenDialog();
         },
         [](const std::string& path) {
-            if (MayRead(path)) Emulator::RunGame(path.c_str());
+            if (MayRead(path) && Emulator::RunGame(path.c_str())) GameStarted(path);
         });
 }
 
@@ -374,8 +380,11 @@ void OpenROMPath(const std::string& path) {
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::absolute(path, ec).parent_path();
     if (!ec && std::filesystem::is_directory(folder, ec)) Prefs().lastFolder = folder.string();
-    Emulator::RunGame(path.c_str());
+    if (Emulator::RunGame(path.c_str())) GameStarted(path);
 }
+
+// What follows a game's start from a file: its symbols and breakpoints.
+void GameStarted(const std::string& path) { DebuggerWindow::GameStarted(path); }
 
 namespace {
 // Every key that goes down counts for the next pass, however short the press.
@@ -539,6 +548,7 @@ int Run(const StartOptions& options) {
         p.windowH = windowedPlace.h;
     }
     SavePreferences();
+    DebuggerWindow::SaveBreakpoints();
     Emulator::SaveBattery();
     Platform::UI::Shutdown();
     SDL_Quit();

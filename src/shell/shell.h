@@ -72,6 +72,8 @@ bool SetScreenFilter();
 void OpenROM();
 // Starts the game at `path` as a chosen file would be (command line, drop).
 void OpenROMPath(const std::string& path);
+// A game started from `path`: what the debugger keeps for it is loaded.
+void GameStarted(const std::string& path);
 // Shows the file-open dialog; the chosen path, or empty when cancelled.
 std::string OpenDialog();
 

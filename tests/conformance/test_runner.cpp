@@ -311,3 +311,44 @@ TEST(Runner, RunAheadShowsTheFrameNFramesOn) {
     std::string out;
     EXPECT_EQ(RunQuillmoth("--run-ahead 5 " + rom, &out), 64);
 }
+
+namespace {
+
+// --symbols names the fixture's labels and source lines in the trace, and
+// --break stops at the store our debugger fixture makes to the PPU's mask.
+TEST(Runner, SymbolsNameTheTraceAndBreakStopsAtTheFirstHit) {
+    using namespace conformance;
+    const std::string rom = Quote(std::string(QUILLMOTH_FIXTURES) + "/debugger.nes");
+    const std::string dbg = Quote(std::string(QUILLMOTH_FIXTURES) + "/debugger.dbg");
+    const std::string trace = ::testing::TempDir() + "symbols.trace";
+
+    RunResult r = RunRunner("--symbols " + dbg + " --break show_picture+2 --trace " + Quote(trace) + " " + rom);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.rfind("break at $8047 show_picture+2 debugger.s:30", 0), 0u) << r.output;
+    EXPECT_NE(r.output.find("A:1E X:00 Y:00"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("frame 1 line "), std::string::npos) << r.output;
+    // The last instructions end at the stop, the LDA before it named.
+    EXPECT_NE(r.output.find("8045  LDA #$1E"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("> 8047  STA PPUMASK"), std::string::npos) << r.output;
+    const std::vector<uint8_t> bytes = ReadAll(trace);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find("CYC:"), std::string::npos);
+    EXPECT_NE(text.find("  show_picture debugger.s:29\n"), std::string::npos);
+    // The trace stops where the run stopped: the store itself never ran.
+    EXPECT_EQ(text.find("8047  8D"), std::string::npos);
+
+    // An address is enough without symbols; one never reached is exit 2.
+    EXPECT_EQ(RunRunner("--break 8047 " + rom).exitCode, 0);
+    r = RunRunner("--break FFF0 --frames 3 " + rom);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.output.find("not reached in 3 frames"), std::string::npos) << r.output;
+    // A label needs symbols; a missing or damaged symbol file is refused.
+    for (const std::string& args : {"--break show_picture " + rom, "--symbols /nonexistent.dbg " + rom,
+                                    "--symbols " + rom + " " + rom, "--symbols " + dbg + " --break nolabel " + rom}) {
+        r = RunRunner(args);
+        EXPECT_EQ(r.exitCode, 64) << args << ": " << r.output;
+        EXPECT_NE(r.output.find("quillmoth-run: "), std::string::npos) << r.output;
+    }
+}
+
+}  // namespace

@@ -42,7 +42,7 @@ TEST_F(MenusTest, TreeHasTheExactTextsInOrder) {
     EXPECT_EQ(Texts(*menus.menu_Options),
               (Calls{"Display FPS", "Nametable Viewer", "PatternTable Viewer", "Draw Scanlines",
                      "Allow Non-Integer Scaling", "Debug Display", "Emulator Speed", "Color Palette", "Latency",
-                     "Recording", "Options..."}));
+                     "Recording", "Options...", "Debugger"}));
     EXPECT_EQ(Texts(*menus.subMenu_Recording), (Calls{"Record Play  F8", "Play Recording"}));
     EXPECT_EQ(Texts(*menus.subMenu_Pacing),
               (Calls{"Sync To Display", "Sync To Sound", "Sound Latency 20 ms", "Sound Latency 30 ms",
@@ -284,3 +284,20 @@ TEST(ToolkitEvents, AStripClickGoesToTheMenuThatHoldsTheEntry) {
     EXPECT_EQ(top->IndexOf(leaf), -1);
     EXPECT_EQ(sub->Owner(), top);
 }
+
+namespace {
+
+// The last OPTIONS entry opens and closes the debugger window, coloured while open.
+TEST_F(MenusTest, DebuggerEntryOpensAndClosesTheWindow) {
+    bool open = false;
+    rec.actions.toggleDebugger = [&] { return open = !open; };
+    ToolStripItem& entry = Opt(11);
+    Click(entry);
+    EXPECT_TRUE(open);
+    EXPECT_EQ(entry.backColor, Colors::LightSkyBlue);
+    Click(entry);
+    EXPECT_FALSE(open);
+    EXPECT_EQ(entry.backColor, Colors::White);
+}
+
+}  // namespace

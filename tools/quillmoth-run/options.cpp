@@ -68,6 +68,11 @@ const char* Usage() {
            "  --list FILE         run every program of the list (one a line: ROM and its options,\n"
            "                      paths from the list's folder), several at once, and summarise\n"
            "  --jobs N            with --list: programs run at once (default: one per core)\n"
+           "  --symbols FILE      labels and source lines (the ld65 linker's debug file, or a label list),\n"
+           "                      named in --trace and --break\n"
+           "  --break WHERE       stop before the first instruction at a label or hex address:\n"
+           "                      print the registers, the position and the last instructions\n"
+           "                      (exit 2 when it is not reached)\n"
            "  -h, --help          print this text and exit\n"
            "exit codes: 0 done or passed, 1 test or check failed, 2 no result, 3 bad ROM,\n"
            "            4 bad save state, 64 wrong usage\n";
@@ -153,6 +158,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!value(o.list)) return error = "--list needs a file", false;
         } else if (arg == "--jobs") {
             if (!value(v) || !ParseInt(v, 10, 1, 256, o.jobs)) return error = "--jobs needs 1-256", false;
+        } else if (arg == "--symbols") {
+            if (!value(o.symbols)) return error = "--symbols needs a file", false;
+        } else if (arg == "--break") {
+            if (!value(o.breakAt)) return error = "--break needs a label or an address", false;
         } else if (arg.rfind("--", 0) == 0) {
             return error = "unknown option " + arg, false;
         } else if (o.rom.empty() && i == argc - 1) {

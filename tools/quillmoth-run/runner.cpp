@@ -28,6 +28,7 @@
 #include "checks.h"
 #include "wav.h"
 #include "trace.h"
+#include "breakpoint.h"
 
 namespace Runner {
 namespace {
@@ -176,6 +177,7 @@ bool TestResultCame(int& resetCountdown) {
 struct FramesRun {
     int exitCode = kGoOn;  // set when a save state could not be written
     bool testDone = false;
+    bool breakHit = false;
     double seconds = 0;  // in the emulation alone
 };
 
@@ -191,8 +193,13 @@ FramesRun RunFrames(const Options& o, const InputScript::Script& script, std::ve
         if (script.powers.count(frame)) Console::PowerOn();
         if (script.resets.count(frame)) Console::Reset();
         const auto start = std::chrono::steady_clock::now();
-        RunAhead::RunFrame(MusicPlayer::Active() ? 0 : o.runAhead);
-        MusicPlayer::AfterFrame();
+        if (o.breakAt.empty()) {
+            RunAhead::RunFrame(MusicPlayer::Active() ? 0 : o.runAhead);
+            MusicPlayer::AfterFrame();
+        } else if (!RunnerBreak::RunFrame()) {
+            run.breakHit = true;
+            break;
+        }
         run.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         framesRun++;
         if (!SaveIfDue(o)) {
@@ -303,6 +310,16 @@ int ReportRun(const Options& o, std::vector<Check>& checks, int code, double sec
     return code;
 }
 
+// With --break: the stop, or that the run never got there.
+int BreakVerdict(const FramesRun& run) {
+    if (!run.breakHit) {
+        std::printf("breakpoint not reached in %u frames\n", framesRun);
+        return EXIT_NO_RESULT;
+    }
+    RunnerBreak::PrintStop(framesRun);
+    return EXIT_DONE;
+}
+
 }  // namespace
 
 int Run(const Options& given) {
@@ -322,6 +339,10 @@ int Run(const Options& given) {
     if (o.runAhead > 0 && !RunAhead::Possible())
         Note("--run-ahead: this board's memory is too large to keep each frame; running without");
 
+    std::string error;
+    if (!o.symbols.empty() && !RunnerBreak::Symbols().LoadFile(o.symbols, error)) return Fail(EXIT_USAGE, error);
+    if (!o.breakAt.empty() && !RunnerBreak::SetBreak(o.breakAt, error)) return Fail(EXIT_USAGE, error);
+
     std::unique_ptr<FILE, int (*)(FILE*)> traceFile(nullptr, std::fclose);
     if (!o.trace.empty()) {
         traceFile.reset(std::fopen(o.trace.c_str(), "w"));
@@ -335,6 +356,7 @@ int Run(const Options& given) {
     if (run.exitCode != kGoOn) return run.exitCode;
 
     WriteOutputs(o, run);
+    if (!o.breakAt.empty()) return BreakVerdict(run);
     int code = o.test ? TestVerdict(run) : EXIT_DONE;
     if (o.test) checks.push_back(VerdictCheck(run, code));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -56,6 +56,8 @@ struct Options {
     std::string list;           // --list FILE: many programs, one a line
     int jobs = 0;               // --jobs N with --list (0: one per core)
     bool wantsPicture = false;  // set by the run: a check looks at pictures
+    std::string symbols;  // ld65 debug file or label list
+    std::string breakAt;  // label or hex address
 };
 
 // Parses the command line; on failure returns false with the reason in error.

@@ -1,5 +1,6 @@
 #include "trace.h"
 
+#include "breakpoint.h"
 #include "core/cpu/cpu.h"
 
 namespace Trace {
@@ -28,8 +29,14 @@ void WriteLine() {
     }
     // cpuCycle already counts the cycle this instruction starts in; it wraps
     // through every 32-bit value in a long run, so the step back is unsigned.
-    std::fprintf(output, "%04X  %s  A:%02X X:%02X Y:%02X P:%02X SP:%02X CYC:%d\n", pc, bytes, CPU::A, CPU::X,
+    std::fprintf(output, "%04X  %s  A:%02X X:%02X Y:%02X P:%02X SP:%02X CYC:%d", pc, bytes, CPU::A, CPU::X,
                  CPU::Y, CPU::PF.get(), CPU::SP, int(uint32_t(CPU::cpuCycle) - 1u));
+    // With --symbols: the label (or label+n) and the source line.
+    if (!RunnerBreak::Symbols().Empty()) {
+        const std::string where = RunnerBreak::Describe(pc);
+        if (!where.empty()) std::fprintf(output, "  %s", where.c_str());
+    }
+    std::fputc('\n', output);
 }
 
 }  // namespace
