@@ -56,6 +56,32 @@ void Resynchronise() {
     ScheduleApu();
 }
 
+// The controllers' strobe line is the 2A03's OUT0 pin, which takes the
+// value written to $4016 bit 0 only at the start of a put cycle (the sound
+// unit's odd clocks): a write stands for the pins from the first put cycle
+// after the cycle it was made in, unless another write came first.
+namespace {
+bool strobeLatch = false;
+int32_t strobeWrittenAt = INT32_MIN;
+
+bool PutCycle(int32_t cycle) {
+    const int32_t time = APU::SoundTimeNow() - int32_t(uint32_t(BusCycle()) - uint32_t(cycle));
+    return !APU::kestrelAPU.even_clock(time);
+}
+
+// The pins as they stand at bus cycle `upTo`.
+void FollowStrobe(int32_t upTo) {
+    if (strobeLatch == Joypad::strobe || strobeWrittenAt == INT32_MIN) return;
+    int32_t put = int32_t(uint32_t(strobeWrittenAt) + 1u);
+    if (!PutCycle(put)) put = int32_t(uint32_t(put) + 1u);
+    if (int32_t(uint32_t(upTo) - uint32_t(put)) >= 0) Joypad::ToggleStrobe(strobeLatch);
+}
+}  // namespace
+
+void SettleStrobe() {
+    if (strobeLatch != Joypad::strobe) Joypad::ToggleStrobe(strobeLatch);
+}
+
 int32_t PortReadCycle(int port) { return lastPortRead[port & 1]; }
 void SetPortReadCycle(int port, int32_t cycle) { lastPortRead[port & 1] = cycle; }
 
@@ -76,6 +102,7 @@ uint8_t ReadIO(uint16_t address) {
             // once. The ports drive bits 0-4; bits 5-7 float.
             const int port = address & 1;
             const int32_t cycle = BusCycle();
+            FollowStrobe(cycle);
             const bool held = lastPortRead[port] == int32_t(uint32_t(cycle) - 1u);
             lastPortRead[port] = cycle;
             const uint8_t bits = held ? Joypad::PeekInput(port) : Joypad::GetInput(port);
@@ -88,7 +115,11 @@ uint8_t ReadIO(uint16_t address) {
 uint8_t WriteIO(uint16_t address, uint8_t value) {
     switch (address) {
         case 0x4014: state.oamDmaPage = value; break;
-        case 0x4016: Joypad::ToggleStrobe(value & 1); break;
+        case 0x4016:
+            FollowStrobe(BusCycle());
+            strobeLatch = value & 1;
+            strobeWrittenAt = BusCycle();
+            break;
         default:
             APU::write8(elapsed(), address, value);
             TakeApuOutputs();
@@ -100,6 +131,8 @@ uint8_t WriteIO(uint16_t address, uint8_t value) {
 
 void PowerOn() {
     state = State{};
+    strobeLatch = Joypad::strobe;
+    strobeWrittenAt = INT32_MIN;
     lastPortRead[0] = lastPortRead[1] = INT32_MIN;
     fetchesSeen = APU::kestrelAPU.dmc_fetches();
 }

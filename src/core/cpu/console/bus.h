@@ -131,6 +131,9 @@ void RunDma(uint16_t haltAddress);
     state.pollBefore = before;
 }
 
+// A strobe written to $4016 and not yet on the pins takes effect (between
+// frames: the pins follow within two cycles anyway).
+void SettleStrobe();
 // The bus cycle of the last read of a controller port (bus.cpp).
 int32_t PortReadCycle(int port);
 void SetPortReadCycle(int port, int32_t cycle);

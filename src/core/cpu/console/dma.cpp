@@ -46,6 +46,19 @@ inline void DmaWrite(uint16_t address, uint8_t value) {
     EndCycle();
 }
 
+// The sound unit's and the ports' registers answer by the CPU's own
+// address: a copy from page $40 reads them (their five address bits, so
+// $4020-$40FF mirror them) while the halted CPU's address is among them,
+// and reads nothing there otherwise (the bus keeps the last byte).
+inline uint8_t OamDmaRead(uint16_t address, uint16_t haltAddress) {
+    if ((address & 0xFF00) != 0x4000) return DmaRead(address);
+    if ((haltAddress & 0xFFE0) == 0x4000) return DmaRead(uint16_t(0x4000 | (address & 0x1F)));
+    if (address >= 0x4020) return DmaRead(address);
+    BeginCycle();
+    EndCycle();
+    return openBus;
+}
+
 }  // namespace
 
 void RunDma(uint16_t haltAddress) {
@@ -72,7 +85,7 @@ void RunDma(uint16_t haltAddress) {
         }
         if (state.dmcDmaPending) dmcCycles++;
         if (get && copied < 256 && !holding) {
-            byte = DmaRead(uint16_t(base + copied));
+            byte = OamDmaRead(uint16_t(base + copied), haltAddress);
             holding = true;
         } else if (!get && holding) {
             DmaWrite(0x2004, byte);

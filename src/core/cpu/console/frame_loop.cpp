@@ -58,6 +58,7 @@ void RunFrame(Mapper* b, bool exact) {
         if (loopJumped) SkipIdlePasses(at);
     }
     plainPrgBoard = nullptr;
+    SettleStrobe();
     PPU::CatchUp();
 }
 
