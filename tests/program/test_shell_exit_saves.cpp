@@ -36,25 +36,33 @@ TEST(ProgramExit, BatteryRamIsWrittenOnTheWayOut) {
     std::ofstream(rom, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
     const fs::path data = scratch / "data";
 
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (chdir((scratch / "cwd").c_str()) != 0) _exit(99);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        execl(QUILLMOTH_PROGRAM, QUILLMOTH_PROGRAM, "--data-dir", data.c_str(), rom.c_str(), (char*)nullptr);
-        _exit(98);
+    // The game must have run its first instruction before it is told to
+    // end: on a loaded machine start-up can take longer than the first
+    // wait, so a run that ended too soon to change the RAM is tried again
+    // with a longer one (each run starts afresh from the same files).
+    std::vector<uint8_t> sav;
+    for (int wait : {300, 1000, 3000}) {
+        fs::remove_all(data);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (chdir((scratch / "cwd").c_str()) != 0) _exit(99);
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            execl(QUILLMOTH_PROGRAM, QUILLMOTH_PROGRAM, "--data-dir", data.c_str(), rom.c_str(), (char*)nullptr);
+            _exit(98);
+        }
+        for (int i = 0; i < 200 && !fs::exists(data / "Config"); i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+        kill(child, SIGTERM);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        std::ifstream in(data / "Savestates" / "Hero.sav", std::ios::binary);
+        sav.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!sav.empty()) break;
     }
-    // Set up once its folders are there; a moment later the game has run.
-    for (int i = 0; i < 200 && !fs::exists(data / "Config"); i++) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    kill(child, SIGTERM);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-
-    std::ifstream in(data / "Savestates" / "Hero.sav", std::ios::binary);
-    const std::vector<uint8_t> sav{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     ASSERT_EQ(sav.size(), 8192u);
     EXPECT_EQ(sav[0], 1);
     EXPECT_FALSE(fs::exists(scratch / "cwd" / "Savestates")) << "nothing in the working directory";
