@@ -125,6 +125,7 @@ void PowerOn() {
     PF.set(0x34);
     std::memset(ram, 0, sizeof ram);
     nmiFlag = irqFlag = false;
+    nmiCycled = irqCycled = false;
     waitCycles = settledWaits = 0;
     cpuCycle = 0;
     timingCycle = 0.0;

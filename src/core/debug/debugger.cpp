@@ -196,11 +196,7 @@ bool RunDesignCycles(Mapper* board) {
 
 // Console timing on the exact clock, as ConsoleTiming::RunFrame runs it
 // with `exact` set: one instruction or interrupt entry a step.
-inline void FinishInstruction() {
-    CPU::SettleBudget();
-    CPU::cpuCycle = int32_t(uint32_t(CPU::cpuCycle) + uint32_t(CPU::waitCycles));
-    CPU::waitCycles = CPU::settledWaits = 0;
-}
+using CPU::ConsoleTiming::FinishInstruction;
 
 bool RunConsoleSteps(Mapper* board, bool frameBegins) {
     namespace CT = CPU::ConsoleTiming;

@@ -146,6 +146,14 @@ void PressReset();
 void PowerOn();
 // One frame of console timing; `exact`: the PPU dot by dot (frame_loop.cpp).
 void RunFrame(Mapper* board, bool exact);
+// Ends an instruction: its cycles leave the frame budget and the cycle
+// count moves to the next instruction's first cycle.
+inline void FinishInstruction() {
+    nmiCycled = irqCycled = false;  // the design's poll marks: no meaning here
+    SettleBudget();
+    cpuCycle = int32_t(uint32_t(cpuCycle) + uint32_t(waitCycles));
+    waitCycles = settledWaits = 0;
+}
 // The reset button, between frames: the reset sequence runs as the next
 // frame begins (resetPressed until then).
 void Reset();

@@ -28,14 +28,6 @@ Hook HookFor(const Mapper* b) {
     return Hook::EVERY_CYCLE;
 }
 
-// Ends an instruction: its cycles leave the frame budget and the cycle
-// count moves to the next instruction's first cycle.
-inline void FinishInstruction() {
-    SettleBudget();
-    cpuCycle = int32_t(uint32_t(cpuCycle) + uint32_t(waitCycles));
-    waitCycles = settledWaits = 0;
-}
-
 }  // namespace
 
 void RunFrame(Mapper* b, bool exact) {
