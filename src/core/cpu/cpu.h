@@ -26,6 +26,11 @@
 // take no CPU cycles. Power-on and reset are the same: RAM cleared, A = X =
 // Y = 0, SP = $FD, only I set (the console's reset keeps RAM and the
 // registers and takes SP three lower).
+//
+// All of the above is the design's timing. Console timing (cpu/console/,
+// SetConsoleTiming below) keeps none of these departures: there every
+// access falls in its own cycle, with the console's dummy accesses,
+// interrupt polling, DMA, open bus, unofficial opcodes and reset button.
 #pragma once
 
 #include <cstddef>
