@@ -88,12 +88,13 @@ void SetPortReadCycle(int port, int32_t cycle) { lastPortRead[port & 1] = cycle;
 uint8_t ReadIO(uint16_t address) {
     switch (address) {
         case 0x4015: {
-            // $4015 answers on the CPU's internal bus: bit 5 is whatever
-            // the data lines last carried, and the lines keep it.
+            // $4015 answers on the CPU's internal bus: bit 5 is what that
+            // bus last carried (a DMA read between does not reach it), and
+            // the external lines keep their value.
             const uint8_t status = APU::read8(elapsed());
             TakeApuOutputs();
             ScheduleApu();
-            return uint8_t((status & 0xDF) | (openBus & 0x20));
+            return uint8_t((status & 0xDF) | (state.internalBus & 0x20));
         }
         case 0x4016:
         case 0x4017: {

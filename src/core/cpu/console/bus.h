@@ -35,6 +35,10 @@ struct State {
     bool dmcDmaPending = false;              // the sample channel wants a byte
     int16_t oamDmaPage = -1;                 // a $4014 write not yet served
     int32_t apuEventCycle = 0;               // bus cycle of the next sound-unit event
+    // The CPU's own data bus, which every CPU access drives, where the
+    // external one (CPU::openBus) also carries DMA reads and does not take
+    // reads of $4015 (found again from the external one after a load).
+    uint8_t internalBus = 0;
 };
 extern State state;
 
@@ -109,6 +113,7 @@ void RunDma(uint16_t haltAddress);
     BeginCycle();
     const uint8_t value = ReadMemory(address);
     if (address != 0x4015) openBus = value;  // $4015 answers on the internal bus only
+    state.internalBus = value;
     EndCycle();
     return value;
 }
@@ -116,7 +121,7 @@ void RunDma(uint16_t haltAddress);
 // One write cycle (DMA never halts a write).
 [[gnu::always_inline]] inline void Write(uint16_t address, uint8_t value) {
     BeginCycle();
-    openBus = value;
+    openBus = state.internalBus = value;
     WriteMemory(address, value);
     EndCycle();
 }

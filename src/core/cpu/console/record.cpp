@@ -92,6 +92,7 @@ void LoadState(std::span<const uint8_t> bytes) {
     const unsigned page = p[9] | p[10] << 8;
     state.oamDmaPage = page == 0xFFFF ? int16_t(-1) : int16_t(page);
     openBus = p[11];
+    state.internalBus = openBus;
     SetPortReadCycle(0, Get32(p + 12));
     SetPortReadCycle(1, Get32(p + 16));
     PPU::ConsoleState& ppu = PPU::consoleState;
