@@ -20,6 +20,7 @@ namespace {
 
 uint32_t fetchesSeen = 0;
 int32_t lastPortRead[2] = {INT32_MIN, INT32_MIN};
+uint8_t lastPortBits[2] = {0x40, 0x40};
 
 // Takes in what the sound unit did up to now: its interrupt output and any
 // sample fetch, which the CPU serves as a DMA on its next read cycle.
@@ -104,9 +105,11 @@ uint8_t ReadIO(uint16_t address) {
             const int port = address & 1;
             const int32_t cycle = BusCycle();
             FollowStrobe(cycle);
+            // A held read gives what the first of the run gave.
             const bool held = lastPortRead[port] == int32_t(uint32_t(cycle) - 1u);
             lastPortRead[port] = cycle;
-            const uint8_t bits = held ? Joypad::PeekInput(port) : Joypad::GetInput(port);
+            if (!held) lastPortBits[port] = Joypad::GetInput(port);
+            const uint8_t bits = lastPortBits[port];
             return uint8_t((bits & 0x1F) | (openBus & 0xE0));
         }
         default: return openBus;
