@@ -381,7 +381,13 @@ int Nes_Apu::read_status(int32_t time) {
     int status = (pulse_[0].len.counter ? 0x01 : 0) | (pulse_[1].len.counter ? 0x02 : 0) |
                  (tri_.len.counter ? 0x04 : 0) | (noise_.len.counter ? 0x08 : 0) |
                  (dmc_.bytesLeft ? 0x10 : 0) | (frameIrq_ ? 0x40 : 0) | (dmcIrq_ ? 0x80 : 0);
-    frameIrq_ = false;
+    if (deferIrqClear_) {
+        // The console clears the flag as the unit next enters the first
+        // half of one of its cycles (an even clock), not at the read.
+        irqClearAt_ = time + (even_clock(time + 1) ? 1 : 2);
+    } else {
+        frameIrq_ = false;
+    }
     return status;
 }
 
@@ -392,6 +398,7 @@ void Nes_Apu::end_frame(int32_t time) {
     for (int32_t& t : next_) t -= time;
     sequenceBase_ -= time;
     nextStep_ -= time;
+    if (irqClearAt_ != kNever) irqClearAt_ -= time;
     for (Length* len : {&pulse_[0].len, &pulse_[1].len, &tri_.len, &noise_.len})
         if (len->raceAt != kNever) len->raceAt -= time;
     parity_ ^= unsigned(time) & 1;
@@ -532,10 +539,18 @@ void Nes_Apu::Update(int32_t time) {
 
 void Nes_Apu::RunUntil(int32_t time) {
     while (nextStep_ <= time) {
+        ApplyIrqClear(nextStep_);
         RunChannels(nextStep_);
         ClockFrame();
     }
+    ApplyIrqClear(time);
     RunChannels(time);
+}
+
+void Nes_Apu::ApplyIrqClear(int32_t time) {
+    if (irqClearAt_ == kNever || irqClearAt_ > time) return;
+    frameIrq_ = false;
+    irqClearAt_ = kNever;
 }
 
 void Nes_Apu::RunChannels(int32_t end) {
@@ -661,6 +676,7 @@ void Nes_Apu::run_to(int32_t time) {
 
 int32_t Nes_Apu::next_event(int32_t time) const {
     int32_t next = nextStep_;
+    if (irqClearAt_ != kNever) next = std::min(next, irqClearAt_);
     // A full buffer is emptied into the output unit when its current byte's
     // last bit has been clocked out; the fetch of the next byte follows.
     if (!muted_[4] && dmc_.bufferFull && dmc_.bytesLeft)

@@ -72,6 +72,9 @@ public:
     // the earliest time after `time` at which the interrupt output or a
     // sample fetch may change without a register access (INT32_MAX: never);
     int32_t next_event(int32_t time) const;
+    // console timing: a $4015 read clears the frame flag at the unit's next
+    // even clock, not at once;
+    void defer_irq_clear(bool on) { deferIrqClear_ = on; }
     // the console's reset button: $4015 cleared, the last value written to
     // $4017 written again, the frame interrupt flag cleared.
     void press_reset(int32_t time);
@@ -173,6 +176,9 @@ private:
     uint32_t dmcFetches_ = 0;
     uint16_t lastFetch_ = 0xC000;
     uint8_t last4017_ = 0;
+    bool deferIrqClear_ = false;
+    int32_t irqClearAt_ = INT32_MIN;  // a deferred clear of the frame flag
+    void ApplyIrqClear(int32_t time);
 
     // Frame sequencer.
     int mode_ = 0;

@@ -8,6 +8,7 @@
 // board's hook where its declared needs say a call can see a change. The
 // differential tests run programs both ways in console timing and compare
 // every frame.
+#include "core/apu/apu.h"
 #include "core/cpu/console/bus.h"
 #include "core/cpu/console/loop_skipping.h"
 #include "core/cpu/fast/skipping.h"
@@ -35,6 +36,7 @@ void RunFrame(Mapper* b, bool exact) {
     exactClock = exact;
     hook = HookFor(b);
     plainPrgBoard = !exact && b->PlainPrgReads() ? b : nullptr;
+    APU::kestrelAPU.defer_irq_clear(true);
     Resynchronise();
     if (resetPressed) {
         resetPressed = false;
