@@ -197,6 +197,16 @@ const Program kPrograms[] = {
     Console("ppu_open_bus/ppu_open_bus.nes", Screen, Passes()),
     Console("oam_read/oam_read.nes", Screen, Passes()),
     Console("oam_stress/oam_stress.nes", Screen, Passes(), "", nullptr, 2400),
+    Console("sprite_hit_tests_2005.10.05/01.basics.nes",        ZeroPageF8,  Passes()),
+    Console("sprite_hit_tests_2005.10.05/02.alignment.nes",     ZeroPageF8,  Passes()),
+    Console("sprite_hit_tests_2005.10.05/03.corners.nes",       ZeroPageF8,  Passes()),
+    Console("sprite_hit_tests_2005.10.05/04.flip.nes",          ZeroPageF8,  Passes()),
+    Console("sprite_hit_tests_2005.10.05/05.left_clip.nes",     ZeroPageF8,  Passes()),
+    Console("sprite_hit_tests_2005.10.05/06.right_edge.nes",    ZeroPageF8,  Passes()),
+    Console("sprite_hit_tests_2005.10.05/07.screen_bottom.nes", ZeroPageF8,  Passes()),
+    Console("sprite_hit_tests_2005.10.05/08.double_height.nes", ZeroPageF8,  Passes()),
+    Console("sprite_hit_tests_2005.10.05/09.timing_basics.nes", ZeroPageF8,  Passes()),
+    Console("sprite_hit_tests_2005.10.05/10.timing_order.nes",  ZeroPageF8,  Passes()),
 };
 // clang-format on
 
@@ -355,6 +365,34 @@ TEST_P(PublicProgram, GivesItsVerdict) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, PublicProgram, ::testing::ValuesIn(kPrograms), CaseName);
+
+// AccuracyCoin in console timing: Start at its menu runs every test, each
+// leaving a byte at $0400-$04FF (bit 0 set or 1: a pass, otherwise the error
+// code times 4). The sprite evaluation's tests, by their result addresses.
+TEST(AccuracyCoin, TheSpriteEvaluationTestsPassInConsoleTiming) {
+    std::string looked;
+    const std::string rom = FindProgram("AccuracyCoin/AccuracyCoin.nes", looked);
+    ASSERT_FALSE(rom.empty()) << "test program missing; looked for" << looked;
+    const std::string script = ::testing::TempDir() + "accuracycoin_sprites.input";
+    const std::string ram = ::testing::TempDir() + "accuracycoin_sprites.ram";
+    std::ofstream(script) << "60 08\n66 00\n";
+    const RunResult r = RunRunner("--console --input " + Quote(script) + " --frames 4000 --ram " + Quote(ram) +
+                                  " " + Quote(rom));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::vector<uint8_t> bytes = ReadAll(ram);
+    ASSERT_EQ(bytes.size(), 2048u);
+    const struct {
+        const char* test;
+        int address;
+    } kSpriteTests[] = {
+        {"Arbitrary Sprite zero", 0x458},   {"Misaligned OAM behavior", 0x45A}, {"Address $2004 behavior", 0x45B},
+        {"Sprites On Scanline 0", 0x484},   {"Suddenly Resize Sprite", 0x489},
+    };
+    for (const auto& t : kSpriteTests) {
+        const uint8_t b = bytes[size_t(t.address)];
+        EXPECT_TRUE((b & 1) || b == 1) << t.test << ": error code " << (b >> 2);
+    }
+}
 
 // Counts of the elements of an XML document, and whether it is well formed
 // in the ways a JUnit reader cares about: every element closed in order,

@@ -234,6 +234,11 @@ TEST(PpuConsole, ItsStateRoundTripsAndTheOlderLayoutStillLoads) {
     PPU::consoleState.overflowDot = 130;
     PPU::consoleState.skipLastDot = true;
     for (int b = 0; b < 8; b++) PPU::consoleState.latchDriven[b] = uint32_t(1000 + b);
+    PPU::consoleState.evalStepping = true;
+    PPU::consoleState.evalDot = 200;
+    PPU::consoleState.secondary[9] = 0x42;
+    PPU::consoleState.slotEntry[2] = 17;
+    PPU::consoleState.evalFlags = PPU::EVAL_FULL | PPU::EVAL_ZERO;
     std::vector<uint8_t> bytes;
     CPU::ConsoleTiming::SaveState(bytes);
     ASSERT_EQ(bytes.size(), CPU::ConsoleTiming::kStateSize);
@@ -244,6 +249,11 @@ TEST(PpuConsole, ItsStateRoundTripsAndTheOlderLayoutStillLoads) {
     EXPECT_EQ(PPU::consoleState.overflowDot, 130);
     EXPECT_TRUE(PPU::consoleState.skipLastDot);
     EXPECT_EQ(PPU::consoleState.latchDriven[7], 1007u);
+    EXPECT_TRUE(PPU::consoleState.evalStepping);
+    EXPECT_EQ(PPU::consoleState.evalDot, 200);
+    EXPECT_EQ(PPU::consoleState.secondary[9], 0x42);
+    EXPECT_EQ(PPU::consoleState.slotEntry[2], 17);
+    EXPECT_EQ(PPU::consoleState.evalFlags, PPU::EVAL_FULL | PPU::EVAL_ZERO);
     // Damage is refused with a reason.
     std::vector<uint8_t> bad = bytes;
     bad[23] = 0x02;  // an overflow dot past the end of the line
@@ -251,8 +261,21 @@ TEST(PpuConsole, ItsStateRoundTripsAndTheOlderLayoutStillLoads) {
     bad = bytes;
     bad[20] = 2;
     EXPECT_FALSE(CPU::ConsoleTiming::CheckState(bad, reason));
-    bad.assign(bytes.begin(), bytes.begin() + 20);  // layout 2 cut short
+    bad.assign(bytes.begin(), bytes.begin() + 20);  // layout 3 cut short
     EXPECT_FALSE(CPU::ConsoleTiming::CheckState(bad, reason));
+    for (const auto& [at, value] : {std::pair{58, 2} /* dot 512 */, {91, 64} /* entry 64 */, {103, 9} /* nine slots */}) {
+        bad = bytes;
+        bad[size_t(at)] = uint8_t(value);
+        EXPECT_FALSE(CPU::ConsoleTiming::CheckState(bad, reason)) << "byte " << at;
+    }
+    // Layout 2: the first 56 bytes; the evaluation starts as at power-on.
+    std::vector<uint8_t> two(bytes.begin(), bytes.begin() + 56);
+    two[0] = 2;
+    ASSERT_TRUE(CPU::ConsoleTiming::CheckState(two, reason)) << reason;
+    CPU::ConsoleTiming::LoadState(two);
+    EXPECT_EQ(PPU::consoleState.overflowDot, 130);
+    EXPECT_FALSE(PPU::consoleState.evalStepping);
+    EXPECT_EQ(PPU::consoleState.secondary[9], 0xFF);
     // Layout 1: the first 20 bytes alone.
     std::vector<uint8_t> old(bytes.begin(), bytes.begin() + 20);
     old[0] = 1;
@@ -260,4 +283,112 @@ TEST(PpuConsole, ItsStateRoundTripsAndTheOlderLayoutStillLoads) {
     CPU::ConsoleTiming::LoadState(old);
     EXPECT_EQ(PPU::consoleState.overflowDot, -1);
     EXPECT_FALSE(PPU::consoleState.skipLastDot);
+}
+
+namespace {
+
+// Runs the console's evaluation of `line` to dot 257, worked out at once or,
+// with `stepAt` > 0, dot by dot from a look at dot `stepAt`.
+void EvaluateLine(int line, int stepAt) {
+    PPU::scanline = line;
+    PPU::ppuCycle = PPU::Dots::kSpriteClearDot;
+    PPU::status = 0;
+    PPU::ClearOAM();
+    if (stepAt > 0) {
+        PPU::ppuCycle = stepAt;
+        PPU::SyncEvaluation();
+    }
+    PPU::ppuCycle = PPU::Dots::kSpriteEvalDot;
+    PPU::EvaluateSprites();
+    PPU::SetDueOverflow();
+}
+
+}  // namespace
+
+TEST(PpuConsoleSprites, TheEvaluationWorkedOutAtOnceIsTheDotByDotOne) {
+    ConsoleMachine();
+    PPU::mask = PPU::MASK_SHOW_SPRITES;
+    uint32_t seed = 12345;
+    for (int round = 0; round < 200; round++) {
+        // Y bytes crowded round one line, so that some lines hold more than eight.
+        for (int i = 0; i < 256; i++) {
+            seed = seed * 1103515245 + 12345;
+            PPU::oamMem[i] = (i & 3) == 0 ? uint8_t(100 + (seed >> 16) % 24) : uint8_t(seed >> 16);
+        }
+        PPU::ctrl = round & 1 ? PPU::CTRL_SPRITE_SIZE : 0;
+        const int line = 100 + round % 30;
+        PPU::oamAddress = 0;
+        EvaluateLine(line, 0);
+        const PPU::ConsoleState once = PPU::consoleState;
+        std::vector<PPU::Sprite> slots(PPU::secOAM, PPU::secOAM + 8);
+        const uint8_t overflow = PPU::status & PPU::STATUS_OVERFLOW;
+        PPU::oamAddress = 0;
+        EvaluateLine(line, 3 + round % 250);
+        EXPECT_EQ(std::memcmp(once.secondary, PPU::consoleState.secondary, 32), 0) << "round " << round;
+        EXPECT_EQ(once.slots, PPU::consoleState.slots) << "round " << round;
+        EXPECT_EQ(PPU::status & PPU::STATUS_OVERFLOW, overflow) << "round " << round;
+        for (int i = 0; i < 8; i++) {
+            EXPECT_EQ(std::memcmp(&slots[size_t(i)], &PPU::secOAM[i], sizeof(PPU::Sprite)), 0)
+                << "round " << round << " slot " << i;
+        }
+    }
+}
+
+TEST(PpuConsoleSprites, AMisalignedStartAndTheFirstFoundSpriteAsSpriteZero) {
+    ConsoleMachine();
+    PPU::mask = PPU::MASK_SHOW_SPRITES;
+    std::memset(PPU::oamMem, 0xF0, sizeof PPU::oamMem);
+    // From address 1 the bytes 1-4 are taken as Y, tile, attribute, X.
+    const uint8_t bytes[] = {0xF0, 50, 7, 0x21, 90};
+    std::memcpy(PPU::oamMem, bytes, sizeof bytes);
+    PPU::oamAddress = 1;
+    EvaluateLine(50, 0);
+    ASSERT_EQ(PPU::consoleState.slots, 1);
+    EXPECT_EQ(PPU::secOAM[0].y, 50);
+    EXPECT_EQ(PPU::secOAM[0].tile, 7);
+    EXPECT_EQ(PPU::secOAM[0].attr, 0x21);
+    EXPECT_EQ(PPU::secOAM[0].x, 90);
+    EXPECT_EQ(PPU::secOAM[0].index, 0);  // found by the first step: it raises the hit
+    // Entry 0 found by a later step is not sprite 0.
+    std::memset(PPU::oamMem, 0xF0, sizeof PPU::oamMem);
+    PPU::oamMem[0] = 50;
+    PPU::oamAddress = 4;
+    EvaluateLine(50, 0);
+    EXPECT_EQ(PPU::consoleState.slots, 0);  // the search wrapped past the end before reaching it
+    PPU::oamMem[8] = 50;
+    PPU::oamAddress = 4;
+    EvaluateLine(50, 0);
+    ASSERT_EQ(PPU::consoleState.slots, 1);
+    EXPECT_NE(PPU::secOAM[0].index, 0);
+}
+
+TEST(PpuConsoleSprites, Reads2004DuringRenderingGiveWhatTheEvaluationReads) {
+    ConsoleMachine();
+    PPU::mask = PPU::MASK_SHOW_SPRITES;
+    for (int i = 0; i < 256; i++) PPU::oamMem[i] = uint8_t(255 - i);  // entries 32 and 33 (Y $7F, $7B) on line 128
+    PPU::scanline = 128;
+    PPU::ppuCycle = PPU::Dots::kSpriteClearDot;
+    PPU::oamAddress = 0;
+    PPU::ClearOAM();
+    // The value after each dot: the clear reads $FF, then entries 0, 1, ... one a two dots.
+    const struct {
+        int dot;
+        uint8_t value;
+    } kReads[] = {{10, 0xFF}, {64, 0xFF}, {65, 0xFF}, {67, 0xFB}, {68, 0xFB}, {129, 0x7F}, {131, 0x7E}};
+    for (const auto& r : kReads) {
+        PPU::ppuCycle = r.dot + 1;
+        EXPECT_EQ(PPU::RenderingOamRead(), r.value) << "dot " << r.dot;
+    }
+    PPU::ppuCycle = PPU::Dots::kSpriteEvalDot;
+    PPU::EvaluateSprites();
+    // The fetches read the slot's four bytes, the fourth four more times.
+    const struct {
+        int dot;
+        uint8_t value;
+    } kFetchReads[] = {{257, 0x7F}, {258, 0x7E}, {260, 0x7C}, {264, 0x7C}, {265, 0x7B}, {268, 0x78},
+                     {273, 0x03}, {274, 0xFF}, {330, 0x7F}};  // 273: the last Y looked at, in the free slot
+    for (const auto& r : kFetchReads) {
+        PPU::ppuCycle = r.dot + 1;
+        EXPECT_EQ(PPU::RenderingOamRead(), r.value) << "dot " << r.dot;
+    }
 }

@@ -17,7 +17,21 @@
 // - $2007 during rendering steps coarse X and Y instead of v by 1 or 32.
 // - Eight sprites a line (unless sixteenSprites), with the overflow flag as
 //   the console's evaluation sets it, at its dot.
+// - The sprite evaluation as the console runs it: secondary OAM cleared over
+//   dots 1-64 and filled over 65-256 from the OAM address as it stands (a
+//   misaligned address stays misaligned), the sprite the first step finds
+//   counts as sprite 0, $2004 reads during rendering give what the
+//   evaluation or the sprite fetches read, $2004 writes during rendering
+//   only step the address, which dots 257-320 hold at 0. The pre-render
+//   line evaluates nothing: its fetches take secondary OAM as it was left,
+//   checked against line 5. A sprite size or table written during dots
+//   257-320 reaches only the sprites fetched after it.
 // - The colour emphasis bits dim the picture.
+//
+// The evaluation is run dot by dot only when something can see it (a $2004
+// access, a write to $2000, $2001 or $2003 during dots 1-256, a start from
+// a non-zero OAM address); otherwise dot 257 works out its result at once
+// (EvaluateSprites), and the overflow flag comes at the dot OverflowDot gives.
 #pragma once
 
 #include <cstdint>
@@ -29,12 +43,43 @@ struct ConsoleState {
     bool vblankSuppressed = false;  // a read one dot before the flag: no flag, no NMI this frame
     int16_t overflowDot = -1;       // the dot of this line at which the evaluation sets the overflow flag
     uint32_t latchDriven[8] = {};   // the bus cycle each latch bit was last driven
+    // The sprite evaluation of this line (SyncEvaluation).
+    bool evalStepping = false;   // run dot by dot this line, up to evalDot
+    int16_t evalDot = 0;         // the last dot of the line the evaluation has run (0-256)
+    uint8_t secondary[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                             0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                             0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    uint8_t slotEntry[8] = {};   // the OAM entry each slot of secondary OAM was copied from
+    uint8_t oamBuffer = 0xFF;    // the byte the evaluation last read or wrote
+    uint8_t secAddress = 0;      // secondary OAM's address (0-31)
+    uint8_t evalFlags = 0;       // EvalFlag bits
+    uint8_t overflowBytes = 0;   // bytes still to read of a sprite found past the eighth (0-3)
+    uint8_t slots = 0;           // slots of secondary OAM filled (0-8)
+    // A $2000 write during the sprite fetches: the slots fetched before it
+    // (0: none) and the control register they were fetched with.
+    uint8_t fetchedBefore = 0, fetchCtrl = 0;
 };
+enum EvalFlag : uint8_t {
+    EVAL_COPYING = 0x01,    // copying a sprite's bytes
+    EVAL_FULL = 0x02,       // eight found: secondary OAM takes no more
+    EVAL_DONE = 0x04,       // all 64 looked at
+    EVAL_ZERO = 0x08,       // the first step found a sprite: slot 0 is sprite 0
+    EVAL_IN_RANGE = 0x10,   // the byte read at the last odd dot is in range of the line
+};
+inline constexpr uint8_t kEvalFlags = 0x1F;
 extern ConsoleState consoleState;
 
 // Console timing shows up to 16 sprites a line when set (the overflow flag
 // stays the console's); the design's timing always shows 16.
 extern bool sixteenSprites;
+
+// Runs the evaluation of the current line up to the dot before the present
+// one (dots 1-256), dot by dot from here on.
+void SyncEvaluation();
+// What a $2004 read gives while rendering.
+uint8_t RenderingOamRead();
+// The console timing part of a $2000 write (before it takes effect).
+void SpriteControlWrite(uint8_t val);
 
 inline constexpr int32_t kLatchDecayCycles = 1789773 * 6 / 10;  // about 600 ms
 

@@ -64,6 +64,7 @@ namespace {
 
 void WriteCtrl(uint8_t val) {
     if (CPU::consoleTiming) {
+        SpriteControlWrite(val);
         // The NMI output is the flag and the enable together; the CPU samples
         // it at the end of the cycle, after this cycle's last dot.
         const bool clearsNow = scanline == Dots::kPreRenderLine && ppuCycle == Dots::kSpriteClearDot;
@@ -110,6 +111,7 @@ void IncrementVRam() {
 }
 
 void ReadStatusConsole() {
+    if (consoleState.evalStepping) SyncEvaluation();
     SetDueOverflow();
     DriveLatch(status, 0xE0);
     FadedLatch();
@@ -121,6 +123,19 @@ void ReadStatusConsole() {
     }
     status &= uint8_t(~STATUS_VBLANK);
     memLatch = false;
+}
+
+// Console timing: OAM is the evaluation's and the sprite fetches' (rendering, a rendered line).
+bool RenderingOam() {
+    return EitherRendering() && scanline >= Dots::kPreRenderLine && scanline <= Dots::kLastVisibleLine;
+}
+
+// Console timing: a new OAM address; the evaluation up to here ran with the
+// old one, and dots 257-320 hold it at 0.
+void WriteOamAddressConsole(uint8_t val) {
+    SyncEvaluation();
+    oamAddress = val;
+    if (RenderingOam() && ppuCycle >= Dots::kSpriteEvalDot && ppuCycle < Dots::kSpriteFetchDot) oamAddress = 0;
 }
 
 void ReadStatus() {
@@ -177,6 +192,7 @@ uint8_t WriteMemory(uint16_t address, uint8_t val) {
             const bool greyscaleChanged =
                 (mask ^ val) & (CPU::consoleTiming ? MASK_GREYSCALE | MASK_EMPHASIS : MASK_GREYSCALE);
             if (CPU::consoleTiming) {
+                if ((mask ^ val) & kRenderingEnables) SyncEvaluation();
                 // The evaluation stops with rendering: an overflow not yet found never is.
                 SetDueOverflow();
                 if (!(val & kRenderingEnables)) consoleState.overflowDot = -1;
@@ -186,8 +202,18 @@ uint8_t WriteMemory(uint16_t address, uint8_t val) {
             break;
         }
         case 2: break;
-        case 3: oamAddress = val; break;
+        case 3:
+            if (CPU::consoleTiming) WriteOamAddressConsole(val);
+            else oamAddress = val;
+            break;
         case 4:
+            if (CPU::consoleTiming && RenderingOam()) {
+                // During rendering the write stores nothing and steps the
+                // address by a whole sprite.
+                SyncEvaluation();
+                WriteOamAddressConsole(uint8_t((oamAddress + 4) & 0xFC));
+                break;
+            }
             // The attribute byte of a sprite has no bits 2-4: they read back as 0.
             oamMem[oamAddress] = (oamAddress & 3) == 2 ? uint8_t(val & 0xE3) : val;
             oamAddress++;
@@ -215,7 +241,7 @@ uint8_t ReadMemory(uint16_t address) {
     switch (address & 7) {
         case 2: ReadStatus(); break;
         case 4:
-            if (CPU::consoleTiming) DriveLatch(oamMem[oamAddress], 0xFF);
+            if (CPU::consoleTiming) DriveLatch(RenderingOam() ? RenderingOamRead() : oamMem[oamAddress], 0xFF);
             else memRes = oamMem[oamAddress];
             break;
         case 7: ReadData(); break;

@@ -4,6 +4,7 @@
 // (dot 321 of the line before), so their pixels are worked out once per line
 // into `spriteLine`; each picture pixel then needs one lookup instead of a walk over
 // the slots. The mask register is still applied per pixel.
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #if defined(__SSE2__)
@@ -90,9 +91,170 @@ void RebuildSpriteLine() {
 
 void ClearOAM() {
     for (Sprite& s : secOAM) s = Sprite{0xFF, 0xFF, 0xFF, 64, 0xFF, 0, 0};
+    if (!CPU::consoleTiming) return;
     // Console timing: the evaluation of dots 65-256 will find what OAM holds
-    // now; the overflow flag comes at its dot.
-    if (CPU::consoleTiming) consoleState.overflowDot = OverflowDot(scanline, SpriteHeight());
+    // now; the overflow flag comes at its dot. From any other address than
+    // 0 it is run dot by dot.
+    consoleState.evalDot = 0;
+    consoleState.evalStepping = false;
+    consoleState.overflowDot = -1;
+    if (scanline < 0) return;  // the pre-render line evaluates nothing
+    if (oamAddress != 0 && EitherRendering()) {
+        consoleState.evalStepping = true;
+    } else {
+        consoleState.overflowDot = OverflowDot(scanline, SpriteHeight());
+    }
+}
+
+namespace {
+
+inline bool InRange(uint8_t y) { return unsigned(scanline - y) < unsigned(SpriteHeight()); }
+
+// One dot (1-256) of the console's evaluation, rendering on.
+void EvaluationDot(int d) {
+    ConsoleState& c = consoleState;
+    if (d <= 64) {
+        // The clear: reads give $FF, which the even dots write.
+        if (d & 1) c.oamBuffer = 0xFF;
+        else c.secondary[(d - 2) >> 1] = 0xFF;
+        return;
+    }
+    if (d == Dots::kFirstEvaluationDot) {
+        c.secAddress = 0;
+        c.evalFlags = 0;
+        c.overflowBytes = 0;
+        c.slots = 0;
+    }
+    uint8_t& f = c.evalFlags;
+    if (d & 1) {
+        c.oamBuffer = oamMem[oamAddress];
+        f = uint8_t((f & ~EVAL_IN_RANGE) | (InRange(c.oamBuffer) ? EVAL_IN_RANGE : 0));
+        // Past the eighth sprite a byte in range (whatever it is) sets the flag.
+        if ((f & (EVAL_FULL | EVAL_DONE)) == EVAL_FULL && c.overflowBytes == 0 && (f & EVAL_IN_RANGE))
+            status |= STATUS_OVERFLOW;
+        return;
+    }
+    const bool inRange = f & EVAL_IN_RANGE;
+    if (f & EVAL_DONE) {
+        // Every sprite looked at: the search runs on by whole sprites, reading
+        // secondary OAM instead of writing it.
+        c.oamBuffer = c.secondary[c.secAddress];
+        oamAddress = uint8_t(oamAddress + 4);
+        return;
+    }
+    if (f & EVAL_FULL) {
+        c.oamBuffer = c.secondary[c.secAddress];
+        if (c.overflowBytes > 0 || inRange) {
+            // A sprite found past the eighth: its next three bytes, then the
+            // search stops.
+            c.overflowBytes = inRange && c.overflowBytes == 0 ? 3 : uint8_t(c.overflowBytes - 1);
+            if (oamAddress == 0xFF) f |= EVAL_DONE;
+            oamAddress++;
+            if (c.overflowBytes == 0) f |= EVAL_DONE;
+            return;
+        }
+        // Not in range: the next sprite and, by the fault, its next byte.
+        if (oamAddress >= 0xFC) f |= EVAL_DONE;
+        oamAddress = uint8_t(((oamAddress + 4) & 0xFC) | ((oamAddress + 1) & 3));
+        return;
+    }
+    // Copying into secondary OAM; an out-of-range Y is written and not kept.
+    c.secondary[c.secAddress] = c.oamBuffer;
+    if (!(f & EVAL_COPYING) && !inRange) {
+        if (oamAddress >= 0xFC) f |= EVAL_DONE;
+        oamAddress = uint8_t((oamAddress + 4) & 0xFC);
+        return;
+    }
+    if (!(f & EVAL_COPYING)) {
+        f |= EVAL_COPYING;
+        if (d == Dots::kFirstEvaluationDot + 1) f |= EVAL_ZERO;
+        c.slotEntry[c.secAddress >> 2] = uint8_t(oamAddress >> 2);
+    }
+    const bool lastByte = (c.secAddress & 3) == 3;
+    c.secAddress++;
+    if (oamAddress == 0xFF) f |= EVAL_DONE;
+    if (!lastByte) {
+        oamAddress++;
+        return;
+    }
+    // The fourth byte: a misaligned address realigns when it is out of range.
+    oamAddress = inRange ? uint8_t(oamAddress + 1) : uint8_t((oamAddress + 1) & 0xFC);
+    f &= uint8_t(~EVAL_COPYING);
+    c.slots++;
+    if (c.secAddress == 32) {
+        f |= EVAL_FULL;
+        c.secAddress = 0;
+    }
+}
+
+// Dot 257 without the dot-by-dot run: the evaluation from OAM address 0 over
+// the whole line, as EvaluationDot would leave it.
+void EvaluateAtOnce() {
+    ConsoleState& c = consoleState;
+    std::memset(c.secondary, 0xFF, sizeof c.secondary);
+    uint64_t found = SpritesOnLine(scanline, SpriteHeight());
+    const bool last = found >> 63;
+    int count = 0;
+    c.evalFlags = found & 1 ? EVAL_ZERO : 0;
+    for (; found && count < 8; found &= found - 1, count++) {
+        const int i = __builtin_ctzll(found);
+        std::memcpy(&c.secondary[4 * count], &oamMem[4 * i], 4);
+        c.slotEntry[count] = uint8_t(i);
+    }
+    // Fewer than eight: the Y of the last sprite looked at stays in the free slot.
+    if (count < 8 && !last) c.secondary[4 * count] = oamMem[252];
+    c.slots = uint8_t(count);
+}
+
+}  // namespace
+
+void SyncEvaluation() {
+    ConsoleState& c = consoleState;
+    if (scanline < 0 || scanline > Dots::kLastVisibleLine) return;
+    // After dot 257 the line's evaluation is over.
+    if (ppuCycle > Dots::kSpriteEvalDot) return;
+    const int upTo = std::min(ppuCycle - 1, int(Dots::kVertScrollDot));
+    if (upTo <= c.evalDot) return;
+    if (!c.evalStepping) {
+        // From here on dot by dot; the overflow flag comes from the run.
+        SetDueOverflow();
+        c.evalStepping = true;
+        c.overflowDot = -1;
+    }
+    if (c.evalDot == 0) {
+        c.secAddress = 0;
+        c.evalFlags = 0;
+        c.overflowBytes = 0;
+        c.slots = 0;
+    }
+    if (EitherRendering())
+        for (int d = c.evalDot + 1; d <= upTo; d++) EvaluationDot(d);
+    c.evalDot = int16_t(upTo);
+}
+
+uint8_t RenderingOamRead() {
+    const ConsoleState& c = consoleState;
+    const int d = ppuCycle - 1;  // the last dot run
+    if (d >= Dots::kSpriteEvalDot && d < Dots::kSpriteFetchDot) {
+        // The sprite fetches read each slot's four bytes, the fourth four more times.
+        const int k = (d - Dots::kSpriteEvalDot) >> 3, j = (d - Dots::kSpriteEvalDot) & 7;
+        return c.secondary[4 * k + std::min(j, 3)];
+    }
+    if (d < 1 || d >= Dots::kSpriteFetchDot) return c.secondary[0];
+    if (scanline < 0) return oamMem[oamAddress];
+    SyncEvaluation();
+    return c.oamBuffer;
+}
+
+void SpriteControlWrite(uint8_t val) {
+    if (((ctrl ^ val) & (CTRL_SPRITE_SIZE | CTRL_SPRITE_TABLE)) == 0) return;
+    SyncEvaluation();
+    ConsoleState& c = consoleState;
+    if (scanline >= Dots::kPreRenderLine && scanline <= Dots::kLastVisibleLine && EitherRendering() &&
+        ppuCycle > Dots::kSpriteEvalDot && ppuCycle <= Dots::kSpriteFetchDot && c.fetchedBefore == 0) {
+        c.fetchedBefore = uint8_t(std::min(8, (ppuCycle - Dots::kSpriteEvalDot) / 8));
+        c.fetchCtrl = ctrl;
+    }
 }
 
 int16_t OverflowDot(int line, int height) {
@@ -149,13 +311,32 @@ void EvaluateSprites() {
     int count = 0;
     if (CPU::consoleTiming) {
         // Eight a line (or sixteen, by choice); the overflow flag is the
-        // evaluation's, set at its dot (ClearOAM).
+        // evaluation's, set at its dot (ClearOAM, or the dot-by-dot run).
+        ConsoleState& c = consoleState;
         SetDueOverflow();
-        consoleState.overflowDot = -1;
-        const int limit = sixteenSprites ? kSpritesPerLine : 8;
-        for (; found && count < limit; found &= found - 1, count++) {
-            const int i = __builtin_ctzll(found);
-            secOAM[count] = Sprite{oamMem[4 * i], oamMem[4 * i + 3], oamMem[4 * i + 1], uint8_t(i), oamMem[4 * i + 2], 0, 0};
+        c.overflowDot = -1;
+        if (scanline >= 0 && EitherRendering()) {
+            if (c.evalStepping) SyncEvaluation();
+            else EvaluateAtOnce();
+        }
+        c.evalStepping = false;
+        // The pre-render line and a line not rendered keep secondary OAM as it was.
+        for (; count < c.slots; count++) {
+            const uint8_t* b = &c.secondary[4 * count];
+            // The slot the first step filled is sprite 0, whichever entry it is;
+            // entry 0 found later is not.
+            uint8_t index = c.slotEntry[count];
+            if (count == 0 && (c.evalFlags & EVAL_ZERO)) index = 0;
+            else if (index == 0) index = 1;
+            secOAM[count] = Sprite{b[0], b[3], b[1], index, b[2], 0, 0};
+        }
+        if (sixteenSprites && count == 8 && scanline >= 0) {
+            found = c.slotEntry[7] < 63 ? found & (~uint64_t(0) << (c.slotEntry[7] + 1)) : 0;
+            for (; found && count < kSpritesPerLine; found &= found - 1, count++) {
+                const int i = __builtin_ctzll(found);
+                secOAM[count] =
+                    Sprite{oamMem[4 * i], oamMem[4 * i + 3], oamMem[4 * i + 1], uint8_t(i), oamMem[4 * i + 2], 0, 0};
+            }
         }
         return;
     }
@@ -181,7 +362,8 @@ void GrabSpritePixels() {
     // sprite found) fetches what it fetched.
     Mapper* board = Cartridge::GetMapper();
     const bool plain = board->PlainChrReads();
-    const bool repeats = board->RepeatedChrReadsAgree();
+    const bool console = CPU::consoleTiming;
+    const bool repeats = board->RepeatedChrReadsAgree() && !(console && consoleState.fetchedBefore);
     // The last slot's pattern bytes, kept in locals: copying the slot back
     // out of oam right after its bytes were stored stalls the load.
     uint8_t lastLow = 0, lastHigh = 0;
@@ -196,13 +378,24 @@ void GrabSpritePixels() {
             AddToSpriteLine(s);
             continue;
         }
-        int base = height == 16 ? (s.tile & 1) * 0x1000 + (s.tile & 0xFE) * 16
-                                : (ctrl & CTRL_SPRITE_TABLE ? 0x1000 : 0) + s.tile * 16;
+        // Console timing: each slot with the size and table of its own fetch
+        // (a $2000 write during the fetches reaches only the later slots),
+        // checked against the line (the pre-render line counts as line 5):
+        // a slot out of range fetches a clear pattern.
+        const uint8_t c = console && i < consoleState.fetchedBefore ? consoleState.fetchCtrl : ctrl;
+        const int h = console ? (c & CTRL_SPRITE_SIZE ? 16 : 8) : height;
+        int base = h == 16 ? (s.tile & 1) * 0x1000 + (s.tile & 0xFE) * 16
+                           : (c & CTRL_SPRITE_TABLE ? 0x1000 : 0) + s.tile * 16;
         int reference = bDebugDisableSpriteOffsetY ? 0 : s.y;
         // The height is 8 or 16: with the divisor known the remainder needs no division.
-        const int fromTop = scanline - reference;
-        int row = height == 16 ? fromTop % 16 : fromTop % 8;
-        if (s.attr & ATTR_FLIP_V) row ^= height - 1;
+        const int fromTop = (console && scanline < 0 ? 5 : scanline) - reference;
+        int row = h == 16 ? fromTop % 16 : fromTop % 8;
+        bool clear = false;
+        if (console) {
+            clear = s.index != 64 && unsigned(fromTop) >= unsigned(h);
+            row = fromTop & (h - 1);
+        }
+        if (s.attr & ATTR_FLIP_V) row ^= h - 1;
         uint16_t address = uint16_t(base + row + (row & 8));
         if (plain && address < 0x2000 - 8) {
             s.dataLow = board->ReadChrMemory(address);
@@ -214,10 +407,12 @@ void GrabSpritePixels() {
             s.dataLow = read8(address);
             s.dataHigh = read8(uint16_t(address + 8));
         }
+        if (clear) s.dataLow = s.dataHigh = 0;
         lastLow = s.dataLow;
         lastHigh = s.dataHigh;
         AddToSpriteLine(s);
     }
+    if (console) consoleState.fetchedBefore = 0;
 }
 
 void ProcessPixel() { ComposePixel(); }

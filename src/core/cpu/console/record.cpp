@@ -1,7 +1,8 @@
 // Console timing's part of a save state: the "CONS" section of the record's
-// extension (machine/record_extension.h), 56 bytes (layout 2; layout 1, the
-// first 20 alone, still loads, with the picture unit's part as at power-on):
-//   0  1  layout version (2)
+// extension (machine/record_extension.h), 106 bytes (layout 3; layout 2, the
+// first 56, and layout 1, the first 20, still load, with what they lack as
+// at power-on):
+//   0  1  layout version (3)
 //   1  8  the interrupt poll now, before; two zero bytes; the sound unit's
 //         IRQ output; jammed; no poll after an entry; a sample fetch
 //         waiting (each 0 or 1)
@@ -15,9 +16,22 @@
 //         overflow flag, or $FFFF for none (at most 256)
 //  24 32  the bus cycle each bit of the picture unit's register latch was
 //         last driven (bit 0 first)
+//  56  1  the line's sprite evaluation runs dot by dot (0 or 1)
+//  57  2  the last dot of the line it has run (0-256)
+//  59 32  secondary OAM
+//  91  8  the OAM entry each slot was copied from (0-63)
+//  99  1  the evaluation's buffer byte
+// 100  1  secondary OAM's address (0-31)
+// 101  1  the evaluation's flags (copying, full, done, sprite 0 found, in range)
+// 102  1  bytes still to read of a sprite past the eighth (0-3)
+// 103  1  slots filled (0-8)
+// 104  1  slots fetched before a $2000 write during the fetches (0-8)
+// 105  1  the control register they were fetched with
 // The sound unit's next event and the fetch count are found again when the
 // next frame starts.
 #include "core/cpu/console/record.h"
+
+#include <cstring>
 
 #include "core/cpu/console/bus.h"
 #include "core/ppu/console.h"
@@ -26,8 +40,9 @@ namespace CPU::ConsoleTiming {
 
 namespace {
 
-constexpr uint8_t kLayout = 2;
+constexpr uint8_t kLayout = 3;
 constexpr size_t kLayout1Size = 20;
+constexpr size_t kLayout2Size = 56;
 
 void Put32(std::vector<uint8_t>& out, int32_t v) {
     for (int i = 0; i < 4; i++) out.push_back(uint8_t(uint32_t(v) >> (8 * i)));
@@ -55,12 +70,20 @@ void SaveState(std::vector<uint8_t>& out) {
     out.push_back(uint8_t(dot));
     out.push_back(uint8_t(dot >> 8));
     for (uint32_t driven : ppu.latchDriven) Put32(out, int32_t(driven));
+    out.push_back(ppu.evalStepping ? 1 : 0);
+    out.push_back(uint8_t(ppu.evalDot));
+    out.push_back(uint8_t(ppu.evalDot >> 8));
+    out.insert(out.end(), ppu.secondary, ppu.secondary + 32);
+    out.insert(out.end(), ppu.slotEntry, ppu.slotEntry + 8);
+    for (uint8_t b : {ppu.oamBuffer, ppu.secAddress, ppu.evalFlags, ppu.overflowBytes, ppu.slots, ppu.fetchedBefore,
+                      ppu.fetchCtrl})
+        out.push_back(b);
 }
 
 bool CheckState(std::span<const uint8_t> bytes, std::string& reason) {
     if (bytes.empty() || bytes[0] < 1 || bytes[0] > kLayout)
         return reason = "the console timing section has an unknown layout", false;
-    const size_t size = bytes[0] == 1 ? kLayout1Size : kStateSize;
+    const size_t size = bytes[0] == 1 ? kLayout1Size : bytes[0] == 2 ? kLayout2Size : kStateSize;
     if (bytes.size() != size)
         return reason = "the console timing section is " + std::to_string(bytes.size()) + " bytes, not " +
                         std::to_string(size),
@@ -77,6 +100,12 @@ bool CheckState(std::span<const uint8_t> bytes, std::string& reason) {
     const unsigned dot = bytes[22] | bytes[23] << 8;
     if (dot > 256 && dot != 0xFFFF)
         return reason = "the console timing section names an impossible sprite overflow dot", false;
+    if (bytes[0] == 2) return true;
+    const unsigned evalDot = bytes[57] | bytes[58] << 8;
+    bool good = bytes[56] <= 1 && evalDot <= 256 && bytes[100] < 32 && (bytes[101] & ~PPU::kEvalFlags) == 0 &&
+                bytes[102] <= 3 && bytes[103] <= 8 && bytes[104] <= 8;
+    for (int i = 91; i < 99; i++) good = good && bytes[i] < 64;
+    if (!good) return reason = "the console timing section holds an impossible sprite evaluation", false;
     return true;
 }
 
@@ -107,6 +136,18 @@ void LoadState(std::span<const uint8_t> bytes) {
     const unsigned dot = p[22] | p[23] << 8;
     ppu.overflowDot = dot == 0xFFFF ? int16_t(-1) : int16_t(dot);
     for (int b = 0; b < 8; b++) ppu.latchDriven[b] = uint32_t(Get32(p + 24 + 4 * b));
+    if (p[0] == 2) return;
+    ppu.evalStepping = p[56];
+    ppu.evalDot = int16_t(p[57] | p[58] << 8);
+    std::memcpy(ppu.secondary, p + 59, 32);
+    std::memcpy(ppu.slotEntry, p + 91, 8);
+    ppu.oamBuffer = p[99];
+    ppu.secAddress = p[100];
+    ppu.evalFlags = p[101];
+    ppu.overflowBytes = p[102];
+    ppu.slots = p[103];
+    ppu.fetchedBefore = p[104];
+    ppu.fetchCtrl = p[105];
 }
 
 }  // namespace CPU::ConsoleTiming

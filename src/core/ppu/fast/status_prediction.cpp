@@ -90,7 +90,10 @@ bool StatusSettledOver(int32_t dots) {
     if (CPU::consoleTiming && !(status & STATUS_OVERFLOW) && consoleState.overflowDot >= 0) return false;
     for (int32_t line = std::max(firstLine, 0); line <= lastLine; line++) {
         if (CPU::consoleTiming) {
-            // The console's evaluation sets the flag within dots 65-256.
+            // The console's evaluation sets the flag within dots 65-256; one
+            // run dot by dot, or from another OAM address than 0, is not
+            // foreseen here.
+            if (consoleState.evalStepping || oamAddress != 0) return false;
             const int32_t first = Position(line, Dots::kFirstEvaluationDot);
             if (!(status & STATUS_OVERFLOW) && pos <= Position(line, Dots::kSpriteEvalDot) && first < end &&
                 OverflowDot(line, SpriteHeight()) >= 0)
