@@ -195,6 +195,14 @@ const Program kPrograms[] = {
     Console("ppu_vbl_nmi/rom_singles/09-even_odd_frames.nes", Screen, Passes()),
     Console("ppu_vbl_nmi/rom_singles/10-even_odd_timing.nes", Screen, Passes()),
     Console("ppu_open_bus/ppu_open_bus.nes", Screen, Passes()),
+    // Board 4's counter clocked by A12 as the fetches drive it (revision B's reload by default).
+    Console("mmc3_test_2/rom_singles/1-clocking.nes", Status6000, Passes()),
+    Console("mmc3_test_2/rom_singles/2-details.nes", Status6000, Passes()),
+    Console("mmc3_test_2/rom_singles/3-A12_clocking.nes", Status6000, Passes()),
+    Console("mmc3_test_2/rom_singles/4-scanline_timing.nes", Status6000, Passes()),
+    Console("mmc3_test_2/rom_singles/5-MMC3.nes", Status6000, Passes()),
+    Console("mmc3_test_2/rom_singles/6-MMC3_alt.nes", Status6000, Fails("IRQ shouldn't be set when reloading to 0"),
+            "its iNES header names no revision, so the counter reloads as revision B's; NES 2.0 submapper 4 gives the older behaviour it tests"),
     Console("oam_read/oam_read.nes", Screen, Passes()),
     Console("oam_stress/oam_stress.nes", Screen, Passes(), "", nullptr, 2400),
 };

@@ -18,6 +18,12 @@
 // - Eight sprites a line (unless sixteenSprites), with the overflow flag as
 //   the console's evaluation sets it, at its dot.
 // - The colour emphasis bits dim the picture.
+// - A board that watches PPU address line A12 (BoardNeeds::a12) hears the
+//   line change as the console's fetches drive it: the background's pattern
+//   fetches at their dots, the eight sprite fetches at dots 257-320 (the
+//   design makes them all at dot 321), and the VRAM address v that $2006
+//   and $2007 accesses put there while the PPU does not fetch. It then gets
+//   no scanline signal.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +41,10 @@ extern ConsoleState consoleState;
 // Console timing shows up to 16 sprites a line when set (the overflow flag
 // stays the console's); the design's timing always shows 16.
 extern bool sixteenSprites;
+
+// Console timing on a board that watches A12 (set by the frame loop for the
+// frame it runs; false in the design's timing).
+extern bool watchA12;
 
 inline constexpr int32_t kLatchDecayCycles = 1789773 * 6 / 10;  // about 600 ms
 

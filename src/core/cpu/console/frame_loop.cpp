@@ -11,6 +11,7 @@
 #include "core/cpu/console/bus.h"
 #include "core/cpu/console/loop_skipping.h"
 #include "core/cpu/fast/skipping.h"
+#include "core/ppu/console.h"
 
 namespace CPU {
 
@@ -43,7 +44,9 @@ void RunFrame(Mapper* b, bool exact) {
     exactClock = exact;
     hook = HookFor(b);
     plainPrgBoard = !exact && b->PlainPrgReads() ? b : nullptr;
+    PPU::watchA12 = b->WatchesA12();
     Resynchronise();
+    PPU::ScheduleEvents();
     if (resetPressed) {
         resetPressed = false;
         PressReset();
@@ -83,6 +86,7 @@ void SetConsoleTiming(bool on) {
     } else {
         cpuCycle = int32_t(uint32_t(cpuCycle) - 1u);
         nmiCycled = irqCycled = false;
+        PPU::watchA12 = false;
     }
     waitCycles = settledWaits = 0;
     consoleTiming = on;
