@@ -125,6 +125,52 @@ TEST(Mapper4, LatchZeroInterruptsOnEveryLine) {
     EXPECT_EQ(IrqLines(m, 4), (std::vector<int>{1, 2, 3, 4}));
 }
 
+// Console timing: rises of A12 clock the counter once the line was low long
+// enough; latch 0 interrupts on every counted rise on revision B, and only
+// after the reload $C001 asks for on the older chip (NES 2.0 submapper 4).
+struct A12Case {
+    const char* what;
+    bool alternate;
+    int lowDots;  // how long A12 stays low before each rise
+    int rises;
+    int irqs;
+};
+
+TEST(Mapper4, ConsoleTimingCountsFilteredA12RisesByRevision) {
+    const A12Case cases[] = {
+        {"revision B, latch 0: every counted rise", false, 12, 4, 4},
+        {"MMC3A, latch 0: only the rise after $C001", true, 12, 4, 1},
+        {"four low dots (between two tiles' fetches) are filtered", false, 4, 4, 0},
+        {"nine low dots (between two lines' fetches) are filtered", false, 9, 4, 0},
+    };
+    for (const A12Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> image = BoardRom::Make(4, 8, 16);
+        if (c.alternate) {
+            image[7] = 0x08;  // NES 2.0
+            image[8] = 0x40;  // submapper 4
+        }
+        Mapper4* m = BoardRom::Insert<Mapper4>(image);
+        CPU::consoleTiming = true;
+        Cartridge::DriveA12(0x1000, 900);  // the line high before the counter is set up
+        m->write8(0xC000, 0);
+        m->write8(0xC001, 0);
+        m->write8(0xE001, 0);
+        int irqs = 0, dot = 1000;
+        for (int i = 0; i < c.rises; i++) {
+            Cartridge::DriveA12(0x0000, dot);
+            dot += c.lowDots;
+            Cartridge::DriveA12(0x1000, dot);
+            dot += 4;
+            if (CPU::irqFlag) irqs++;
+            m->write8(0xE000, 0);
+            m->write8(0xE001, 0);
+        }
+        CPU::consoleTiming = false;
+        EXPECT_EQ(irqs, c.irqs);
+    }
+}
+
 TEST(Mapper4, DisabledCounterStillCountsButNeverRaises) {
     Mapper4* m = Board4();
     m->write8(0xC000, 2);

@@ -40,6 +40,9 @@ struct BoardNeeds {
     // effects: the CPU and the PPU then look them up directly.
     bool plainPrgReads;
     bool plainChrReads;
+    // Console timing only: the board watches PPU address line A12 (SignalA12)
+    // in place of the scanline signal, which it then no longer gets.
+    bool a12 = false;
 
     // Every hook called, every read through the board's functions.
     static const BoardNeeds kEverything;
@@ -80,6 +83,19 @@ public:
     virtual uint8_t chr_write8(uint16_t address, uint8_t val) { return CommonChrWrite(address, val); }
     virtual void SignalScanline() {}
     virtual void SignalCPU() {}
+    // Console timing, on a board whose needs say a12: PPU address line A12
+    // has changed to `high` at `dot` (dots since line -1, dot 0 of the PPU's
+    // frame). The PPU calls it through Cartridge::DriveA12 only on a change
+    // of a12Line.
+    virtual void SignalA12(bool high, int32_t dot) { (void)high, (void)dot; }
+    // How many more counted rises of A12 raise the IRQ as the board stands
+    // (kNoA12Irq: none will). The lazily run PPU stops where such a rise can
+    // fall once few are left.
+    static constexpr int32_t kNoA12Irq = 1 << 30;
+    virtual int32_t A12RisesToIrq() const { return kNoA12Irq; }
+    // Whether a rise of A12 at `dot`, with the line low from now until then,
+    // would count.
+    virtual bool A12RiseCounts(int32_t dot) const { (void)dot; return false; }
     // The sound chip the cartridge carries, if any (apu/sound_chip.h).
     virtual APU::SoundChip* Sound() { return nullptr; }
     virtual uint8_t ReadExtraRAM(uint16_t address);
@@ -134,6 +150,7 @@ public:
     bool CpuSignalReadsPpu() const { return needs.cpuCycles == BoardNeeds::READS_PPU; }
     bool CpuSignalWatchesFrameEnd() const { return needs.cpuCycles == BoardNeeds::WATCHES_FRAME_END; }
     bool UsesScanlineSignal() const { return needs.scanlines; }
+    bool WatchesA12() const { return needs.a12; }
     bool PlainPrgReads() const { return needs.plainPrgReads; }
     // A board whose $8000-$FFFF reads are not plain lookups may say that,
     // for now, read8 there has no side effect (MMC5 outside its PCM read
@@ -144,7 +161,12 @@ public:
     // For the tests that check a board's declaration: from now on every hook
     // is called and every read goes through the board's own functions, as
     // if the board needed all of it.
-    void UseEveryHook() { needs = BoardNeeds::kEverything; }
+    // A board that watches A12 keeps doing so (it then counts by A12 alone).
+    void UseEveryHook() {
+        const bool a12 = needs.a12;
+        needs = BoardNeeds::kEverything;
+        needs.a12 = a12;
+    }
 
     void MapPRG(int32_t pageSize, int32_t slot, int32_t bank);
     void MapCHR(int32_t pageSize, int32_t slot, int32_t bank);
@@ -165,6 +187,10 @@ public:
     // answers nothing (a game that probes for RAM finds none).
     bool hasWorkRam = true;
     Cartridge::RomHeader header;
+    // Console timing, on a board that watches A12: the line as the PPU last
+    // drove it, and the dot it last fell at (the board's record keeps both).
+    bool a12Line = false;
+    int32_t a12LowSince = 0;
 
 protected:
     // The only constructor: every board says what its hooks need, and the
@@ -212,6 +238,8 @@ std::unique_ptr<Mapper> MakeBoard(std::vector<uint8_t> image) {
     constexpr bool cycleHook = !std::is_same_v<decltype(&Board::SignalCPU), void (Mapper::*)()>;
     constexpr bool scanlineHook = !std::is_same_v<decltype(&Board::SignalScanline), void (Mapper::*)()>;
     constexpr bool chrReadHook = !std::is_same_v<decltype(&Board::chr_read8), uint8_t (Mapper::*)(uint16_t)>;
+    constexpr bool a12Hook = !std::is_same_v<decltype(&Board::SignalA12), void (Mapper::*)(bool, int32_t)>;
+    static_assert(a12Hook == needs.a12, "a board overrides SignalA12 exactly when it declares the A12 need");
     static_assert(cycleHook == (needs.cpuCycles != BoardNeeds::NO_CYCLE_HOOK),
                   "a board overrides SignalCPU exactly when it declares a CPU-cycle need");
     static_assert(scanlineHook == needs.scanlines,

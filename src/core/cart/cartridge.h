@@ -64,6 +64,16 @@ inline uint8_t PeekExtraRAM(uint16_t address) { return mapper->PeekExtraRAM(addr
 inline uint8_t ReadExtraRAM(uint16_t address) { return mapper->ReadExtraRAM(address); }
 inline uint8_t WriteExtraRAM(uint16_t address, uint8_t val) { return mapper->WriteExtraRAM(address, val); }
 inline void SignalScanline() { mapper->SignalScanline(); }
+// Console timing: the PPU's address bus now holds `address` (from `dot` on),
+// on a board that watches A12; the board hears of changes of the line only.
+inline void DriveA12(uint16_t address, int32_t dot) {
+    Mapper* m = mapper.get();
+    const bool high = address & 0x1000;
+    if (high != m->a12Line) {
+        m->a12Line = high;
+        m->SignalA12(high, dot);
+    }
+}
 inline void SignalCPU() {
     if (mapper->UsesCpuSignal()) mapper->SignalCPU();
 }

@@ -14,6 +14,7 @@
 #include "core/cpu/fast/skipping.h"
 #include "core/machine/host.h"
 #include "core/machine/joypad.h"
+#include "core/ppu/console.h"
 #include "core/ppu/fast/fast.h"
 #include "core/ppu/ppu.h"
 
@@ -82,7 +83,10 @@ uint8_t WriteMemorySlow(uint16_t addr, uint8_t val) {
     if (addr < 0x4000) return PPU::WriteMemory(addr, val);
     if (addr < 0x4020) return WriteAPU_IO(addr, val);
     PPU::CatchUp();
-    return Cartridge::WritePRG(addr, val);
+    const uint8_t result = Cartridge::WritePRG(addr, val);
+    // A board counting A12 rises may have changed how soon its IRQ can come.
+    if (PPU::watchA12) PPU::ScheduleEvents();
+    return result;
 }
 
 uint8_t ReadAPU_IO(uint16_t addr) {

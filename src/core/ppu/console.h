@@ -32,6 +32,12 @@
 // access, a write to $2000, $2001 or $2003 during dots 1-256, a start from
 // a non-zero OAM address); otherwise dot 257 works out its result at once
 // (EvaluateSprites), and the overflow flag comes at the dot OverflowDot gives.
+// - A board that watches PPU address line A12 (BoardNeeds::a12) hears the
+//   line change as the console's fetches drive it: the background's pattern
+//   fetches at their dots, the eight sprite fetches at dots 257-320 (the
+//   design makes them all at dot 321), and the VRAM address v that $2006
+//   and $2007 accesses put there while the PPU does not fetch. It then gets
+//   no scanline signal.
 #pragma once
 
 #include <cstdint>
@@ -80,6 +86,9 @@ void SyncEvaluation();
 uint8_t RenderingOamRead();
 // The console timing part of a $2000 write (before it takes effect).
 void SpriteControlWrite(uint8_t val);
+// Console timing on a board that watches A12 (set by the frame loop for the
+// frame it runs; false in the design's timing).
+extern bool watchA12;
 
 inline constexpr int32_t kLatchDecayCycles = 1789773 * 6 / 10;  // about 600 ms
 

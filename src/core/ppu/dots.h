@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 
+#include "core/ppu/console.h"
+
 namespace PPU::Dots {
 
 inline constexpr int32_t kLineDots = 341;  // dots 0-340
@@ -63,7 +65,15 @@ enum DotAction : uint8_t {
     DOT_NAME_READ,      // 338
     DOT_NAME_ADDRESS,   // 339
     DOT_LINE_END,       // 340
+    DOT_SPRITE_BUS,     // console timing, a board watching A12: a sprite fetch's address (261 + 8i, 265 + 8i)
 };
+
+// The sprite fetches' bus: slot i's garbage nametable fetches from dot
+// 257 + 8i, its pattern fetches from 261 + 8i.
+inline constexpr int32_t kSpriteSlots = 8;
+constexpr bool SpriteBusDot(int32_t d) {
+    return d > kSpriteEvalDot && d < kSpriteFetchDot && ((d - kSpriteEvalDot) & 3) == 0;
+}
 
 struct LineTable {
     std::array<DotAction, kLineDots> action{};
@@ -73,7 +83,7 @@ struct LineTable {
     std::array<int16_t, kLineDots + 1> pixelRunEnd{};
 };
 
-constexpr LineTable MakeLineTable(bool preRender) {
+constexpr LineTable MakeLineTable(bool preRender, bool a12 = false) {
     LineTable t{};
     for (int32_t d = 0; d < kLineDots; d++) {
         DotAction a = DOT_QUIET;
@@ -89,6 +99,7 @@ constexpr LineTable MakeLineTable(bool preRender) {
         else if (d == kNameReadDot) a = DOT_NAME_READ;
         else if (d == kNameAddressDot) a = DOT_NAME_ADDRESS;
         else if (d == kLastDot) a = DOT_LINE_END;
+        else if (a12 && SpriteBusDot(d)) a = DOT_SPRITE_BUS;
         t.action[size_t(d)] = a;
     }
     t.nextActing[kLineDots] = kLineDots;
@@ -102,7 +113,12 @@ constexpr LineTable MakeLineTable(bool preRender) {
 
 inline constexpr LineTable kVisibleLine = MakeLineTable(false);
 inline constexpr LineTable kPreRenderLineTable = MakeLineTable(true);
+// With a board that watches A12 in console timing the sprite fetches' dots
+// act too (on the pre-render line those among the vertical copies do both).
+inline constexpr LineTable kVisibleLineA12 = MakeLineTable(false, true);
+inline constexpr LineTable kPreRenderLineA12 = MakeLineTable(true, true);
 inline const LineTable& RenderedLine(int32_t line) {
+    if (watchA12) return line == kPreRenderLine ? kPreRenderLineA12 : kVisibleLineA12;
     return line == kPreRenderLine ? kPreRenderLineTable : kVisibleLine;
 }
 

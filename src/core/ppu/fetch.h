@@ -9,6 +9,8 @@
 #include <cstdint>
 
 #include "core/cart/cartridge.h"
+#include "core/ppu/console.h"
+#include "core/ppu/dots.h"
 #include "core/ppu/ppu.h"
 
 namespace PPU {
@@ -29,6 +31,30 @@ namespace PPU {
     bgShiftHigh = uint16_t((bgShiftHigh & 0xFF00) | bgHigh);
     attrLatchLow = attrTable & 1;
     attrLatchHigh = attrTable & 2;
+}
+
+// Console timing, a board watching A12: the fetch at this dot puts `address`
+// on the bus (only while rendering: otherwise the bus holds v).
+[[gnu::always_inline]] inline void FetchOnBus(uint16_t address) {
+    if (watchA12 && EitherRendering()) Cartridge::DriveA12(address, Dots::Position(scanline, ppuCycle));
+}
+// A $2006 or $2007 access while the PPU does not fetch (rendering off, or
+// outside the rendered lines) puts v on the bus; otherwise the bus keeps
+// the last fetch's address (switching rendering off leaves it there, as the
+// MMC3's line timing shows).
+[[gnu::always_inline]] inline void VRamOnBus() {
+    if (watchA12 && !(EitherRendering() && scanline <= Dots::kLastVisibleLine))
+        Cartridge::DriveA12(uint16_t(vRamAddr.addr), Dots::Position(scanline, ppuCycle));
+}
+// Dot d of 257-320: slot (d - 257) / 8's garbage nametable fetch or its
+// pattern fetch (tile bit 0 picks the table of an 8x16 sprite; an empty
+// slot fetches tile $FF).
+inline void SpriteFetchOnBus(int32_t d) {
+    if (!Dots::SpriteBusDot(d)) return;
+    const int32_t k = d - Dots::kSpriteEvalDot;
+    if (!(k & 4)) return FetchOnBus(0x2000);
+    const Sprite& s = secOAM[k >> 3];
+    FetchOnBus(uint16_t(SpriteHeight() == 16 ? (s.tile & 1) << 12 : (ctrl & CTRL_SPRITE_TABLE ? 0x1000 : 0)));
 }
 
 // ---- scroll updates (only while rendering) ---------------------------------
@@ -76,6 +102,7 @@ namespace PPU {
     switch (step) {
         case 1:
             renderAddress = NameTableAddress();
+            FetchOnBus(renderAddress);
             ReloadShift();
             break;
         case 2: nameTable = ReadNameTable(renderAddress); break;
@@ -85,7 +112,10 @@ namespace PPU {
             if (vRamAddr.coarseY() & 2) attrTable >>= 4;
             if (vRamAddr.coarseX() & 2) attrTable >>= 2;
             break;
-        case 5: renderAddress = BitMapAddress(); break;
+        case 5:
+            renderAddress = BitMapAddress();
+            FetchOnBus(renderAddress);
+            break;
         case 6: bgLow = Cartridge::ReadCHR(renderAddress); break;
         case 7: renderAddress = uint16_t(renderAddress + 8); break;
         case 0:

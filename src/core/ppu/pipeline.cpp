@@ -114,6 +114,7 @@ inline void CheckEndCycle(bool preRender) {
             ClearOAM();
             if (preRender) status &= uint8_t(~(STATUS_OVERFLOW | STATUS_SPRITE0 | STATUS_VBLANK));
             renderAddress = NameTableAddress();
+            FetchOnBus(renderAddress);
             break;
         case Dots::DOT_VERT_SCROLL:
             ComposePixel();
@@ -125,17 +126,23 @@ inline void CheckEndCycle(bool preRender) {
             // The sprite fetches of dots 257-320 leave the OAM address at 0:
             // programs that fill OAM through $2004 in vertical blank start there.
             if (EitherRendering()) oamAddress = 0;
+            FetchOnBus(0x2000);  // the first sprite slot's garbage nametable fetch
             ComposePixel();
             ReloadShift();
             HorUpdate();
             break;
         case Dots::DOT_SIGNAL:
-            if (EitherRendering()) Cartridge::SignalScanline();
+            if (EitherRendering() && !watchA12) Cartridge::SignalScanline();
             break;
-        case Dots::DOT_VERT_COPY: VertUpdate(); break;
+        case Dots::DOT_VERT_COPY:
+            VertUpdate();
+            if (watchA12) SpriteFetchOnBus(d);
+            break;
+        case Dots::DOT_SPRITE_BUS: SpriteFetchOnBus(d); break;
         case Dots::DOT_SPRITE_FETCH:
             GrabSpritePixels();
             renderAddress = NameTableAddress();
+            FetchOnBus(renderAddress);
             break;
         case Dots::DOT_NAME_READ:
             nameTable = read8(renderAddress);

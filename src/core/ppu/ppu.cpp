@@ -27,6 +27,7 @@ bool ciRAMDisabled;
 
 ConsoleState consoleState;
 bool sixteenSprites = false;
+bool watchA12 = false;
 
 namespace {
 bool memLatch;
@@ -94,6 +95,7 @@ void WriteAddr(uint8_t val) {
     } else {
         tempAddr.setLow(val);
         vRamAddr.addr = tempAddr.addr;
+        VRamOnBus();
     }
     memLatch = !memLatch;
 }
@@ -108,6 +110,7 @@ void IncrementVRam() {
     }
     uint32_t step = ctrl & CTRL_INCREMENT ? 32 : 1;
     vRamAddr.addr = (vRamAddr.addr & 0x4000) | ((vRamAddr.addr + step) & 0x3FFF);
+    VRamOnBus();
 }
 
 void ReadStatusConsole() {

@@ -23,12 +23,18 @@ constexpr MAPPER::Field<Mapper4> kFields4[] = {
     MAPPER::Reg<&Mapper4::irqLatch>(Mapper4::REG_IRQ_LATCH, 0, 255, "the IRQ latch"),
     MAPPER::Reg<&Mapper4::irqCounter>(Mapper4::REG_IRQ_COUNTER, 0, 255, "the IRQ counter"),
     MAPPER::Reg<&Mapper4::irqEnabled>(Mapper4::REG_IRQ_ENABLED, 0, 1, "the IRQ enable"),
+    MAPPER::Reg<&Mapper4::a12Line>(Mapper4::REG_A12_LINE, 0, 1, "the A12 line"),
+    MAPPER::Reg<&Mapper4::a12LowSince>(Mapper4::REG_A12_LOW_SINCE, 0, 262 * 341 - 1, "the A12 low time"),
+    MAPPER::Reg<&Mapper4::irqReload>(Mapper4::REG_IRQ_RELOAD, 0, 1, "the IRQ reload flag"),
 };
+
+constexpr int32_t kFrameDots = 262 * 341;
 
 }  // namespace
 
 Mapper4::Mapper4(std::vector<uint8_t> image) : Mapper(std::move(image), kNeeds, kFields4) {
     MapPRG(8, 3, -1);  // the last bank stays at $E000 for the board's life
+    alternateIrq = header.nes2 && header.submapper == 4;
     SetBanks();
 }
 
@@ -73,7 +79,10 @@ uint8_t Mapper4::write8(uint16_t address, uint8_t val) {
         case 0xA000: horizontalMirroring = val & 1; break;
         case 0xA001: break;
         case 0xC000: irqLatch = val; break;
-        case 0xC001: irqCounter = 0; break;
+        case 0xC001:
+            irqCounter = 0;
+            if (CPU::consoleTiming) irqReload = true;
+            break;
         case 0xE000:
             CPU::Clear_IRQ();
             irqEnabled = false;
@@ -91,6 +100,43 @@ void Mapper4::SignalScanline() {
         irqCounter--;
     }
     if (irqEnabled && irqCounter == 0) CPU::Set_IRQ();
+}
+
+void Mapper4::ClockCounter() {
+    const bool reloaded = irqReload, wasZero = irqCounter == 0;
+    if (wasZero || irqReload) {
+        irqCounter = irqLatch;
+        irqReload = false;
+    } else {
+        irqCounter--;
+    }
+    // The MMC3A raises it only when the count got to 0 by a decrement or a
+    // reload that was asked for.
+    if (irqEnabled && irqCounter == 0 && (!alternateIrq || !wasZero || reloaded)) CPU::Set_IRQ();
+}
+
+bool Mapper4::A12RiseCounts(int32_t dot) const {
+    const int32_t low = dot >= a12LowSince ? dot - a12LowSince : dot + kFrameDots - a12LowSince;
+    return low >= kA12FilterDots;
+}
+
+void Mapper4::SignalA12(bool high, int32_t dot) {
+    if (!high) {
+        a12LowSince = dot;
+        return;
+    }
+    if (A12RiseCounts(dot)) ClockCounter();
+}
+
+int32_t Mapper4::A12RisesToIrq() const {
+    if (!irqEnabled) return kNoA12Irq;
+    // Counted rises until one leaves the counter at 0 (and raises it).
+    const bool reloads = irqCounter == 0 || irqReload;
+    if (reloads) {
+        if (irqLatch == 0) return alternateIrq && !irqReload ? kNoA12Irq : 1;
+        return 1 + irqLatch;
+    }
+    return irqCounter;
 }
 
 void Mapper4::AfterGrab(MAPPER::SaveData& data) const { std::memcpy(data.extraRam, extraRam, sizeof extraRam); }

@@ -12,6 +12,7 @@
 #include "core/cpu/console/bus.h"
 #include "core/cpu/console/loop_skipping.h"
 #include "core/cpu/fast/skipping.h"
+#include "core/ppu/console.h"
 
 namespace CPU {
 
@@ -37,7 +38,9 @@ void RunFrame(Mapper* b, bool exact) {
     hook = HookFor(b);
     plainPrgBoard = !exact && b->PlainPrgReads() ? b : nullptr;
     APU::kestrelAPU.defer_irq_clear(true);
+    PPU::watchA12 = b->WatchesA12();
     Resynchronise();
+    PPU::ScheduleEvents();
     if (resetPressed) {
         resetPressed = false;
         PressReset();
@@ -78,6 +81,7 @@ void SetConsoleTiming(bool on) {
     } else {
         cpuCycle = int32_t(uint32_t(cpuCycle) - 1u);
         nmiCycled = irqCycled = false;
+        PPU::watchA12 = false;
     }
     waitCycles = settledWaits = 0;
     consoleTiming = on;

@@ -44,6 +44,7 @@
 
 #include "core/cart/cartridge.h"
 #include "core/cpu/signals.h"
+#include "core/ppu/console.h"
 #include "core/ppu/dots.h"
 #include "core/ppu/fast/fast.h"
 #include "core/ppu/fast/runs.h"
@@ -79,6 +80,66 @@ bool OwedDotsMayCopyTemp() {
     if (scanline < Dots::kPreRenderLine || scanline > Dots::kLastVisibleLine) return false;
     if (first <= Dots::kSpriteEvalDot && Dots::kSpriteEvalDot < end) return true;
     return scanline == Dots::kPreRenderLine && first <= Dots::kLastVertCopyDot && Dots::kFirstVertCopyDot < end;
+}
+
+// Console timing, a board watching A12: the rises it counts come from
+// pattern fetches, which put their address on the bus at dots 8k + 5 of a
+// rendered line (5-253 the background, 261-317 the sprites, 325 and 333 the
+// next line's first tiles), and from $2006/$2007 accesses, which catch up
+// anyway. A rise counts only after the line was low for a while, longer than
+// the four dots between two tiles' fetches (the board's filter, which
+// A12RiseCounts applies). With 8x8 sprites and the tables fixed (a $2000
+// write schedules again) that leaves, per line, the first sprite fetch
+// (background at $0000, sprites at $1000), the next line's first tile
+// (the other way round), the pre-render line's first tile after vertical
+// blank, and the next high fetch while the line is low now. With 8x16
+// sprites the table goes by sprite: once few rises are left before the IRQ,
+// every fetch dot; before, once a line (a line holds no more than
+// kMaxCountedRisesPerLine).
+inline constexpr int32_t kMaxCountedRisesPerLine = 8;
+inline constexpr int32_t kFirstRiseDot = 5, kFirstSpriteRiseDot = 261, kPrefetchRiseDot = 325, kLastRiseDot = 333;
+
+// The first fetch dot at or after `from` on a rendered line (kLastRiseDot + 8: none left).
+inline int32_t NextFetchDot(int32_t from) {
+    return from <= kFirstRiseDot ? kFirstRiseDot : (from - kFirstRiseDot + 7) / 8 * 8 + kFirstRiseDot;
+}
+
+int32_t DotsToA12Irq(int32_t pos) {
+    const Mapper* board = Cartridge::mapper.get();
+    const int32_t rises = board->A12RisesToIrq();
+    if (rises >= Mapper::kNoA12Irq) return kFrameDots * 2;
+    const bool rendered = scanline >= Dots::kPreRenderLine && scanline <= Dots::kLastVisibleLine;
+    const int32_t nextLine = !rendered || scanline == Dots::kLastVisibleLine ? Dots::kPreRenderLine : scanline + 1;
+    const int32_t from = rendered ? ppuCycle : Dots::kLineDots;  // the current line's dots still to run
+    if (SpriteHeight() == 16) {
+        if (rises > kMaxCountedRisesPerLine) return kLineDots;
+        const int32_t dot = NextFetchDot(from);
+        return dot <= kLastRiseDot ? DotsUntil(pos, Position(scanline, dot)) : DotsUntil(pos, Position(nextLine, kFirstRiseDot));
+    }
+    const bool bg = ctrl & CTRL_BG_TABLE, sprites = ctrl & CTRL_SPRITE_TABLE;
+    int32_t best = kFrameDots * 2;
+    const auto consider = [&](int32_t line, int32_t dot) { best = std::min(best, DotsUntil(pos, Position(line, dot))); };
+    const int32_t perLine = !bg && sprites ? kFirstSpriteRiseDot : bg && !sprites ? kPrefetchRiseDot : -1;
+    if (perLine >= 0) {
+        if (from <= perLine) consider(scanline, perLine);
+        else consider(nextLine, perLine);
+    }
+    if (bg) consider(Dots::kPreRenderLine, kFirstRiseDot);
+    if (!board->a12Line) {
+        // The next fetch from $1000, and whether its rise would count.
+        for (int32_t line = scanline, d = NextFetchDot(from);; line = nextLine, d = kFirstRiseDot) {
+            for (; d <= kLastRiseDot; d += 8) {
+                const bool spriteFetch = d > Dots::kSpriteEvalDot && d < Dots::kSpriteFetchDot;
+                if (spriteFetch ? sprites : bg) break;
+            }
+            if (d <= kLastRiseDot) {
+                if (board->A12RiseCounts(Position(line, d))) consider(line, d);
+                break;
+            }
+            if (line == nextLine) break;
+        }
+    }
+    return best;
 }
 
 }  // namespace
@@ -183,13 +244,14 @@ void ScheduleEvents() {
     if (Cartridge::mapper && Cartridge::mapper->CpuSignalWatchesFrameEnd()) {
         next = std::min(next, DotsUntil(pos, Position(Dots::kPostRenderLine, Dots::kFrameEndDot)));
     }
-    if (EitherRendering() && Cartridge::mapper && Cartridge::mapper->UsesScanlineSignal()) {
+    if (EitherRendering() && Cartridge::mapper && Cartridge::mapper->UsesScanlineSignal() && !watchA12) {
         // The signal dot of the current rendered line, or of the next one.
         int32_t line = scanline;
         if (line > Dots::kLastVisibleLine || ppuCycle > Dots::kScanlineSignalDot)
             line = line >= Dots::kLastVisibleLine ? Dots::kPreRenderLine : line + 1;
         next = std::min(next, DotsUntil(pos, Position(line, Dots::kScanlineSignalDot)));
     }
+    if (watchA12 && EitherRendering()) next = std::min(next, DotsToA12Irq(pos));
     // The short odd pre-render line can bring an event one dot closer.
     dotsToEvent = std::max(1, next - 1);
 }

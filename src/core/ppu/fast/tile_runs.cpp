@@ -464,8 +464,11 @@ void RunFetchSpan(int32_t count) {
     int32_t d = ppuCycle;
     const int32_t end = d + count;
     Mapper* board = Cartridge::GetMapper();
-    const bool plainFetches =
-        board->PlainChrReads() && !ciRAMDisabled && mirrorMode >= SINGLE_LOWER && mirrorMode <= HORIZONTAL;
+    // A board watching A12 hears each fetch at its dot, unless every fetch
+    // of the span leaves the line low, as it is.
+    const bool busQuiet = !watchA12 || !EitherRendering() || (!(ctrl & CTRL_BG_TABLE) && !board->a12Line);
+    const bool plainFetches = busQuiet && board->PlainChrReads() && !ciRAMDisabled && mirrorMode >= SINGLE_LOWER &&
+                              mirrorMode <= HORIZONTAL;
     const bool wholeTiles = ciRAMDisabled && board->FetchesWholeTiles();
     BackgroundView view{};
     bool plainView = false;
@@ -508,6 +511,7 @@ void RunLineTail() {
     ppuCycle = Dots::kSpriteEvalDot;
     EvaluateSprites();
     if (EitherRendering()) oamAddress = 0;
+    FetchOnBus(0x2000);
     ReloadShift();
     HorUpdate();
     ppuCycle = Dots::kSpriteEvalDot + 1;
@@ -516,7 +520,7 @@ void RunLineTail() {
 void RunLineEnd() {
     const int32_t d = ppuCycle;
     const bool preRender = scanline == Dots::kPreRenderLine;
-    if (d <= Dots::kScanlineSignalDot && EitherRendering()) {
+    if (d <= Dots::kScanlineSignalDot && EitherRendering() && !watchA12) {
         ppuCycle = Dots::kScanlineSignalDot;
         Cartridge::SignalScanline();
     }
@@ -524,9 +528,18 @@ void RunLineEnd() {
         ppuCycle = std::max(d, Dots::kFirstVertCopyDot);
         VertUpdate();
     }
+    if (watchA12) {
+        // The sprite fetches' bus, each at its dot (the vertical copies
+        // change nothing they put there).
+        for (int32_t k = std::max(d, Dots::kSpriteEvalDot + 1); k < Dots::kSpriteFetchDot; k++) {
+            ppuCycle = k;
+            SpriteFetchOnBus(k);
+        }
+    }
     ppuCycle = Dots::kSpriteFetchDot;
     GrabSpritePixels();
     renderAddress = NameTableAddress();
+    FetchOnBus(renderAddress);
     ppuCycle = Dots::kFirstPrefetchDot;
     RunFetchSpan(Dots::kLastPrefetchDot + 1 - Dots::kFirstPrefetchDot);
     ppuCycle = Dots::kNameReadDot;
@@ -545,6 +558,7 @@ void RunLineEnd() {
     ppuCycle = Dots::kSpriteClearDot;
     ClearOAM();
     renderAddress = NameTableAddress();
+    FetchOnBus(renderAddress);
     ppuCycle = Dots::kFirstPixelDot;
 }
 
