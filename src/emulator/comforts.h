@@ -42,6 +42,8 @@ bool IsFastForwarding();
 void RunFrames();
 // Frames the last RunFrames ran (0 while paused or without a game).
 int32_t FramesLastPass();
+// Frames run since the last call (the frame-rate display's count).
+int32_t TakeFramesRun();
 // Run-ahead: frames looked ahead for each picture (0-4; 0 off).
 void SetRunAhead(int32_t frames);
 int32_t RunAheadFrames();

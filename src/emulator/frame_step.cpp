@@ -20,6 +20,7 @@ namespace Emulator {
 namespace {
 bool fastForward = false;
 int32_t framesLastPass = 0;
+int32_t framesSinceTaken = 0;  // for the frame-rate display
 bool showFrames = true;
 bool frameKept = false;
 int32_t runAheadFrames = 0;
@@ -52,6 +53,11 @@ void RunFastForward() {
 void SetFastForward(bool held) { fastForward = held; }
 bool IsFastForwarding() { return fastForward; }
 int32_t FramesLastPass() { return framesLastPass; }
+int32_t TakeFramesRun() {
+    const int32_t n = framesSinceTaken;
+    framesSinceTaken = 0;
+    return n;
+}
 void SetRunAhead(int32_t frames) { runAheadFrames = frames < 0 ? 0 : frames > RunAhead::kMostFrames ? RunAhead::kMostFrames : frames; }
 int32_t RunAheadFrames() { return runAheadFrames; }
 
@@ -62,6 +68,7 @@ void RunFrames() {
     // the frames are its own: one at a time, exact, no look-ahead.
     if (Debug::Engaged()) {
         if (Debug::RunFrame()) framesLastPass = 1;
+        framesSinceTaken += framesLastPass;
         return;
     }
     if (fastForward) {
@@ -75,6 +82,7 @@ void RunFrames() {
         framesLastPass = 1;
     }
     Debug::frameNumber += uint64_t(framesLastPass);
+    framesSinceTaken += framesLastPass;
 }
 
 bool KeepFrame(const uint32_t* pixels) {

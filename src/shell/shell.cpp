@@ -218,7 +218,9 @@ bool SpawnMainWindow() {
 void SetMinimumWindowSize() {
     const int32_t strip = int32_t(Platform::UI::ToolStripWidth(menuForm->toolStrip) + 0.999f);
     const int32_t form = Platform::UI::Scaled(float(OptionsWindow::kHeight));
-    const Layout::Size least = Layout::MinimumClientSize(strip, StripHeight(), form);
+    Layout::Size least = Layout::MinimumClientSize(strip, StripHeight(), form);
+    // The controls window opens 40 pixels in from the left and must fit across.
+    least.w = std::max(least.w, Platform::UI::Scaled(float(40 + OptionsWindow::kWidth + 8)));
     SDL_SetWindowMinimumSize(mainScreen.window, least.w, least.h);
 }
 
