@@ -43,6 +43,8 @@ struct Actions {
     std::function<bool()> setScreenFilter;
     // Recordings of play: start or stop one, play the newest of the game.
     std::function<void()> toggleRecording, playRecording;
+    // Starts the game at this place of the recent games (0: the last one).
+    std::function<void(int32_t)> openRecentGame;
     // The program's own options: the options window, a pacing choice made in
     // the Latency menu (to be remembered).
     std::function<void()> spawnSettingsWindow, pacingChanged;
