@@ -42,6 +42,14 @@ bool IsFastForwarding();
 void RunFrames();
 // Frames the last RunFrames ran (0 while paused or without a game).
 int32_t FramesLastPass();
+// Frame advance (F3): while the player has paused, the next RunFrames runs
+// one frame and the game stays paused; otherwise nothing.
+void FrameAdvance();
+// Paused and stepped with frame advance since: the picture is shown as it
+// is, not dimmed, so that each step can be seen.
+bool SteppingFrames();
+// Frames run since the last call (the frame-rate display's count).
+int32_t TakeFramesRun();
 // Run-ahead: frames looked ahead for each picture (0-4; 0 off).
 void SetRunAhead(int32_t frames);
 int32_t RunAheadFrames();

@@ -28,6 +28,7 @@ void ShowMessage(const std::string& text) { fpsMessage.UpdateText(text); }
 void ClearFrameRate() {
     for (int i = 0; i < kFrameRateSamples; i++) frameRateList[i] = frameTimeList[i] = frameCountList[i] = 0;
     averageIter = 0;
+    Emulator::TakeFramesRun();
 }
 
 std::string (*frameRateSuffix)() = nullptr;
@@ -37,15 +38,16 @@ bool ToggleDisplayFPS() { return bDisplayFPS = !bDisplayFPS; }
 void RunDevClock() { UpdateFrameRate(SDL_GetTicks); }
 
 void UpdateFrameRate(uint32_t (*clock)()) {
+    // With a game in, the frames it ran since the last sample: none while
+    // paused, many a pass while fast-forwarding. Without one nothing is
+    // emulated, and the passes of the program's own picture are counted.
+    const int32_t ran = Emulator::TakeFramesRun();
     if (!bDisplayFPS) return;
     uint32_t ticks = clock();
     // Two samples in the same millisecond count as one millisecond apart.
     uint32_t elapsed = ticks - previousTicks;
     if (elapsed == 0) elapsed = 1;
-    // While fast-forwarding a pass runs many frames: count frames, not passes.
-    // Paused (no frames run), Tab held or not, it counts passes as always.
-    const int32_t ran = Emulator::FramesLastPass();
-    const uint32_t frames = Emulator::IsFastForwarding() && ran > 0 ? uint32_t(ran) : 1u;
+    const uint32_t frames = Emulator::IsLoaded() ? uint32_t(ran) : 1u;
     frameRateList[averageIter] = uint32_t(1000.0f * float(frames) / float(elapsed));
     // A second or more without a pass (the counter was off, a dialog held
     // the loop) is no pass's time: it counts as a rate of 0, as it reads.

@@ -20,6 +20,9 @@ namespace Emulator {
 namespace {
 bool fastForward = false;
 int32_t framesLastPass = 0;
+int32_t framesSinceTaken = 0;  // for the frame-rate display
+bool advanceOne = false;       // frame advance asked for while paused
+bool stepped = false;          // a frame was advanced during this pause
 bool showFrames = true;
 bool frameKept = false;
 int32_t runAheadFrames = 0;
@@ -52,19 +55,37 @@ void RunFastForward() {
 void SetFastForward(bool held) { fastForward = held; }
 bool IsFastForwarding() { return fastForward; }
 int32_t FramesLastPass() { return framesLastPass; }
+int32_t TakeFramesRun() {
+    const int32_t n = framesSinceTaken;
+    framesSinceTaken = 0;
+    return n;
+}
 void SetRunAhead(int32_t frames) { runAheadFrames = frames < 0 ? 0 : frames > RunAhead::kMostFrames ? RunAhead::kMostFrames : frames; }
 int32_t RunAheadFrames() { return runAheadFrames; }
 
+bool SteppingFrames() { return stepped && IsPlayerPaused(); }
+
+void FrameAdvance() {
+    if (IsLoaded() && IsPlayerPaused() && !emulatorRewindPaused) advanceOne = true;
+}
+
 void RunFrames() {
     framesLastPass = 0;
-    if (!IsLoaded() || IsPaused()) return;
+    // Paused, one frame asked for runs as a plain frame would (no
+    // fast-forward), and the game stays paused after it.
+    const bool advancing = advanceOne && IsLoaded() && IsPlayerPaused() && !emulatorRewindPaused;
+    advanceOne = false;
+    if (!IsPlayerPaused()) stepped = false;
+    stepped = stepped || advancing;
+    if (!IsLoaded() || (IsPaused() && !advancing)) return;
     // While the debugger holds the machine (a breakpoint, a step, a stop)
     // the frames are its own: one at a time, exact, no look-ahead.
     if (Debug::Engaged()) {
         if (Debug::RunFrame()) framesLastPass = 1;
+        framesSinceTaken += framesLastPass;
         return;
     }
-    if (fastForward) {
+    if (fastForward && !advancing) {
         RunFastForward();
     } else {
         // Fast-forward runs plain frames: its pictures are skipped anyway. A
@@ -75,6 +96,7 @@ void RunFrames() {
         framesLastPass = 1;
     }
     Debug::frameNumber += uint64_t(framesLastPass);
+    framesSinceTaken += framesLastPass;
 }
 
 bool KeepFrame(const uint32_t* pixels) {

@@ -29,6 +29,8 @@ enum HotKey : int32_t {
     KEY_FAST_FORWARD = SDL_SCANCODE_TAB,
     // Recording play: start and stop.
     KEY_RECORD = SDL_SCANCODE_F8,
+    // One frame while paused.
+    KEY_FRAME_ADVANCE = SDL_SCANCODE_F3,
 };
 
 // The keys added to the chain after the fixed ones, tested last.
@@ -41,6 +43,8 @@ void RunComfortKeys(const uint8_t* state) {
         if (Emulator::IsLoaded()) Emulator::TakeScreenshot();
     } else if (CheckButton(state, KEY_RECORD)) {
         if (Emulator::IsLoaded()) Emulator::ToggleRecording();
+    } else if (CheckButton(state, KEY_FRAME_ADVANCE)) {
+        Emulator::FrameAdvance();
     }
 }
 

@@ -24,6 +24,19 @@ bool joypadPressed[30] = {};
 
 namespace {
 int32_t recordedKey = -1;  // the key the recorder took last, until taken
+// The map as it was before the recording under way began, to go back to.
+InputConfig before;
+// Where the recording stops: after the last input, or after the one input
+// recorded alone (`single`).
+int32_t stopAt = kInputCount;
+int32_t single = -1;
+
+InputConfig* MapOf(RecordMode mode, int32_t player) {
+    player = player != 0 ? 1 : 0;
+    if (mode == RECORD_KEYBOARD) return &keyboard[player];
+    if (mode == RECORD_JOYPAD) return &joypad[player];
+    return nullptr;
+}
 }  // namespace
 
 // ---- Maps ---------------------------------------------------------------
@@ -219,13 +232,80 @@ void DefaultAll() {
 }
 
 void SetRecordMode(RecordMode newMode, int32_t playerIndex) {
+    // An unfinished recording leaves its map as it was, not half cleared.
+    CancelRecording();
     playerIndex = playerIndex != 0 ? 1 : 0;
     assignInput = AssignInput{newMode, 0, playerIndex};
+    if (InputConfig* map = MapOf(newMode, playerIndex)) before = *map;
     if (newMode == RECORD_KEYBOARD) keyboard[playerIndex].Clear();
     if (newMode == RECORD_JOYPAD) joypad[playerIndex].Clear();
 }
 
-bool IsRecordingInput() { return assignInput.mode != RECORD_NONE && assignInput.buttonIndex < kInputCount; }
+bool IsRecordingInput() { return assignInput.mode != RECORD_NONE && assignInput.buttonIndex < stopAt; }
+
+void CancelRecording() {
+    if (IsRecordingInput()) {
+        if (InputConfig* map = MapOf(assignInput.mode, assignInput.playerIndex)) *map = before;
+        assignInput.mode = RECORD_NONE;
+    }
+    stopAt = kInputCount;
+    single = -1;
+}
+
+void RecordOneInput(RecordMode mode, int32_t playerIndex, int32_t input) {
+    InputConfig* map = MapOf(mode, playerIndex);
+    if (!map || input < 0 || input >= kInputCount) return;
+    CancelRecording();
+    before = *map;
+    assignInput = AssignInput{mode, input, playerIndex != 0 ? 1 : 0};
+    // Nothing counts as taken: the input may share a key with another one.
+    for (int i = 0; i < kInputCount; i++) {
+        map->newCode[i] = -1;
+        map->newType[i] = map->newDir[i] = 0;
+    }
+    stopAt = input + 1;
+    single = input;
+}
+
+int32_t RecordingOneInput() { return IsRecordingInput() ? single : -1; }
+
+bool HasJoystick(int32_t playerIndex) { return joystick[playerIndex != 0 ? 1 : 0] != nullptr; }
+
+std::string BindingName(RecordMode mode, int32_t playerIndex, int32_t input) {
+    const InputConfig* map = MapOf(mode, playerIndex);
+    if (!map || input < 0 || input >= kInputCount) return "-";
+    const int32_t c = map->code[input];
+    if (mode == RECORD_KEYBOARD) {
+        if (c <= 0 || c >= kKeyCount) return "-";
+        const char* name = SDL_GetScancodeName(SDL_Scancode(c));
+        return name && *name ? name : "Key " + std::to_string(c);
+    }
+    switch (map->type[input]) {
+        case BIND_BUTTON: return "Button " + std::to_string(c);
+        case BIND_AXIS: return "Axis " + std::to_string(c) + (map->dir[input] < 0 ? "-" : "+");
+        case BIND_HAT: return "Hat " + std::to_string(c);
+        default: return "-";
+    }
+}
+
+namespace {
+// A recording reached its end: the whole map, or the one input, takes effect.
+void FinishRecording(InputConfig& map) {
+    if (single >= 0) {
+        const int i = single;
+        before.code[i] = map.newCode[i];
+        before.type[i] = map.newType[i];
+        before.dir[i] = map.newDir[i];
+        map = before;
+        assignInput.mode = RECORD_NONE;
+        stopAt = kInputCount;
+        single = -1;
+    } else {
+        map.ApplyNewInput();
+    }
+    SaveConfig();
+}
+}  // namespace
 
 std::string GetCurrentRecording() {
     int n = assignInput.buttonIndex;
@@ -235,6 +315,12 @@ std::string GetCurrentRecording() {
 
 void AssignPlayerInput(const uint8_t* state) {
     if (!IsRecordingInput()) return;
+    // Escape is the way out of a recording, never a button.
+    if (state[SDL_SCANCODE_ESCAPE]) {
+        CancelRecording();
+        Emulator::ShowMessage("CONTROLS UNCHANGED");
+        return;
+    }
     int p = assignInput.playerIndex;
     int& n = assignInput.buttonIndex;
     if (assignInput.mode == RECORD_KEYBOARD) {
@@ -246,14 +332,11 @@ void AssignPlayerInput(const uint8_t* state) {
                 break;
             }
         }
-        if (n >= kInputCount) {
-            map.ApplyNewInput();
-            SaveConfig();
-        }
+        if (n >= stopAt) FinishRecording(map);
     } else if (assignInput.mode == RECORD_JOYPAD) {
         InputConfig& map = joypad[p];
         SDL_Joystick* joy = joystick[p];
-        if (n < kInputCount) {
+        if (n < stopAt) {
             for (int a = 0; a < 6; a++) {
                 int v = SDL_JoystickGetAxis(joy, a);
                 // Axes resting at an end stop (triggers) are not offers.
@@ -268,7 +351,7 @@ void AssignPlayerInput(const uint8_t* state) {
                 }
             }
         }
-        if (n < kInputCount) {
+        if (n < stopAt) {
             for (int b = 0; b < 15; b++) {
                 if (SDL_JoystickGetButton(joy, b) && !map.IsButtonTaken(b, BIND_BUTTON)) {
                     map.newCode[n] = b;
@@ -278,7 +361,7 @@ void AssignPlayerInput(const uint8_t* state) {
                 }
             }
         }
-        if (n < kInputCount) {
+        if (n < stopAt) {
             int h = SDL_JoystickGetHat(joy, 0);
             if (h != 0 && !map.IsButtonTaken(h, BIND_HAT)) {
                 map.newCode[n] = h;
@@ -286,9 +369,8 @@ void AssignPlayerInput(const uint8_t* state) {
                 n++;
             }
         }
-        if (n >= kInputCount) {
-            map.ApplyNewInput();
-            SaveConfig();
+        if (n >= stopAt) {
+            FinishRecording(map);
             SettleJoypadEdges(uint8_t(p));
         }
     }

@@ -94,6 +94,20 @@ void SetRecordMode(RecordMode newMode, int32_t playerIndex);
 bool IsRecordingInput();
 std::string GetCurrentRecording();
 void AssignPlayerInput(const uint8_t* state);
+// The recording under way ends and changes nothing: the map gets back the
+// bindings it had before it began (a joystick map reads again). A recording
+// left unfinished (another capture started, the window closed) ends so too.
+// Escape does this while recording, and is never recorded itself.
+void CancelRecording();
+// Records `input` alone in the player's map of `mode` (keyboard or joystick);
+// the map's other bindings stay and keep working meanwhile.
+void RecordOneInput(RecordMode mode, int32_t playerIndex, int32_t input);
+// The input being recorded alone, or -1 (none, or the full sequence runs).
+int32_t RecordingOneInput();
+// The binding an input of a map has now, as the controls window names it:
+// a key's name, "Button 3", "Axis 1-", "Hat 8", or "-" for none.
+std::string BindingName(RecordMode mode, int32_t playerIndex, int32_t input);
+bool HasJoystick(int32_t playerIndex);
 // The key AssignPlayerInput last recorded (then forgotten), or -1: the caller
 // keeps it from acting as well.
 int32_t TakeRecordedKey();

@@ -222,7 +222,7 @@ void CreateScanlines(const uint32_t* pixels) {
 void CopyToRenderer(SDL_Renderer* renderer, SDL_Renderer* ntRenderer, SDL_Renderer* ptRenderer) {
     SDL_Texture* picture = drawScanlines ? (scanlineTexture ? scanlineTexture : filteredTexture) : gameTexture;
     if (picture) {
-        if (IsPlayerPaused()) {
+        if (IsPlayerPaused() && !SteppingFrames()) {
             SDL_SetTextureColorMod(picture, 32, 32, 128);
         } else {
             SDL_SetTextureColorMod(picture, 255, 255, 255);

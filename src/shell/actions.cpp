@@ -34,6 +34,14 @@ Actions DefaultActions() {
     a.assignPlayerInput = [](const uint8_t* state) { Joypad::AssignPlayerInput(state); };
     a.defaultAll = [] { Joypad::DefaultAll(); };
     a.saveConfig = [] { Joypad::SaveConfig(); };
+    a.hasJoystick = [](int32_t player) { return Joypad::HasJoystick(player); };
+    a.recordOne = [](int32_t mode, int32_t player, int32_t input) {
+        Joypad::RecordOneInput(Joypad::RecordMode(mode), player, input);
+    };
+    a.recordingOne = [] { return Joypad::RecordingOneInput(); };
+    a.bindingName = [](int32_t mode, int32_t player, int32_t input) {
+        return Joypad::BindingName(Joypad::RecordMode(mode), player, input);
+    };
     a.toggleRecording = [] { Emulator::ToggleRecording(); };
     a.playRecording = [] { Emulator::PlayNewestRecording(); };
     return a;

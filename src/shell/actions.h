@@ -32,11 +32,19 @@ struct Actions {
     std::function<std::string()> getCurrentRecording;
     std::function<void(const uint8_t*)> assignPlayerInput;
     std::function<void()> defaultAll, saveConfig;
+    // The controls window's own: whether a player has a joystick, one input
+    // recorded alone, which one is (-1: none), and an input's binding now.
+    std::function<bool(int32_t player)> hasJoystick;
+    std::function<void(int32_t mode, int32_t player, int32_t input)> recordOne;
+    std::function<int32_t()> recordingOne;
+    std::function<std::string(int32_t mode, int32_t player, int32_t input)> bindingName;
     // The shell's own operations the menus call.
     std::function<void()> openROM, spawnOptionsWindow, closeEmulator, adjustGameWindow;
     std::function<bool()> setScreenFilter;
     // Recordings of play: start or stop one, play the newest of the game.
     std::function<void()> toggleRecording, playRecording;
+    // Starts the game at this place of the recent games (0: the last one).
+    std::function<void(int32_t)> openRecentGame;
     // The program's own options: the options window, a pacing choice made in
     // the Latency menu (to be remembered).
     std::function<void()> spawnSettingsWindow, pacingChanged;

@@ -1,5 +1,6 @@
 #include "shell/menus.h"
 
+#include <filesystem>
 #include <iterator>
 #include <memory>
 
@@ -18,6 +19,7 @@ constexpr const char* kChannelEntries[] = {"Disable PulseA", "Disable PulseB", "
                                            "Disable Sample"};
 constexpr int kFirstChannelEntry = int(std::size(kAudioEntries));
 constexpr int kChannels = int(std::size(kChannelEntries));
+constexpr const char* kNoRecentGames = "No Recent Games";
 static_assert(kChannels == APU::kChannelCount, "one AUDIO entry per channel of the sound unit");
 }  // namespace
 
@@ -61,6 +63,10 @@ Menus::Menus(Actions& actions) : actions_(actions) {
     // The program's own options, in a window of tabs.
     options->Add("Options...");
     options->Add("Debugger");
+    // The games started last, to start again with a click.
+    auto recent = std::make_unique<ToolStripItem>("Recent Games");
+    recent->Add(kNoRecentGames);
+    subMenu_Recent = options->Add(std::move(recent));
 
     auto audio = std::make_unique<ToolStripItem>("AUDIO");
     for (const char* text : kAudioEntries) audio->Add(text);
@@ -83,7 +89,26 @@ Menus::Menus(Actions& actions) : actions_(actions) {
     menu_Audio->dropDownItemClicked = [this](ToolStripItem& i) { menu_Audio_ButtonClick(i); };
     subMenu_Pacing->dropDownItemClicked = [this](ToolStripItem& i) { subMenu_Pacing_ButtonClick(i); };
     subMenu_Recording->dropDownItemClicked = [this](ToolStripItem& i) { subMenu_Recording_ButtonClick(i); };
+    subMenu_Recent->dropDownItemClicked = [this](ToolStripItem& i) { subMenu_Recent_ButtonClick(i); };
     ShowPacingChoices();
+}
+
+void Menus::subMenu_Recent_ButtonClick(ToolStripItem& item) {
+    const int position = subMenu_Recent->IndexOf(&item);
+    if (position < 0 || item.text == kNoRecentGames) return;
+    if (actions_.openRecentGame) actions_.openRecentGame(position);
+}
+
+void Menus::ShowRecentGames(const std::vector<std::string>& paths) {
+    std::vector<std::string> names;
+    for (const std::string& p : paths) names.push_back(std::filesystem::path(p).filename().string());
+    if (names.empty()) names.push_back(kNoRecentGames);
+    const auto& entries = subMenu_Recent->DropDownItems();
+    bool same = entries.size() == names.size();
+    for (size_t i = 0; same && i < names.size(); ++i) same = entries[i]->text == names[i];
+    if (same) return;
+    subMenu_Recent->Truncate(0);
+    for (const std::string& name : names) subMenu_Recent->Add(name);
 }
 
 void Menus::subMenu_Pacing_ButtonClick(ToolStripItem& item) {

@@ -22,6 +22,8 @@ struct Menus {
     Platform::ToolStripItem* subMenu_Palette = nullptr;
     Platform::ToolStripItem* subMenu_Pacing = nullptr;
     Platform::ToolStripItem* subMenu_Recording = nullptr;
+    // The last ten games started (OPTIONS' last entry: NES keeps its four).
+    Platform::ToolStripItem* subMenu_Recent = nullptr;
     Platform::ToolStripItem* subMenu_DebugSpeedPrev = nullptr;
     Platform::ToolStripItem* subMenu_PalettePrev = nullptr;
 
@@ -40,6 +42,11 @@ struct Menus {
     void menu_Audio_ButtonClick(Platform::ToolStripItem& item);
     void subMenu_Pacing_ButtonClick(Platform::ToolStripItem& item);
     void subMenu_Recording_ButtonClick(Platform::ToolStripItem& item);
+    void subMenu_Recent_ButtonClick(Platform::ToolStripItem& item);
+    // "Recent Games" lists these games by their files' names, most recent
+    // first ("No Recent Games" when there are none). Nothing changes when
+    // they already match.
+    void ShowRecentGames(const std::vector<std::string>& paths);
     // The pacing entries coloured by what is chosen now.
     void ShowPacingChoices();
 

@@ -8,15 +8,24 @@ namespace Shell {
 
 namespace {
 constexpr int32_t kRecordNone = 0, kRecordKeyboard = 1, kRecordJoypad = 2;
+// The inputs of a map, in the order of the configuration's records.
+const char* const kInputNames[] = {"A", "B", "SELECT", "START", "UP", "DOWN", "LEFT", "RIGHT", "REWIND", "PALETTE"};
+constexpr int32_t kInputs = int32_t(sizeof kInputNames / sizeof kInputNames[0]);
+const char* const kMapNames[] = {"Player 1 Keyboard", "Player 1 Joypad", "Player 2 Keyboard", "Player 2 Joypad"};
+int32_t ModeOf(int32_t map) { return map % 2 == 0 ? kRecordKeyboard : kRecordJoypad; }
+int32_t PlayerOf(int32_t map) { return map / 2; }
 }
 
 void OptionsWindow::SpawnOptionsWindow() {
     if (!optionForm_ || optionForm_->IsDisposed()) {
         // A label of the old window must not outlive it.
         labelInput_ = nullptr;
+        mapChooser_ = nullptr;
+        bindings_.clear();
         optionForm_ = std::make_unique<Platform::Form>();
         ++builds_;
         Platform::Form& form = *optionForm_;
+        form.text = "Controls";
         form.width = kWidth;
         form.height = kHeight;
         form.fixedDialog = true;
@@ -63,8 +72,65 @@ void OptionsWindow::SpawnOptionsWindow() {
         resetAll->name = std::to_string(4);
         resetAll->text = "Reset All";
         form.AddButton(std::move(resetAll));
+        SpawnBindings();
     }
+    ShowBindings();
     optionForm_->Show();
+}
+
+Platform::Button* OptionsWindow::Binding(int32_t input) const {
+    return input >= 0 && size_t(input) < bindings_.size() ? bindings_[size_t(input)] : nullptr;
+}
+
+// After the five buttons of the full captures, so that their places in the
+// list stay those their names give.
+void OptionsWindow::SpawnBindings() {
+    Platform::Form& form = *optionForm_;
+    auto chooser = std::make_unique<Platform::Button>();
+    chooser->name = "map";
+    chooser->left = kBindingsLeft;
+    chooser->top = 8;
+    chooser->click = [this](Platform::Button&) {
+        shownMap_ = (shownMap_ + 1) % 4;
+        ShowBindings();
+    };
+    mapChooser_ = form.AddButton(std::move(chooser));
+    for (int32_t i = 0; i < kInputs; ++i) {
+        auto b = std::make_unique<Platform::Button>();
+        b->name = "bind" + std::to_string(i);
+        b->left = kBindingsLeft + kBindingsColumn * (i / kBindingsPerColumn);
+        b->top = kBindingsTop + kBindingsRow * (i % kBindingsPerColumn);
+        b->click = [this, i](Platform::Button&) {
+            const int32_t mode = ModeOf(shownMap_), player = PlayerOf(shownMap_);
+            if (mode == kRecordJoypad && !actions_.hasJoystick(player)) {
+                actions_.showMessage("NO JOYSTICK");
+                return;
+            }
+            if (labelInput_) labelInput_->Hide();
+            actions_.recordOne(mode, player, i);
+            ShowBindings();
+        };
+        bindings_.push_back(form.AddButton(std::move(b)));
+    }
+    auto hint = std::make_unique<Platform::Label>();
+    hint->text = "Click one to set it alone. Esc cancels.";
+    hint->left = kBindingsLeft;
+    hint->top = kBindingsTop + kBindingsRow * kBindingsPerColumn + 8;
+    hint->width = kWidth - kBindingsLeft - 16;
+    form.AddLabel(std::move(hint));
+}
+
+// The chosen map's name and each input's binding; the one being recorded
+// alone says so.
+void OptionsWindow::ShowBindings() {
+    if (!mapChooser_) return;
+    mapChooser_->text = std::string(kMapNames[shownMap_]) + "  >";
+    const int32_t mode = ModeOf(shownMap_), player = PlayerOf(shownMap_);
+    const int32_t alone = actions_.isRecordingInput() ? actions_.recordingOne() : -1;
+    for (int32_t i = 0; i < kInputs && size_t(i) < bindings_.size(); ++i) {
+        const std::string binding = i == alone ? "press..." : actions_.bindingName(mode, player, i);
+        bindings_[size_t(i)]->text = std::string(kInputNames[i]) + ": " + binding;
+    }
 }
 
 void OptionsWindow::SpawnButton(std::unique_ptr<Platform::Button> button, int32_t off, int32_t top) {
@@ -87,6 +153,15 @@ void OptionsWindow::options_ButtonClick(Platform::Button& sender) {
         labelInput_->Show();
         labelInput_->top = sender.top;
     }
+    // A joystick capture with no joystick would wait for ever: it is not begun.
+    if ((index == 1 || index == 3) && !actions_.hasJoystick(int32_t(index / 2))) {
+        if (actions_.isRecordingInput()) actions_.setRecordMode(kRecordNone, 0);
+        if (labelInput_) labelInput_->Hide();
+        actions_.showMessage("NO JOYSTICK");
+        return;
+    }
+    // The bindings shown are those of the map being recorded.
+    if (index < 4) shownMap_ = int32_t(index);
     switch (index) {
         case 0: actions_.setRecordMode(kRecordKeyboard, 0); break;
         case 1: actions_.setRecordMode(kRecordJoypad, 0); break;
@@ -100,6 +175,7 @@ void OptionsWindow::options_ButtonClick(Platform::Button& sender) {
             actions_.saveConfig();
             break;
     }
+    ShowBindings();
 }
 
 void OptionsWindow::options_ClosedClick() {
@@ -114,6 +190,7 @@ void OptionsWindow::CustomizingInput(const uint8_t* state) {
     } else if (labelInput_) {
         labelInput_->Hide();
     }
+    if (Form()) ShowBindings();
 }
 
 }  // namespace Shell

@@ -1,10 +1,13 @@
-// The options window: per player a "Keyboard" and a "Joypad" button that start
-// an input capture, "Reset All", and the label that names the controller
-// button awaited, standing beside the clicked button.
+// The controls window: per player a "Keyboard" and a "Joypad" button that
+// start an input capture of every button in turn, "Reset All", and the label
+// that names the controller button awaited, standing beside the clicked
+// button. To their right the bindings of one map (chosen with the button
+// above them), each a button that records that one input alone.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "shell/actions.h"
 #include "shell/platform/toolkit.h"
@@ -24,7 +27,10 @@ struct InputUI {
 class OptionsWindow {
 public:
     // The window's outer size.
-    static constexpr int32_t kWidth = 256, kHeight = 319;
+    static constexpr int32_t kWidth = 560, kHeight = 319;
+    // The bindings: a button per input in two columns, the map's chooser above.
+    static constexpr int32_t kBindingsLeft = 232, kBindingsColumn = 160, kBindingsTop = 40, kBindingsRow = 32;
+    static constexpr int32_t kBindingsPerColumn = 6;
 
     explicit OptionsWindow(Actions& actions) : actions_(actions) {}
 
@@ -39,6 +45,11 @@ public:
     // The open window, or null when there is none.
     Platform::Form* Form() const { return optionForm_ && !optionForm_->IsDisposed() ? optionForm_.get() : nullptr; }
     Platform::Label* LabelInput() const { return labelInput_; }
+    // The map whose bindings are shown: 0 player 1 keyboard, 1 player 1
+    // joypad, 2 player 2 keyboard, 3 player 2 joypad.
+    int32_t ShownMap() const { return shownMap_; }
+    Platform::Button* MapChooser() const { return mapChooser_; }
+    Platform::Button* Binding(int32_t input) const;
     int BuildCount() const { return builds_; }
 
     // Called when the window closes, after the capture has ended (the shell
@@ -50,6 +61,11 @@ private:
     std::unique_ptr<Platform::Form> optionForm_;
     Platform::Label* labelInput_ = nullptr;
     int builds_ = 0;
+    int32_t shownMap_ = 0;
+    Platform::Button* mapChooser_ = nullptr;
+    std::vector<Platform::Button*> bindings_;
+    void SpawnBindings();
+    void ShowBindings();
     void SpawnButton(std::unique_ptr<Platform::Button> button, int32_t off, int32_t top);
 };
 

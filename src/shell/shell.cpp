@@ -61,6 +61,7 @@ void FillShellOperations(Actions& a) {
     a.viewerOpen = [](int v) { return Viewer(v).window != nullptr; };
     a.spawnViewer = [](int v) { Viewer(v).Spawn(); };
     a.destroyViewer = [](int v) { Viewer(v).Destroy(); };
+    a.openRecentGame = [](int32_t place) { OpenRecentGame(place); };
     a.toggleDebugger = [] {
         DebuggerWindow::SetOpen(!DebuggerWindow::IsOpen());
         return DebuggerWindow::IsOpen();
@@ -218,7 +219,9 @@ bool SpawnMainWindow() {
 void SetMinimumWindowSize() {
     const int32_t strip = int32_t(Platform::UI::ToolStripWidth(menuForm->toolStrip) + 0.999f);
     const int32_t form = Platform::UI::Scaled(float(OptionsWindow::kHeight));
-    const Layout::Size least = Layout::MinimumClientSize(strip, StripHeight(), form);
+    Layout::Size least = Layout::MinimumClientSize(strip, StripHeight(), form);
+    // The controls window opens 40 pixels in from the left and must fit across.
+    least.w = std::max(least.w, Platform::UI::Scaled(float(40 + OptionsWindow::kWidth + 8)));
     SDL_SetWindowMinimumSize(mainScreen.window, least.w, least.h);
 }
 
@@ -383,8 +386,28 @@ void OpenROMPath(const std::string& path) {
     if (Emulator::RunGame(path.c_str())) GameStarted(path);
 }
 
-// What follows a game's start from a file: its symbols and breakpoints.
-void GameStarted(const std::string& path) { DebuggerWindow::GameStarted(path); }
+// What follows a game's start from a file: its symbols and breakpoints, and
+// it heads the recent games (the settings file takes them at the end, with
+// the window's place: a write here would hold up the game's first frames).
+void GameStarted(const std::string& path) {
+    DebuggerWindow::GameStarted(path);
+    NoteRecentGame(path);
+}
+
+void OpenRecentGame(int32_t place) {
+    const std::vector<std::string>& recent = Prefs().recentGames;
+    if (place < 0 || size_t(place) >= recent.size()) return;
+    const std::string path = recent[size_t(place)];
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        // Gone (moved, deleted, on a drive unplugged): it leaves the list.
+        ForgetRecentGame(path);
+        SavePreferences();
+        Emulator::ShowMessage("NOT FOUND: " + std::filesystem::path(path).filename().string());
+        return;
+    }
+    OpenROMPath(path);
+}
 
 namespace {
 // Every key that goes down counts for the next pass, however short the press.
@@ -467,6 +490,7 @@ int ProcessWindowEvents() {
     if (!runEmulator || !Platform::UI::Active()) return 0;
     FollowSoundChip();
     FollowGameTitle();
+    menuForm->ShowRecentGames(Prefs().recentGames);
     // The controls' frame: clicks are queued while drawing and their handlers
     // run right after, still inside this step.
     Platform::UI::BeginFrame();

@@ -74,6 +74,9 @@ void OpenROM();
 void OpenROMPath(const std::string& path);
 // A game started from `path`: what the debugger keeps for it is loaded.
 void GameStarted(const std::string& path);
+// Starts the game at `place` of the recent games (0: the last); one whose
+// file is gone is dropped from the list with a message.
+void OpenRecentGame(int32_t place);
 // Shows the file-open dialog; the chosen path, or empty when cancelled.
 std::string OpenDialog();
 

@@ -13,6 +13,8 @@ struct Recorder {
     std::vector<std::string> calls;
     bool loaded = false;
     bool recording = false;
+    bool joysticks = true;
+    int32_t recordingOne = -1;
     std::map<std::string, bool> switches;
     bool viewerOpen[2] = {false, false};
 
@@ -63,6 +65,14 @@ struct Recorder {
         a.assignPlayerInput = [log](const uint8_t* state) { log(std::string("assign ") + (state ? "state" : "null")); };
         a.defaultAll = [log] { log("defaultAll"); };
         a.saveConfig = [log] { log("saveConfig"); };
+        a.hasJoystick = [this](int32_t) { return joysticks; };
+        a.recordOne = [log](int32_t mode, int32_t player, int32_t input) {
+            log("record one " + std::to_string(mode) + " " + std::to_string(player) + " " + std::to_string(input));
+        };
+        a.recordingOne = [this] { return recordingOne; };
+        a.bindingName = [](int32_t mode, int32_t player, int32_t input) {
+            return "m" + std::to_string(mode) + "p" + std::to_string(player) + "i" + std::to_string(input);
+        };
         a.openROM = [log] { log("open"); };
         a.spawnOptionsWindow = [log] { log("options window"); };
         a.closeEmulator = [log] { log("close"); };

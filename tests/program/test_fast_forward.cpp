@@ -70,22 +70,31 @@ TEST_F(FastForward, PausedGameStaysStill) {
 }
 
 TEST_F(FastForward, FrameRateDisplayShowsTheRealRate) {
+    // Tab, frames and a clock reading an earlier test left are not this one's.
+    Pass();
+    Dev::ClearFrameRate();
+    Dev::previousTicks = fakeTicks;
     Dev::bDisplayFPS = true;
-    auto run = [](const Keys& keys) {
-        for (int i = 0; i < Dev::kFrameRateSamples; i++) {
-            Pass(keys);
-            fakeTicks += 16;  // a pass of a 60 Hz display
-            Dev::UpdateFrameRate(FakeClock);
-        }
+    auto pass = [](const Keys& keys) {
+        Pass(keys);
+        fakeTicks += 16;  // a pass of a 60 Hz display
+        Dev::UpdateFrameRate(FakeClock);
+    };
+    auto run = [pass](const Keys& keys) {
+        for (int i = 0; i < Dev::kFrameRateSamples; i++) pass(keys);
         return std::stoi(std::string(Dev::GetMessage()->text).substr(5));
     };
     EXPECT_EQ(run(Keys()), 62);  // 1000 / 16, one frame a pass
     EXPECT_GT(run(Keys{KEY_TAB}), 2 * 62);
-    // Paused, Tab runs no frames: the counter shows the passes, as it does
-    // whenever the game stands still.
-    Pass(Keys{KEY_P});
+    // Paused, no frame runs, Tab held or not: the counter reads 0 (it used
+    // to show the passes, 62, as if the game were running).
+    pass(Keys{KEY_P});
     ASSERT_TRUE(Emulator::IsPaused());
-    EXPECT_EQ(run(Keys{KEY_TAB}), 62);
+    EXPECT_EQ(run(Keys{KEY_TAB}), 0);
+    EXPECT_EQ(run(Keys()), 0);
+    pass(Keys{KEY_P});
+    ASSERT_FALSE(Emulator::IsPaused());
+    EXPECT_EQ(run(Keys()), 62);
 }
 
 }  // namespace

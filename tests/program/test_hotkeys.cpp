@@ -122,6 +122,34 @@ TEST_F(HotKeys, RewindFollowsTheKeyOfEitherPlayer) {
     EXPECT_FALSE(Emulator::IsRewinding()) << "released on the first odd pass without the key";
 }
 
+// F3 while paused runs exactly one frame and the game stays paused; held,
+// with Tab, or while running, it adds nothing.
+TEST_F(HotKeys, FrameAdvanceRunsOneFrameWhilePaused) {
+    StartGame();
+    Passes(10);
+    Pass(Keys{KEY_P});
+    ASSERT_TRUE(Emulator::IsPlayerPaused());
+    Passes(3);
+    EXPECT_FALSE(Emulator::SteppingFrames()) << "paused: the picture dimmed";
+    int frames = FrameCounter();
+    Pass(Keys{SDL_SCANCODE_F3});  // read after this pass's frames: the next one advances
+    Pass(Keys{SDL_SCANCODE_F3});  // still held: no second frame
+    EXPECT_EQ(FrameCounter(), frames + 1);
+    EXPECT_TRUE(Emulator::IsPlayerPaused());
+    EXPECT_TRUE(Emulator::SteppingFrames()) << "stepping: the picture shown as it is";
+    Passes(3);
+    EXPECT_EQ(FrameCounter(), frames + 1);
+    Pass(Keys{SDL_SCANCODE_F3, KEY_TAB});
+    Pass(Keys{KEY_TAB});
+    EXPECT_EQ(FrameCounter(), frames + 2) << "fast-forward held: still one frame";
+    Pass(Keys{KEY_P});  // running again
+    EXPECT_FALSE(Emulator::SteppingFrames());
+    frames = FrameCounter();
+    Pass(Keys{SDL_SCANCODE_F3});
+    Pass();
+    EXPECT_EQ(FrameCounter(), frames + 2) << "running: a frame a pass, nothing more";
+}
+
 TEST_F(HotKeys, PaletteCyclesOncePerPress) {
     const Palette::Colorspace start = Palette::palette;
     Press({KEY_END, KEY_KP_DIVIDE});

@@ -128,6 +128,23 @@ TEST_F(Input, KeyboardRecordingTakesTheLowestFreeScancodeBelow255) {
     EXPECT_FALSE(Exists(Joypad::GetConfigFilePath()));
 }
 
+TEST_F(Input, EscapeCancelsAKeyboardRecordingAndIsNeverRecorded) {
+    const InputConfig before = Joypad::keyboard[0];
+    Joypad::SetRecordMode(Joypad::RECORD_KEYBOARD, 0);
+    Joypad::AssignPlayerInput(Keys{SDL_SCANCODE_Q}.data());
+    // Escape with another key: the recording ends, nothing is taken.
+    Joypad::AssignPlayerInput(Keys{SDL_SCANCODE_ESCAPE, SDL_SCANCODE_W}.data());
+    EXPECT_FALSE(Joypad::IsRecordingInput());
+    EXPECT_EQ(std::memcmp(&Joypad::keyboard[0], &before, sizeof before), 0);
+    EXPECT_FALSE(Exists(Joypad::GetConfigFilePath()));
+    // Recording one key alone, Escape cancels as well.
+    Joypad::RecordOneInput(Joypad::RECORD_KEYBOARD, 0, Joypad::INPUT_A);
+    Joypad::AssignPlayerInput(Keys{SDL_SCANCODE_ESCAPE}.data());
+    EXPECT_FALSE(Joypad::IsRecordingInput());
+    EXPECT_EQ(Joypad::keyboard[0].code[Joypad::INPUT_A], before.code[Joypad::INPUT_A]);
+    EXPECT_EQ(Joypad::BindingName(Joypad::RECORD_KEYBOARD, 0, Joypad::INPUT_A), "Z");
+}
+
 // ---- Joysticks ------------------------------------------------------------
 
 class Joystick : public Input {
@@ -263,6 +280,68 @@ TEST_F(Joystick, RecordingAxesButtonsAndHat) {
     Set(1, -20000);
     EXPECT_EQ(Sample(Keys()), Joypad::BUTTON_A) << "axis 1 up is now A";
     Set(1, 0);
+}
+
+// A joystick capture left unfinished, by Escape or by closing the window,
+// gives the joystick back its bindings: it used to read nothing until the
+// program restarted.
+TEST_F(Joystick, AnUnfinishedRecordingKeepsTheJoystickWorking) {
+    for (const bool escape : {true, false}) {
+        const InputConfig before = Joypad::joypad[0];
+        Joypad::SetRecordMode(Joypad::RECORD_JOYPAD, 0);
+        Button(4, true);
+        Joypad::AssignPlayerInput(Keys().data());
+        Button(4, false);
+        ASSERT_EQ(Joypad::assignInput.buttonIndex, 1);
+        if (escape) {
+            Keys keys{SDL_SCANCODE_ESCAPE};
+            Joypad::AssignPlayerInput(keys.data());
+        } else {
+            Joypad::SetRecordMode(Joypad::RECORD_NONE, 0);
+        }
+        EXPECT_FALSE(Joypad::IsRecordingInput());
+        EXPECT_EQ(std::memcmp(&Joypad::joypad[0], &before, sizeof before), 0) << escape;
+        Button(0, true);
+        EXPECT_EQ(Sample(Keys()), Joypad::BUTTON_A) << escape;
+        Button(0, false);
+        EXPECT_FALSE(Exists(Joypad::GetConfigFilePath()));
+    }
+}
+
+// One input recorded alone: that binding changes, every other stays and
+// keeps working meanwhile; the file is written.
+TEST_F(Joystick, OneInputRecordedAlone) {
+    const InputConfig before = Joypad::joypad[0];
+    Joypad::RecordOneInput(Joypad::RECORD_JOYPAD, 0, Joypad::INPUT_B);
+    EXPECT_TRUE(Joypad::IsRecordingInput());
+    EXPECT_EQ(Joypad::RecordingOneInput(), Joypad::INPUT_B);
+    EXPECT_EQ(Joypad::GetCurrentRecording(), "Button: B");
+    Button(0, true);
+    EXPECT_EQ(Sample(Keys()), Joypad::BUTTON_A) << "the rest of the map reads while one input records";
+    Button(0, false);
+    // An axis and a button together: only one is taken.
+    Set(3, -20000);
+    Button(2, true);
+    Joypad::AssignPlayerInput(Keys().data());
+    Set(3, 0);
+    Button(2, false);
+    EXPECT_FALSE(Joypad::IsRecordingInput());
+    EXPECT_EQ(Joypad::RecordingOneInput(), -1);
+    const InputConfig& map = Joypad::joypad[0];
+    EXPECT_EQ(map.code[Joypad::INPUT_B], 3);
+    EXPECT_EQ(map.type[Joypad::INPUT_B], Joypad::BIND_AXIS);
+    EXPECT_EQ(map.dir[Joypad::INPUT_B], -1);
+    EXPECT_EQ(Joypad::BindingName(Joypad::RECORD_JOYPAD, 0, Joypad::INPUT_B), "Axis 3-");
+    for (int i = 0; i < Joypad::kInputCount; i++) {
+        if (i == Joypad::INPUT_B) continue;
+        EXPECT_EQ(map.code[i], before.code[i]) << i;
+        EXPECT_EQ(map.type[i], before.type[i]) << i;
+        EXPECT_EQ(map.dir[i], before.dir[i]) << i;
+    }
+    EXPECT_TRUE(Exists(Joypad::GetConfigFilePath()));
+    Set(3, -20000);
+    EXPECT_EQ(Sample(Keys()), Joypad::BUTTON_B);
+    Set(3, 0);
 }
 
 TEST_F(Joystick, RewindAndPaletteButtons) {

@@ -28,9 +28,10 @@ TEST_F(OptionsTest, WindowHasItsControlsAtTheirPlaces) {
     Platform::Form* form = win.Form();
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->visible);
-    EXPECT_EQ(form->width, 256);
+    // Wider than the design's, for the bindings list at the right.
+    EXPECT_EQ(form->width, 560);
     EXPECT_EQ(form->height, 319);
-    EXPECT_EQ(form->text, "QUILLMOTH");
+    EXPECT_EQ(form->text, "Controls");
     EXPECT_EQ(form->backColor, Platform::Colors::MenuHighlight);
     EXPECT_TRUE(form->fixedDialog);
     EXPECT_FALSE(form->maximizeBox || form->minimizeBox);
@@ -42,7 +43,9 @@ TEST_F(OptionsTest, WindowHasItsControlsAtTheirPlaces) {
     };
     const Expected buttons[] = {{"0", "Keyboard", 40}, {"1", "Joypad", 72},   {"2", "Keyboard", 160},
                                 {"3", "Joypad", 192},  {"4", "Reset All", 240}};
-    ASSERT_EQ(form->buttons.size(), 5u);
+    // The five, then the map chooser and one button per input.
+    ASSERT_EQ(form->buttons.size(), 5u + 1u + 10u);
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(form->buttons[i]->name, std::to_string(i));
     for (const Expected& e : buttons) {
         Platform::Button* b = ButtonNamed(e.name);
         ASSERT_NE(b, nullptr) << e.name;
@@ -53,7 +56,7 @@ TEST_F(OptionsTest, WindowHasItsControlsAtTheirPlaces) {
         EXPECT_EQ(b->backColor, Platform::Colors::White);
     }
 
-    ASSERT_EQ(form->labels.size(), 3u);
+    ASSERT_EQ(form->labels.size(), 4u);
     Platform::Label* capture = win.LabelInput();
     ASSERT_NE(capture, nullptr);
     EXPECT_EQ(capture->text, "Set Button: ");
@@ -99,6 +102,57 @@ TEST_F(OptionsTest, EachButtonStartsItsCaptureAndMovesTheLabelBesideIt) {
         EXPECT_EQ(win.LabelInput()->top, c.top) << c.name;
         EXPECT_EQ(win.LabelInput()->left, 108);
     }
+}
+
+// "Joypad" without a joystick says so and starts nothing (it used to wait
+// for ever); a capture running ends.
+TEST_F(OptionsTest, JoypadWithoutAJoystickSaysSo) {
+    win.SpawnOptionsWindow();
+    rec.joysticks = false;
+    for (const char* name : {"1", "3"}) {
+        rec.recording = true;
+        Click(*ButtonNamed(name));
+        EXPECT_EQ(rec.Take(), (Calls{"record 0 0", "message NO JOYSTICK"})) << name;
+        EXPECT_FALSE(win.LabelInput()->visible) << name;
+    }
+    rec.recording = false;
+    win.MapChooser()->click(*win.MapChooser());  // player 1 joypad
+    Click(*win.Binding(0));
+    EXPECT_EQ(rec.Take(), Calls{"message NO JOYSTICK"});
+}
+
+// The bindings list: the chooser steps through the four maps, each button
+// names its input's binding in the map shown and records it alone; a full
+// capture shows the map it records.
+TEST_F(OptionsTest, BindingsListShowsEachMapAndRecordsOneInput) {
+    win.SpawnOptionsWindow();
+    EXPECT_EQ(win.MapChooser()->text, "Player 1 Keyboard  >");
+    EXPECT_EQ(win.Binding(0)->text, "A: m1p0i0");
+    EXPECT_EQ(win.Binding(9)->text, "PALETTE: m1p0i9");
+    EXPECT_EQ(win.Binding(10), nullptr);
+    EXPECT_EQ(win.Binding(6)->left, win.Binding(0)->left + Shell::OptionsWindow::kBindingsColumn);
+    const char* const maps[] = {"Player 1 Joypad", "Player 2 Keyboard", "Player 2 Joypad", "Player 1 Keyboard"};
+    const char* const first[] = {"A: m2p0i0", "A: m1p1i0", "A: m2p1i0", "A: m1p0i0"};
+    for (int m = 0; m < 4; ++m) {
+        win.MapChooser()->click(*win.MapChooser());
+        EXPECT_EQ(win.MapChooser()->text, std::string(maps[m]) + "  >");
+        EXPECT_EQ(win.Binding(0)->text, first[m]);
+    }
+    win.MapChooser()->click(*win.MapChooser());
+    win.MapChooser()->click(*win.MapChooser());  // player 2 keyboard
+    Click(*win.Binding(3));
+    EXPECT_EQ(rec.Take(), Calls{"record one 1 1 3"});
+    rec.recording = true;
+    rec.recordingOne = 3;
+    const uint8_t keys[512] = {};
+    win.CustomizingInput(keys);
+    EXPECT_EQ(win.Binding(3)->text, "START: press...");
+    EXPECT_EQ(win.Binding(2)->text, "SELECT: m1p1i2");
+    rec.Take();
+    rec.recording = false;
+    rec.recordingOne = -1;
+    Click(*ButtonNamed("1"));
+    EXPECT_EQ(win.MapChooser()->text, "Player 1 Joypad  >");
 }
 
 TEST_F(OptionsTest, ResetAllEndsACaptureThatIsStillRunning) {

@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/ppu/palette.h"
 #include "emulator/gamepad.h"
 #include "shell/fullscreen.h"
@@ -118,9 +120,9 @@ TEST_F(ShellPlayer, KeysTheRecorderTakesDoNotAct) {
     keyboard1.click(keyboard1);
     ASSERT_TRUE(Joypad::IsRecordingInput());
     const Palette::Colorspace palette = Palette::palette;
-    // A as P (pause), B as Escape (eject), ..., the palette input as End.
-    const SDL_Scancode keys[] = {SDL_SCANCODE_P,    SDL_SCANCODE_ESCAPE, SDL_SCANCODE_F2,   SDL_SCANCODE_F11,
-                                 SDL_SCANCODE_UP,   SDL_SCANCODE_DOWN,   SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT,
+    // A as P (pause), B as F6 (slot down), ..., the palette input as End.
+    const SDL_Scancode keys[] = {SDL_SCANCODE_P,    SDL_SCANCODE_F6,   SDL_SCANCODE_F2,   SDL_SCANCODE_F11,
+                                 SDL_SCANCODE_UP,   SDL_SCANCODE_DOWN, SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT,
                                  SDL_SCANCODE_KP_0, SDL_SCANCODE_END};
     for (SDL_Scancode k : keys) {
         PushTap(k);
@@ -138,18 +140,61 @@ TEST_F(ShellPlayer, KeysTheRecorderTakesDoNotAct) {
     Pass();
     EXPECT_NE(Palette::palette, palette);
     Palette::SetPalette(palette);
-    // Escape while a capture runs is recorded or ignored, never an eject.
+}
+
+// Escape while a capture runs cancels it: the controls stay as they were
+// (Escape is never a button), the game stays in, and the next Escape is the
+// hot key again.
+TEST_F(ShellPlayer, EscapeCancelsACaptureAndKeepsTheControls) {
+    Shell::Menus& menus = Shell::MainMenus();
+    StartGame();
+    menus.toolStrip.Click(*menus.toolStrip.At(5));  // INPUT
+    Platform::Form* form = Shell::Options().Form();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->text, "Controls");
+    const Joypad::InputConfig before = Joypad::keyboard[0];
+    Platform::Button& keyboard1 = *form->buttons.at(0);
     keyboard1.click(keyboard1);
-    PushTap(SDL_SCANCODE_A);
+    PushTap(SDL_SCANCODE_Q);
     Pass();
-    PushTap(SDL_SCANCODE_A);  // taken already: not recorded
-    Pass();
+    ASSERT_EQ(Joypad::assignInput.buttonIndex, 1);
     PushTap(SDL_SCANCODE_ESCAPE);
     Pass();
-    PushTap(SDL_SCANCODE_ESCAPE);
-    Pass();
+    EXPECT_FALSE(Joypad::IsRecordingInput());
     EXPECT_TRUE(Emulator::IsLoaded());
-    EXPECT_EQ(Joypad::keyboard[0].newCode[1], int32_t(SDL_SCANCODE_ESCAPE));
+    EXPECT_EQ(std::memcmp(&Joypad::keyboard[0], &before, sizeof before), 0);
+    EXPECT_STREQ(Emulator::GetMessage()->text, "CONTROLS UNCHANGED");
+    EXPECT_FALSE(fs::exists(Joypad::GetConfigFilePath()));
+    Pass();
+    EXPECT_FALSE(Shell::Options().LabelInput()->visible);
+    PushTap(SDL_SCANCODE_ESCAPE);
+    Pass();
+    EXPECT_FALSE(Emulator::IsLoaded());
+}
+
+// One binding recorded alone from the window's list, through the window as
+// drawn and clicked; the list then names the new key, the others unchanged.
+TEST_F(ShellPlayer, OneInputRecordedAloneFromTheBindingsList) {
+    Shell::Menus& menus = Shell::MainMenus();
+    StartGame();
+    menus.toolStrip.Click(*menus.toolStrip.At(5));  // INPUT
+    Passes(3);
+    Platform::Button* start = Shell::Options().Binding(Joypad::INPUT_START);
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->text, "START: S");
+    ClickAt(start->bounds);
+    Passes(2);
+    ASSERT_TRUE(Joypad::IsRecordingInput());
+    EXPECT_EQ(start->text, "START: press...");
+    PushTap(SDL_SCANCODE_Z);  // also A's key: one input may share it
+    Passes(2);
+    EXPECT_FALSE(Joypad::IsRecordingInput());
+    EXPECT_EQ(Joypad::keyboard[0].code[Joypad::INPUT_START], int32_t(SDL_SCANCODE_Z));
+    EXPECT_EQ(Joypad::keyboard[0].code[Joypad::INPUT_A], int32_t(SDL_SCANCODE_Z));
+    EXPECT_EQ(Joypad::keyboard[0].code[Joypad::INPUT_SELECT], int32_t(SDL_SCANCODE_A));
+    EXPECT_EQ(start->text, "START: Z");
+    EXPECT_TRUE(fs::exists(Joypad::GetConfigFilePath()));
+    EXPECT_EQ(Joypad::input[0], 0) << "the key recorded does not press the button at once";
 }
 
 // The whole picture fits the window both ways, centred below the strip; the

@@ -162,7 +162,9 @@ TEST_F(ShellProgram, ClicksOnTheDrawnControlsReachTheirHandlers) {
     }
     EXPECT_LT(lastRight, 768);
 
-    // INPUT opens the options window; its "Joypad" of player 2 starts a capture.
+    // INPUT opens the controls window; its "Keyboard" of player 2 starts a
+    // capture. "Joypad" with no joystick plugged in says so and waits for
+    // nothing (it used to wait for ever).
     ClickAt(menus.toolStrip.At(5)->bounds);
     Pass();
     Pass();
@@ -174,8 +176,15 @@ TEST_F(ShellProgram, ClicksOnTheDrawnControlsReachTheirHandlers) {
     ClickAt(joypad2->bounds);
     Pass();
     Pass();
+    EXPECT_FALSE(Joypad::IsRecordingInput());
+    EXPECT_STREQ(Emulator::GetMessage()->text, "NO JOYSTICK");
+    Platform::Button* keyboard2 = form->buttons.at(2).get();
+    ASSERT_EQ(keyboard2->name, "2");
+    ClickAt(keyboard2->bounds);
+    Pass();
+    Pass();
     EXPECT_TRUE(Joypad::IsRecordingInput());
-    EXPECT_EQ(Shell::Options().LabelInput()->top, 192);
+    EXPECT_EQ(Shell::Options().LabelInput()->top, 160);
     EXPECT_TRUE(Shell::Options().LabelInput()->visible);
     form->Close();
     EXPECT_FALSE(Joypad::IsRecordingInput());

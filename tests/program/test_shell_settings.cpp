@@ -354,3 +354,49 @@ TEST_F(OptionsTabs, LosingTheFocusPausesOnlyWhenChosenAndOnlyItsOwnPause) {
 }
 
 }  // namespace
+
+// OPTIONS > Recent Games: the games started last, most recent first, by
+// their files' names, kept in the settings file; one whose file is gone is
+// dropped with a message and nothing else changes.
+TEST_F(OptionsTabs, RecentGamesStartAgainAndAMissingOneIsDropped) {
+    Shell::Menus& menus = Shell::MainMenus();
+    auto texts = [&menus] {
+        std::vector<std::string> out;
+        for (const auto& e : menus.subMenu_Recent->DropDownItems()) out.push_back(e->text);
+        return out;
+    };
+    Pass();
+    EXPECT_EQ(texts(), std::vector<std::string>{"No Recent Games"});
+    menus.toolStrip.Click(*menus.subMenu_Recent->At(0));
+    Pass();
+    EXPECT_FALSE(Emulator::IsLoaded());
+
+    const fs::path second = scratch / "second.nes";
+    fs::copy_file(Demo(), second, fs::copy_options::overwrite_existing);
+    PushDrop(Demo().string());
+    Pass();
+    PushDrop(second.string());
+    Passes(2);
+    ASSERT_TRUE(Emulator::IsLoaded());
+    EXPECT_EQ(texts(), (std::vector<std::string>{"second.nes", "Mōth demo.nes"}));
+    ASSERT_TRUE(Shell::SavePreferences());  // as the program does on its way out
+    const std::string file = Slurp(scratch / "Config" / "Settings.cfg");
+    EXPECT_NE(file.find("recent_1 = " + second.string() + "\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("recent_2 = " + Demo().string() + "\n"), std::string::npos) << file;
+
+    Emulator::Eject();
+    menus.toolStrip.Click(*menus.subMenu_Recent->At(1));
+    Passes(2);
+    ASSERT_TRUE(Emulator::IsLoaded());
+    EXPECT_EQ(Shell::Prefs().recentGames.front(), Demo().string());
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Mōth demo.nes", "second.nes"}));
+
+    fs::remove(second);
+    menus.toolStrip.Click(*menus.subMenu_Recent->At(1));
+    Passes(2);
+    EXPECT_STREQ(Emulator::GetMessage()->text, "NOT FOUND: second.nes");
+    EXPECT_EQ(texts(), std::vector<std::string>{"Mōth demo.nes"});
+    EXPECT_EQ(Slurp(scratch / "Config" / "Settings.cfg").find("recent_2"), std::string::npos);
+    EXPECT_TRUE(Emulator::IsLoaded()) << "the game in play stays";
+    Emulator::Eject();
+}
