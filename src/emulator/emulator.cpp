@@ -21,6 +21,7 @@
 #include "emulator/files.h"
 #include "emulator/files_config.h"
 #include "emulator/gamepad.h"
+#include "emulator/hot_reload.h"
 #include "emulator/joypad_input.h"
 #include "emulator/recording.h"
 #include "emulator/resources.h"
@@ -89,6 +90,7 @@ bool RunGame(const char* romPath) {
     if (loaded) {
         AttachBattery();
         PowerOn();
+        WatchRom(romPath);
     } else {
         displayError = true;
         romLoaded = false;
@@ -169,6 +171,7 @@ void Update() {
     // A music file keeps no history: its track restarts in a moment.
     if (IsLoaded() && !MusicPlayer::Active()) UpdateRewind();
     TickBattery();
+    TickHotReload(SDL_GetTicks());
 }
 
 void UpdateFrameCount() { emulatorFrameCount++; }

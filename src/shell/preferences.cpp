@@ -19,6 +19,7 @@ Files::SettingsFile file;
 std::vector<std::string> notes;
 
 constexpr const char* kFilterWords[] = {"console", "two-corner", "flat"};
+constexpr const char* kReloadKeepsWords[] = {"nothing", "battery", "state"};
 
 bool ParseInt(const std::string& text, int least, int most, int& out) {
     if (text.empty()) return false;
@@ -46,6 +47,18 @@ struct Key {
     std::function<std::string()> write;
 };
 
+void HotReloadKeys(std::vector<Key>& keys) {
+    keys.push_back({"hot_reload", [](const std::string& v) { return ParseBool(v, prefs.hotReload); },
+                    [] { return Word(prefs.hotReload); }});
+    keys.push_back({"reload_keeps",
+                    [](const std::string& v) {
+                        for (int i = 0; i < int(std::size(kReloadKeepsWords)); ++i)
+                            if (v == kReloadKeepsWords[i]) return prefs.reloadKeeps = i, true;
+                        return false;
+                    },
+                    [] { return std::string(ReloadKeepsWord(prefs.reloadKeeps)); }});
+}
+
 std::vector<Key> MakeKeys() {
     std::vector<Key> keys;
     auto flag = [&keys](const char* name, bool Preferences::*field) {
@@ -72,6 +85,7 @@ std::vector<Key> MakeKeys() {
                         return true;
                     },
                     [] { return std::string(prefs.sync == Pacer::Sync::SOUND ? "sound" : "display"); }});
+    HotReloadKeys(keys);
     number("sound_latency", &Preferences::latency, 20, 85);
     number("run_ahead", &Preferences::runAhead, 0, 4);
     number("turbo_rate", &Preferences::turboRate, 2, 30);
@@ -157,6 +171,10 @@ bool SavePreferences() {
     }
     for (size_t i = 0; i < keys.size(); ++i) written[i] = keys[i].write();
     return true;
+}
+
+const char* ReloadKeepsWord(int keeps) {
+    return keeps >= 0 && keeps < int(std::size(kReloadKeepsWords)) ? kReloadKeepsWords[keeps] : kReloadKeepsWords[0];
 }
 
 void NoteRecentGame(const std::string& path) {

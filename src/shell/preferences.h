@@ -17,6 +17,9 @@ struct Preferences {
     // Emulation.
     bool consoleTiming = false;
     bool pauseOnFocusLoss = false;
+    // Development: reload the ROM when its file changes, and what a reload keeps.
+    bool hotReload = true;
+    int reloadKeeps = 0;  // Emulator::ReloadKeeps: 0 nothing, 1 the battery RAM, 2 the whole state
     // Sound.
     int outputFilter = 0;  // APU::SetOutputFilter's numbering
     Pacer::Sync sync = Pacer::Sync::DISPLAY;
@@ -51,6 +54,9 @@ const std::vector<std::string>& PreferenceNotes();
 
 // The output filter's settings-file words, by APU::SetOutputFilter's numbers.
 const char* OutputFilterWord(int filter);
+
+// The reload-keeps settings-file words, by Emulator::ReloadKeeps's order.
+const char* ReloadKeepsWord(int keeps);
 
 // A game that started: to the front of the recent games (once).
 void NoteRecentGame(const std::string& path);

@@ -5,6 +5,7 @@
 
 #include "core/apu/apu.h"
 #include "core/cpu/cpu.h"
+#include "emulator/hot_reload.h"
 #include "shell/pacing.h"
 #include "shell/preferences.h"
 
@@ -20,6 +21,24 @@ Platform::SettingRow Row(std::string text, std::vector<std::string> choices, std
     row.get = std::move(get);
     row.set = std::move(set);
     return row;
+}
+
+// Development: the ROM reloaded when its file changes, and what it keeps.
+void AddHotReloadRows(Platform::SettingsTab& tab) {
+    tab.rows.push_back(Row("Reload the ROM when its file changes", {}, [] { return Prefs().hotReload ? 1 : 0; },
+                           [](int on) {
+                               Prefs().hotReload = on != 0;
+                               Emulator::SetHotReload(on != 0);
+                               SavePreferences();
+                           }));
+    tab.rows.push_back(Row("A reload keeps", {"Nothing", "Battery RAM", "Whole state"},
+                           [] { return Prefs().reloadKeeps; },
+                           [](int keeps) {
+                               if (keeps < 0 || keeps > 2) return;
+                               Prefs().reloadKeeps = keeps;
+                               Emulator::SetReloadKeeps(Emulator::ReloadKeeps(keeps));
+                               SavePreferences();
+                           }));
 }
 
 int LatencyIndex() {
@@ -49,6 +68,7 @@ SettingsWindow::SettingsWindow() {
                                   Prefs().pauseOnFocusLoss = on != 0;
                                   SavePreferences();
                               }));
+    AddHotReloadRows(emulation);
 
     Platform::SettingsTab audio{"Audio", {}};
     std::vector<std::string> filters;
@@ -93,6 +113,8 @@ void ApplyPreferences() {
     const Preferences& p = Prefs();
     CPU::SetConsoleTiming(p.consoleTiming);
     APU::SetOutputFilter(p.outputFilter);
+    Emulator::SetHotReload(p.hotReload);
+    Emulator::SetReloadKeeps(Emulator::ReloadKeeps(p.reloadKeeps));
 }
 
 }  // namespace Shell

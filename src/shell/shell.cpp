@@ -9,6 +9,7 @@
 
 #include "core/cart/cartridge.h"
 #include "emulator/comforts.h"
+#include "emulator/hot_reload.h"
 #include "emulator/resources.h"
 #include "shell/debugger_window.h"
 #include "shell/emulator_api.h"
@@ -173,6 +174,8 @@ void SetupWinForms() {
     settingsForm = std::make_unique<SettingsWindow>();
     settingsForm->pacingChanged = [] { menuForm->ShowPacingChoices(); };
     optionForm->onClosed = [] { inputScreen.Destroy(); };
+    // A ROM rebuilt and reloaded brings its symbols and breakpoints again.
+    Emulator::SetReloadedHook([](const std::string& path) { GameStarted(path); });
     mainScreen.name = Emulator::GetEmulatorTitle();
 }
 

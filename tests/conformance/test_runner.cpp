@@ -352,3 +352,61 @@ TEST(Runner, SymbolsNameTheTraceAndBreakStopsAtTheFirstHit) {
 }
 
 }  // namespace
+
+namespace {
+
+// --hardware-report on our fixtures: each plants one hazard and the report
+// names it where it happens and reports nothing else; the clean one, the same
+// program without the hazard, reports nothing. (The $2004 writes also scatter
+// the sprites; the palette fixture's $2006 writes go with its palette write.)
+TEST(Runner, TheHardwareReportNamesEachPlantedHazard) {
+    using namespace conformance;
+    struct Case {
+        const char* fixture;
+        int groups;                      // kinds reported ("no hazards found" counts one)
+        std::vector<std::string> lines;  // each must be in the report
+    };
+    const Case cases[] = {
+        {"hazard_clean", 1, {"no hazards found\n"}},
+        {"hazard_scroll", 1, {"PPU address, data or scroll access while rendering: ",
+                           "$2005 written during rendering outside the horizontal blank"}},
+        {"hazard_palette", 2, {"palette or OAM access during rendering: ", "palette written through $2007 during rendering"}},
+        {"hazard_oam", 2, {"palette or OAM access during rendering: ", "$2004 written during rendering"}},
+        {"hazard_unwritten_ram", 1,
+         {"reads of memory never written since power-on: 1\n",
+          "frame 0 line -1 dot 3 PC $8000: RAM read before anything was written there since power-on: $0400\n"}},
+        {"hazard_power_palette", 2,
+         {"rendering turned on with palette cells never written: $3F00, $3F01, $3F02, $3F03 and 21 more",
+          "the design's timing and console timing part ways: 1\n",
+          "console timing, the frame's last instructions:"}},
+        {"hazard_sprites", 1, {"more than eight sprites on a line: ", "9 sprites on line 51: a console shows the first eight"}},
+        {"hazard_bus_conflict", 1,
+         {"writes to ROM with bus conflicts: 1\n", "$01 written to ROM at $80A4: the ROM holds $00 there (bus conflict)"}},
+        {"hazard_unstable", 1, {"unstable unofficial opcodes: ", "unstable unofficial opcode $8B (XAA)"}},
+        {"hazard_dmc", 1, {"DMC fetches while reading the controllers: ", "controller read while DMC samples play"}},
+    };
+    for (const Case& c : cases) {
+        const std::string rom = Quote(std::string(QUILLMOTH_FIXTURES) + "/" + c.fixture + ".nes");
+        const std::string file = ::testing::TempDir() + c.fixture + ".report";
+        const RunResult r = RunRunner("--frames 10 --hardware-report " + Quote(file) + " " + rom);
+        ASSERT_EQ(r.exitCode, 0) << c.fixture << ": " << r.output;
+        const std::vector<uint8_t> bytes = ReadAll(file);
+        const std::string report(bytes.begin(), bytes.end());
+        for (const std::string& line : c.lines)
+            EXPECT_NE(report.find(line), std::string::npos) << c.fixture << " lacks '" << line << "':\n" << report;
+        // Nothing else: the groups are the unindented lines.
+        int groups = 0;
+        for (size_t at = 0; at < report.size(); at = report.find('\n', at) + 1) {
+            if (report[at] != ' ') groups++;
+            if (report.find('\n', at) == std::string::npos) break;
+        }
+        EXPECT_EQ(groups, c.groups) << c.fixture << ":\n" << report;
+    }
+    // A report that cannot be written is refused.
+    const RunResult r = RunRunner("--frames 2 --hardware-report /nonexistent/dir/r.txt " +
+                                  Quote(std::string(QUILLMOTH_FIXTURES) + "/hazard_clean.nes"));
+    EXPECT_EQ(r.exitCode, 64) << r.output;
+    EXPECT_NE(r.output.find("cannot write /nonexistent/dir/r.txt"), std::string::npos) << r.output;
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include "core/cart/cartridge.h"
 #include "core/cpu/cpu.h"
 #include "emulator/comforts.h"
+#include "emulator/hot_reload.h"
 #include "emulator/settings_file.h"
 #include "shell/pacing.h"
 #include "shell/preferences.h"
@@ -254,6 +255,24 @@ TEST_F(OptionsTabs, AudioChoicesTakeEffectAndAreRemembered) {
     // And a choice in the menu is remembered as well.
     Shell::MainMenus().toolStrip.Click(*latency[7]);
     EXPECT_NE(Slurp(scratch / "Config" / "Settings.cfg").find("run_ahead = 0"), std::string::npos);
+}
+
+TEST_F(OptionsTabs, HotReloadRowsTakeEffectAndAreRemembered) {
+    EXPECT_TRUE(Emulator::HotReloadOn()) << "on by default";
+    Row("Emulation", "Reload the ROM when its file changes").set(0);
+    EXPECT_FALSE(Emulator::HotReloadOn());
+    Row("Emulation", "A reload keeps").set(2);
+    EXPECT_EQ(Emulator::GetReloadKeeps(), Emulator::ReloadKeeps::STATE);
+    const std::string file = Slurp(scratch / "Config" / "Settings.cfg");
+    EXPECT_NE(file.find("hot_reload = off"), std::string::npos) << file;
+    EXPECT_NE(file.find("reload_keeps = state"), std::string::npos) << file;
+    // Read back at the next start.
+    Shell::LoadPreferences((scratch / "Config" / "Settings.cfg").string());
+    EXPECT_FALSE(Shell::Prefs().hotReload);
+    EXPECT_EQ(Shell::Prefs().reloadKeeps, 2);
+    Row("Emulation", "Reload the ROM when its file changes").set(1);
+    Row("Emulation", "A reload keeps").set(0);
+    EXPECT_TRUE(Emulator::HotReloadOn());
 }
 
 // A board-69 cartridge (Sunsoft 5B sound) that loops at once.

@@ -73,6 +73,10 @@ const char* Usage() {
            "  --break WHERE       stop before the first instruction at a label or hex address:\n"
            "                      print the registers, the position and the last instructions\n"
            "                      (exit 2 when it is not reached)\n"
+           "  --hardware-report FILE  list what the program does that a console may not tolerate\n"
+           "                      (PPU access while rendering, memory read before written, sprites\n"
+           "                      past eight a line, bus conflicts, unstable opcodes, DMC during\n"
+           "                      controller reads, where the two timings part ways), grouped and counted\n"
            "  -h, --help          print this text and exit\n"
            "exit codes: 0 done or passed, 1 test or check failed, 2 no result, 3 bad ROM,\n"
            "            4 bad save state, 64 wrong usage\n";
@@ -162,6 +166,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!value(o.symbols)) return error = "--symbols needs a file", false;
         } else if (arg == "--break") {
             if (!value(o.breakAt)) return error = "--break needs a label or an address", false;
+        } else if (arg == "--hardware-report") {
+            if (!value(o.hardwareReport)) return error = "--hardware-report needs a file", false;
         } else if (arg.rfind("--", 0) == 0) {
             return error = "unknown option " + arg, false;
         } else if (o.rom.empty() && i == argc - 1) {

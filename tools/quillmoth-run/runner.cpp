@@ -29,6 +29,7 @@
 #include "wav.h"
 #include "trace.h"
 #include "breakpoint.h"
+#include "hardware_report.h"
 
 namespace Runner {
 namespace {
@@ -193,7 +194,9 @@ FramesRun RunFrames(const Options& o, const InputScript::Script& script, std::ve
         if (script.powers.count(frame)) Console::PowerOn();
         if (script.resets.count(frame)) Console::Reset();
         const auto start = std::chrono::steady_clock::now();
-        if (o.breakAt.empty()) {
+        if (!o.hardwareReport.empty()) {
+            RunnerReport::RunFrame();
+        } else if (o.breakAt.empty()) {
             RunAhead::RunFrame(MusicPlayer::Active() ? 0 : o.runAhead);
             MusicPlayer::AfterFrame();
         } else if (!RunnerBreak::RunFrame()) {
@@ -350,12 +353,16 @@ int Run(const Options& given) {
         Trace::Start(traceFile.get());
     }
     const auto started = std::chrono::steady_clock::now();
+    if (!o.hardwareReport.empty()) RunnerReport::Start(o.loadFile.empty());
     const FramesRun run = RunFrames(o, script, checks);
     Trace::Start(nullptr);
     if (!Battery::Detach()) std::fprintf(stderr, "quillmoth-run: cannot write %s\n", o.batteryFile.c_str());
     if (run.exitCode != kGoOn) return run.exitCode;
 
     WriteOutputs(o, run);
+    if (!o.hardwareReport.empty() &&
+        !RunnerReport::Finish(o.hardwareReport, int(framesRun), script, o.loadFile.empty(), error))
+        return Fail(EXIT_USAGE, error);
     if (!o.breakAt.empty()) return BreakVerdict(run);
     int code = o.test ? TestVerdict(run) : EXIT_DONE;
     if (o.test) checks.push_back(VerdictCheck(run, code));

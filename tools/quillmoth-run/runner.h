@@ -58,6 +58,7 @@ struct Options {
     bool wantsPicture = false;  // set by the run: a check looks at pictures
     std::string symbols;  // ld65 debug file or label list
     std::string breakAt;  // label or hex address
+    std::string hardwareReport;  // --hardware-report FILE
 };
 
 // Parses the command line; on failure returns false with the reason in error.

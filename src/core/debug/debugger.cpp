@@ -146,6 +146,7 @@ void NoteEvent(Event::Kind kind, uint16_t address, uint8_t value) {
 bool Look() {
     // What the instruction will touch, when anything looks at it.
     const Access access = watchingAccesses ? PredictAccess(Now(), PeekCpu) : Access{};
+    if (instructionWatch && !skipNextLook) instructionWatch(access);
     if (recordEvents) {
         const bool spriteZero = PPU::status & 0x40;
         if (spriteZero && !spriteZeroBefore) NoteEvent(Event::SPRITE_ZERO, 0, 0);
@@ -443,8 +444,10 @@ void LoadBreakpointsText(const std::string& text, std::string& error) {
 
 // ---- Running ------------------------------------------------------------
 
+InstructionWatch instructionWatch = nullptr;
+
 bool Engaged() {
-    if (paused || step.active || recordEvents || MidFrame()) return true;
+    if (paused || step.active || recordEvents || instructionWatch || MidFrame()) return true;
     for (const Breakpoint& b : breakpoints)
         if (b.enabled) return true;
     return false;
@@ -494,7 +497,7 @@ void MachineChanged() {
 
 bool RunFrame() {
     if (paused) return false;
-    watchingAccesses = recordEvents;
+    watchingAccesses = recordEvents || instructionWatch;
     for (const Breakpoint& b : breakpoints)
         if (b.enabled && b.kind != BreakKind::EXECUTE && b.kind != BreakKind::NMI && b.kind != BreakKind::IRQ)
             watchingAccesses = true;

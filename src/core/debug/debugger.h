@@ -130,6 +130,12 @@ extern bool recordEvents;
 // The last finished frame's events.
 const std::vector<Event>& FrameEvents();
 
+// A watch over every instruction (the hardware report): called in the look
+// before each one with what it will touch, and engaging the debugger's frames
+// while set. Null (the default) costs nothing: the frames run as always.
+using InstructionWatch = void (*)(const Access& access);
+extern InstructionWatch instructionWatch;
+
 // Reads without side effects of the CPU's address space: RAM, the PPU's
 // register latches, the board's PRG RAM and ROM as mapped now (0 where a
 // read would reach a register).
