@@ -53,6 +53,7 @@ void StartFromKnownMachine() {
     PPU::ciRAMDisabled = false;
     CPU::SetConsoleTiming(false);
     PPU::sixteenSprites = false;
+    Console::regionChoice.reset();
     Console::PowerOn();
 }
 

@@ -4,6 +4,8 @@
 
 #include "runner.h"
 
+#include "core/cpu/region.h"
+
 namespace Runner {
 namespace {
 
@@ -48,6 +50,7 @@ const char* Usage() {
            "  --bench             print emulation speed\n"
            "  --exact             run the clock dot by dot, nothing predicted or skipped\n"
            "  --console           console timing: every bus access at its own cycle\n"
+           "  --region R          the console: ntsc, pal or dendy (default: as the ROM's header says)\n"
            "  --no-idle-skip      run the program's idle loops instruction by instruction\n"
            "  --hash              print a 64-bit hash of the last picture\n"
            "  --screen-text       print the first nametable as text (tiles read as ASCII)\n"
@@ -124,6 +127,9 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.exact = true;
         } else if (arg == "--console") {
             o.console = o.consoleGiven = true;
+        } else if (arg == "--region") {
+            CPU::Region r;
+            if (!value(o.region) || !CPU::RegionOfKey(o.region, r)) return error = "--region needs ntsc, pal or dendy", false;
         } else if (arg == "--no-idle-skip") {
             o.idleSkip = false;
         } else if (arg == "--hash") {

@@ -98,6 +98,13 @@ int Fail(int code, const std::string& text) {
     return code;
 }
 
+// The console --region (or the script's header) asks for; none: the header's.
+void SetRegionChoice(const Options& o) {
+    CPU::Region region;
+    if (CPU::RegionOfKey(o.region, region)) Console::regionChoice = region;
+    else Console::regionChoice.reset();
+}
+
 // Hooks, colour set, sound and speed as the options say.
 int SetUpConsole(const Options& o) {
     // The finished picture is copied only when something will look at it.
@@ -110,6 +117,7 @@ int SetUpConsole(const Options& o) {
     if (o.speed != 1.0) CPU::AdjustSpeed(o.speed);
     CPU::fastPaths = !o.exact;
     CPU::SetConsoleTiming(o.console);
+    SetRegionChoice(o);
     CPU::skipIdleLoops = o.idleSkip;
     if (!o.wav.empty()) {
         if (!wav.Open(o.wav, uint32_t(APU::kSampleRate))) return Fail(EXIT_USAGE, "cannot write " + o.wav);
@@ -261,6 +269,11 @@ int ReadScriptAndChecks(Options& o, InputScript::Script& script, std::vector<Che
                 Note(o.inputScript + ": recorded in " + (script.timing ? "console" : "the design's") +
                      " timing; running in that");
             o.console = script.timing == 1;
+        }
+        if (!script.region.empty() && script.region != o.region) {
+            if (!o.region.empty())
+                Note(o.inputScript + ": recorded on the " + script.region + " console; running as that");
+            o.region = script.region;
         }
         if (script.palette >= 0 && !o.paletteGiven) o.palette = script.palette;
         if (script.end >= 0 && !o.framesGiven && !o.test) o.frames = script.end;

@@ -27,10 +27,16 @@ public:
     // All five channels go to `buffer` (null: synthesis without output).
     void output(Blip_Buffer* buffer);
     void dmc_reader(DmcReader reader, void* user);
-    // Power-on state. Only NTSC timing is modelled: `pal` must be false.
+    // Power-on state. `pal`: the PAL console's noise and sample periods and
+    // frame sequencer (its clocks are the PAL CPU's); else NTSC's, which the
+    // Dendy also uses at its own clock.
     // `initialDmcLevel` is the sample channel's starting output (0..127).
     // The channel-disable flags are kept.
     void reset(bool pal = false, int initialDmcLevel = 0);
+    // Changes the tables only, leaving every channel as it is (a save state
+    // of another region).
+    void set_pal(bool pal);
+    bool pal() const { return pal_; }
     // Master volume factor (1.0: full scale).
     void volume(double v);
     // Per-channel disable flags in channel order. A disabled channel's
@@ -173,6 +179,8 @@ private:
     uint32_t dmcFetches_ = 0;
     uint16_t lastFetch_ = 0xC000;
     uint8_t last4017_ = 0;
+
+    bool pal_ = false;  // the PAL tables
 
     // Frame sequencer.
     int mode_ = 0;

@@ -59,14 +59,13 @@ bool caughtUp;
 
 namespace {
 
-using Dots::kFrameDots;
 using Dots::kLineDots;
 using Dots::Position;
 
 // Dots to run from position `from` (dots since line -1, dot 0) so that the
 // dot at `target` is included, looking ahead into the next frame if needed.
 inline int32_t DotsUntil(int32_t from, int32_t target) {
-    return target >= from ? target - from + 1 : target + kFrameDots - from + 1;
+    return target >= from ? target - from + 1 : target + Dots::frameDots - from + 1;
 }
 
 // Whether a dot among the owed ones copies t into v (the horizontal copy at
@@ -133,8 +132,8 @@ void RunDots(int32_t n) {
                 n -= count;
                 continue;
             }
-        } else if (((sl > Dots::kVBlankLine && sl <= Dots::kLastLine) ||
-                    (sl == Dots::kVBlankLine && d > Dots::kVBlankDot) ||
+        } else if (((sl > Dots::kPostRenderLine && sl <= Dots::lastLine &&
+                     !(sl == Dots::vblankLine && d <= Dots::kVBlankDot)) ||
                     (sl == Dots::kPostRenderLine && d > Dots::kFrameEndDot)) &&
                    d <= Dots::kLastDot) {
             // Nothing happens on these dots until the line ends.
@@ -143,7 +142,7 @@ void RunDots(int32_t n) {
             n -= count;
             if (ppuCycle > Dots::kLastDot) {
                 ppuCycle = 0;
-                if (++scanline > Dots::kLastLine) {
+                if (++scanline > Dots::lastLine) {
                     scanline = Dots::kPreRenderLine;
                     isEvenFrame = !isEvenFrame;
                 }
@@ -173,13 +172,13 @@ void RunOwedDots() {
 }
 
 void ScheduleEvents() {
-    if (scanline < Dots::kPreRenderLine || scanline > Dots::kLastLine || ppuCycle < 0 || ppuCycle > Dots::kLastDot) {
+    if (scanline < Dots::kPreRenderLine || scanline > Dots::lastLine || ppuCycle < 0 || ppuCycle > Dots::kLastDot) {
         dotsToEvent = 1;  // a position only a damaged snapshot gives: step dot by dot
         return;
     }
     const int32_t pos = Position(scanline, ppuCycle);
-    int32_t next = kFrameDots * 2;
-    if (ctrl & CTRL_NMI) next = DotsUntil(pos, Position(Dots::kVBlankLine, Dots::kVBlankDot));
+    int32_t next = Dots::frameDots * 2;
+    if (ctrl & CTRL_NMI) next = DotsUntil(pos, Position(Dots::vblankLine, Dots::kVBlankDot));
     if (Cartridge::mapper && Cartridge::mapper->CpuSignalWatchesFrameEnd()) {
         next = std::min(next, DotsUntil(pos, Position(Dots::kPostRenderLine, Dots::kFrameEndDot)));
     }
