@@ -17,6 +17,7 @@ struct Preferences {
     // Emulation.
     bool consoleTiming = false;
     bool pauseOnFocusLoss = false;
+    int region = 0;  // the console: 0 as the game's header says, 1 NTSC, 2 PAL, 3 Dendy
     // Sound.
     int outputFilter = 0;  // APU::SetOutputFilter's numbering
     Pacer::Sync sync = Pacer::Sync::DISPLAY;

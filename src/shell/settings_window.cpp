@@ -4,7 +4,9 @@
 #include <string>
 
 #include "core/apu/apu.h"
+#include "core/cart/cartridge.h"
 #include "core/cpu/cpu.h"
+#include "core/machine/console.h"
 #include "shell/pacing.h"
 #include "shell/preferences.h"
 
@@ -20,6 +22,18 @@ Platform::SettingRow Row(std::string text, std::vector<std::string> choices, std
     row.get = std::move(get);
     row.set = std::move(set);
     return row;
+}
+
+// The region option into effect: the console the running game runs as
+// changes at once, between frames, keeping what the machine holds (as a
+// save state of another region does); the pacing follows on the next pass.
+void ApplyRegion(int choice) {
+    if (choice >= 1 && choice <= CPU::kRegionCount) Console::regionChoice = CPU::Region(choice - 1);
+    else Console::regionChoice.reset();
+    if (Mapper* board = Cartridge::GetMapper()) {
+        const CPU::Region region = Console::RegionFor(board->header);
+        if (region != CPU::region) Console::SetRegion(region);
+    }
 }
 
 int LatencyIndex() {
@@ -41,6 +55,12 @@ SettingsWindow::SettingsWindow() {
                                   // Handlers run between frames, where the switch may be made.
                                   CPU::SetConsoleTiming(on != 0);
                                   Prefs().consoleTiming = on != 0;
+                                  SavePreferences();
+                              }));
+    emulation.rows.push_back(Row("Region", {"Auto", "NTSC", "PAL", "Dendy"}, [] { return Prefs().region; },
+                              [](int choice) {
+                                  ApplyRegion(choice);
+                                  Prefs().region = choice;
                                   SavePreferences();
                               }));
     emulation.rows.push_back(Row("Pause when the window loses the focus", {},
@@ -92,6 +112,7 @@ SettingsWindow::SettingsWindow() {
 void ApplyPreferences() {
     const Preferences& p = Prefs();
     CPU::SetConsoleTiming(p.consoleTiming);
+    ApplyRegion(p.region);
     APU::SetOutputFilter(p.outputFilter);
 }
 
