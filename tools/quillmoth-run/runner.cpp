@@ -198,6 +198,11 @@ FramesRun RunFrames(const Options& o, const InputScript::Script& script, std::ve
         const int frame = int(framesRun);
         Joypad::input[0] = script.ButtonsAt(0, frame);
         Joypad::input[1] = script.ButtonsAt(1, frame);
+        if (InputScript::ZapperAim aim; script.ZapperAt(frame, aim)) {
+            // A script that aims the light gun has it in port 2.
+            Joypad::port2 = Joypad::Port2::ZAPPER;
+            Joypad::zapper = {aim.x, aim.y, aim.trigger};
+        }
         if (script.powers.count(frame)) Console::PowerOn();
         if (script.resets.count(frame)) Console::Reset();
         const auto start = std::chrono::steady_clock::now();
