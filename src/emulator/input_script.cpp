@@ -58,7 +58,8 @@ std::string HeaderLine(const std::vector<std::string>& words, Script& s, std::se
     const std::string& value = words[1];
     long number = 0;
     if (key == "region") {
-        if (value != "ntsc") return "the region '" + value + "' is not one this console is (ntsc)";
+        if (value != "ntsc" && value != "pal" && value != "dendy")
+            return "the region '" + value + "' is not one this console can be (ntsc, pal, dendy)";
         s.region = value;
     } else if (key == "timing") {
         if (value != "design" && value != "console") return "the timing '" + value + "' is neither design nor console";
@@ -89,7 +90,15 @@ int Script::LastFrame() const {
         if (!held.empty()) last = std::max(last, held.rbegin()->first);
     if (!resets.empty()) last = std::max(last, *resets.rbegin());
     if (!powers.empty()) last = std::max(last, *powers.rbegin());
+    if (!zapper.empty()) last = std::max(last, zapper.rbegin()->first);
     return last;
+}
+
+bool Script::ZapperAt(int frame, ZapperAim& aim) const {
+    auto it = zapper.upper_bound(frame);
+    if (it == zapper.begin()) return false;
+    aim = std::prev(it)->second;
+    return true;
 }
 
 bool Parse(std::istream& in, const std::string& name, Script& script, std::string& error) {
@@ -120,6 +129,20 @@ bool Parse(std::istream& in, const std::string& name, Script& script, std::strin
             if (framesBegun && kHeaderKeys.count(words[0]))
                 return fail("the header line '" + words[0] + "' comes after the frames");
             if (std::string why = HeaderLine(words, script, seen); !why.empty()) return fail(why);
+            continue;
+        }
+        if (words.size() >= 2 && words[1] == "zapper") {
+            // FRAME zapper X Y [trigger]: where the light gun aims from that
+            // frame on, and whether its trigger is held.
+            if (words.size() < 4 || words.size() > 5 || (words.size() == 5 && words[4] != "trigger"))
+                return fail("expected 'FRAME zapper X Y' or 'FRAME zapper X Y trigger'");
+            long frame = 0, x = 0, y = 0;
+            if (std::string why = ReadNumber(words[0], "frame", std::numeric_limits<int>::max(), frame); !why.empty())
+                return fail(why);
+            if (std::string why = ReadNumber(words[2], "zapper X", 255, x); !why.empty()) return fail(why);
+            if (std::string why = ReadNumber(words[3], "zapper Y", 239, y); !why.empty()) return fail(why);
+            framesBegun = true;
+            script.zapper[int(frame)] = ZapperAim{int(x), int(y), words.size() == 5};
             continue;
         }
         if (words.size() < 2 || words.size() > 3)

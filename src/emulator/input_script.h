@@ -8,7 +8,10 @@
 //   FRAME reset              the reset button before that frame runs
 //   FRAME power              a power cycle before that frame runs
 //   FRAME end                the recording stopped after that many frames
-//   region ntsc              the console the recording was made on
+//   FRAME zapper X Y [trigger]  the light gun in port 2 aims at pixel X, Y
+//                            (0-255, 0-239) from that frame on, its trigger
+//                            held when the word is there
+//   region ntsc|pal|dendy    the console the recording was made on
 //   timing design|console    the clock it ran (design: the fast clock,
 //                            console: every bus access at its own cycle)
 //   board N                  the cartridge board number of the game
@@ -31,6 +34,12 @@
 
 namespace InputScript {
 
+// Where the light gun aims and whether its trigger is held.
+struct ZapperAim {
+    int x = 0, y = 0;
+    bool trigger = false;
+};
+
 struct Script {
     // Header (empty or -1: not given).
     std::string region;
@@ -43,9 +52,13 @@ struct Script {
     std::set<int> resets;
     std::set<int> powers;
     int end = -1;  // the frames the recording holds (-1: not said)
+    std::map<int, ZapperAim> zapper;  // frame -> the aim from it on
 
     // The buttons a player holds in the frame (0 before the first line).
     uint8_t ButtonsAt(int player, int frame) const;
+    // The light gun's aim in the frame; false before its first line (no
+    // light gun in the script).
+    bool ZapperAt(int frame, ZapperAim& aim) const;
     // The last frame any line names (-1 for an empty script).
     int LastFrame() const;
 };

@@ -84,7 +84,7 @@ std::string StartRecording() {
     // battery file brought, which a plain power-on elsewhere would not.
     Reset();
     InputScript::Script header;
-    header.region = "ntsc";
+    header.region = CPU::TimingOf(CPU::region).key;
     header.timing = CPU::consoleTiming ? 1 : 0;
     header.board = Cartridge::GetMapper()->header.mapper;
     header.palette = int(Palette::palette);

@@ -9,17 +9,18 @@ namespace {
 constexpr double kLockTolerance = 0.004;
 }  // namespace
 
-int Pacer::LockedRefreshes(double refresh) {
+int Pacer::LockedRefreshes(double refresh, double frameRate) {
     if (!(refresh > 0)) return 1;
-    const int m = int(std::lround(refresh / kFrameRate));
+    const int m = int(std::lround(refresh / frameRate));
     if (m < 1) return 0;
-    return std::fabs(refresh / m - kFrameRate) / kFrameRate <= kLockTolerance ? m : 0;
+    return std::fabs(refresh / m - frameRate) / frameRate <= kLockTolerance ? m : 0;
 }
 
-void Pacer::Configure(Sync sync, double refresh) {
+void Pacer::Configure(Sync sync, double refresh, double frameRate) {
     sync_ = sync;
-    refresh_ = refresh > 0 ? refresh : kFrameRate;
-    locked_ = LockedRefreshes(refresh_);
+    frameRate_ = frameRate > 0 ? frameRate : kFrameRate;
+    refresh_ = refresh > 0 ? refresh : frameRate_;
+    locked_ = LockedRefreshes(refresh_, frameRate_);
     passInFrame_ = 0;
     cadence_ = 0.0;
 }
@@ -36,14 +37,14 @@ int Pacer::FramesThisPass() {
         passInFrame_ = (passInFrame_ + 1) % locked_;
         return due ? 1 : 0;
     }
-    cadence_ += kFrameRate / refresh_;
+    cadence_ += frameRate_ / refresh_;
     const int frames = int(cadence_);
     cadence_ -= frames;
     return frames;
 }
 
 double Pacer::EndPass(uint64_t counter) {
-    const double period = sync_ == Sync::SOUND ? 1.0 / kFrameRate : 1.0 / refresh_;
+    const double period = sync_ == Sync::SOUND ? 1.0 / frameRate_ : 1.0 / refresh_;
     const double now = double(counter) / frequency_;
     deadline_ += period;
     // Far behind (a slow pass, a dialog, a paced display): start afresh from now.

@@ -2,7 +2,7 @@
 //
 // By the display (the default, with vertical sync): a pass is one refresh.
 // At a refresh near a whole multiple of the console's 60.0988 Hz (60, 59.94,
-// 120, 240) every frame is shown for the same number of refreshes and the
+// 120, 240; the PAL console's 50.007 Hz: 50, 100) every frame is shown for the same number of refreshes and the
 // game runs at the display's pace, a fraction of a percent off the
 // console's, which the sound's rate control takes up. At any other refresh
 // (50, 75, 144 Hz, variable) the frames keep the console's rate and fall on
@@ -25,12 +25,14 @@ public:
     enum class Sync { SOUND, DISPLAY };
 
     // refresh: the display's rate in Hz (0 or less: unknown, taken as the
-    // console's).
-    void Configure(Sync sync, double refresh);
+    // console's). frameRate: the console's frames a second (NTSC's
+    // kFrameRate; the PAL console's and the Dendy's 50.007).
+    void Configure(Sync sync, double refresh, double frameRate = kFrameRate);
     Sync sync() const { return sync_; }
     double refresh() const { return refresh_; }
+    double frameRate() const { return frameRate_; }
     // Refreshes per frame when the refresh locks to the console's rate, else 0.
-    static int LockedRefreshes(double refresh);
+    static int LockedRefreshes(double refresh, double frameRate = kFrameRate);
 
     void Start(uint64_t counter, uint64_t frequency);
     // The frames this pass runs (0, 1, or at refreshes below the console's 2).
@@ -42,6 +44,7 @@ public:
 private:
     Sync sync_ = Sync::DISPLAY;
     double refresh_ = kFrameRate;
+    double frameRate_ = kFrameRate;
     int locked_ = 1;
     int passInFrame_ = 0;
     double cadence_ = 0.0;

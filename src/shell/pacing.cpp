@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "core/apu/apu.h"
+#include "core/cpu/cpu.h"
 #include "emulator/comforts.h"
 #include "emulator/dev.h"
 #include "emulator/sound_queue.h"
@@ -48,12 +49,17 @@ double Milliseconds(uint64_t ticks) { return 1000.0 * double(ticks) / double(SDL
 
 PacingSettings& Pacing() { return settings; }
 
+void FollowRegion() {
+    if (activePacer && activePacer->frameRate() != CPU::TimingOf(CPU::region).frameRate)
+        ApplyPacing(*activePacer, activeRenderer, activeWindow);
+}
+
 void ApplyPacing(Pacer& pacer, SDL_Renderer* renderer, SDL_Window* window) {
     activePacer = &pacer;
     activeRenderer = renderer;
     activeWindow = window;
     const double refresh = settings.refresh > 0 ? settings.refresh : DisplayRefresh(window);
-    pacer.Configure(settings.sync, refresh);
+    pacer.Configure(settings.sync, refresh, CPU::TimingOf(CPU::region).frameRate);
     // Paced by the sound, the device is the one clock: presentation must not
     // hold the loop to the display as well. A refresh given on the command
     // line is paced by the clock, without the display's.

@@ -29,6 +29,10 @@ PacingSettings& Pacing();
 // Puts the settings into effect: the pacer, the renderer's vertical sync,
 // the sound queue, run-ahead. The refresh is the display's unless given.
 void ApplyPacing(Pacer& pacer, SDL_Renderer* renderer, SDL_Window* window);
+// Between frames: when the console now runs at another frame rate (a PAL
+// game loaded, the region option changed, a state of another region), the
+// pacing follows it.
+void FollowRegion();
 // The pacing entries of the OPTIONS menu, in order, and a click on one.
 const char* const* PacingEntries(int& count);
 void PacingEntryClicked(int index);

@@ -18,6 +18,8 @@ Preferences prefs;
 Files::SettingsFile file;
 std::vector<std::string> notes;
 
+// The region setting's words, by Preferences::region.
+constexpr const char* kRegionWords[] = {"auto", "ntsc", "pal", "dendy"};
 constexpr const char* kFilterWords[] = {"console", "two-corner", "flat"};
 constexpr const char* kReloadKeepsWords[] = {"nothing", "battery", "state"};
 
@@ -71,6 +73,13 @@ std::vector<Key> MakeKeys() {
     };
     flag("console_timing", &Preferences::consoleTiming);
     flag("pause_on_focus_loss", &Preferences::pauseOnFocusLoss);
+    keys.push_back({"region",
+                    [](const std::string& v) {
+                        for (int i = 0; i < int(std::size(kRegionWords)); ++i)
+                            if (v == kRegionWords[i]) return prefs.region = i, true;
+                        return false;
+                    },
+                    [] { return std::string(kRegionWords[prefs.region >= 0 && prefs.region < 4 ? prefs.region : 0]); }});
     keys.push_back({"output_filter",
                     [](const std::string& v) {
                         for (int i = 0; i < int(std::size(kFilterWords)); ++i)

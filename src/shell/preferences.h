@@ -20,6 +20,7 @@ struct Preferences {
     // Development: reload the ROM when its file changes, and what a reload keeps.
     bool hotReload = true;
     int reloadKeeps = 0;  // Emulator::ReloadKeeps: 0 nothing, 1 the battery RAM, 2 the whole state
+    int region = 0;  // the console: 0 as the game's header says, 1 NTSC, 2 PAL, 3 Dendy
     // Sound.
     int outputFilter = 0;  // APU::SetOutputFilter's numbering
     Pacer::Sync sync = Pacer::Sync::DISPLAY;

@@ -4,8 +4,10 @@
 #include <string>
 
 #include "core/apu/apu.h"
+#include "core/cart/cartridge.h"
 #include "core/cpu/cpu.h"
 #include "emulator/hot_reload.h"
+#include "core/machine/console.h"
 #include "shell/pacing.h"
 #include "shell/preferences.h"
 
@@ -41,6 +43,18 @@ void AddHotReloadRows(Platform::SettingsTab& tab) {
                            }));
 }
 
+// The region option into effect: the console the running game runs as
+// changes at once, between frames, keeping what the machine holds (as a
+// save state of another region does); the pacing follows on the next pass.
+void ApplyRegion(int choice) {
+    if (choice >= 1 && choice <= CPU::kRegionCount) Console::regionChoice = CPU::Region(choice - 1);
+    else Console::regionChoice.reset();
+    if (Mapper* board = Cartridge::GetMapper()) {
+        const CPU::Region region = Console::RegionFor(board->header);
+        if (region != CPU::region) Console::SetRegion(region);
+    }
+}
+
 int LatencyIndex() {
     for (size_t i = 0; i < std::size(kLatencySteps); ++i)
         if (kLatencySteps[i] == Pacing().latency) return int(i);
@@ -60,6 +74,12 @@ SettingsWindow::SettingsWindow() {
                                   // Handlers run between frames, where the switch may be made.
                                   CPU::SetConsoleTiming(on != 0);
                                   Prefs().consoleTiming = on != 0;
+                                  SavePreferences();
+                              }));
+    emulation.rows.push_back(Row("Region", {"Auto", "NTSC", "PAL", "Dendy"}, [] { return Prefs().region; },
+                              [](int choice) {
+                                  ApplyRegion(choice);
+                                  Prefs().region = choice;
                                   SavePreferences();
                               }));
     emulation.rows.push_back(Row("Pause when the window loses the focus", {},
@@ -112,6 +132,7 @@ SettingsWindow::SettingsWindow() {
 void ApplyPreferences() {
     const Preferences& p = Prefs();
     CPU::SetConsoleTiming(p.consoleTiming);
+    ApplyRegion(p.region);
     APU::SetOutputFilter(p.outputFilter);
     Emulator::SetHotReload(p.hotReload);
     Emulator::SetReloadKeeps(Emulator::ReloadKeeps(p.reloadKeeps));

@@ -530,6 +530,7 @@ void RunEmulator() {
         first = false;
         ProcessInputsAndEvents();
         if (!runEmulator) break;
+        FollowRegion();
         const int frames = pacer.FramesThisPass();
         for (int i = 0; i < frames; ++i) Emulator::RunFrames();
         Platform::Compositor::BeginGameDrawing();

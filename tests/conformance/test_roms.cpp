@@ -50,6 +50,7 @@ struct Program {
     int frames = 1200;      // how long a program that reports on screen runs
     bool console = false;   // run in console timing (--console)
     const char* script = nullptr;  // an input script, e.g. the reset presses a program asks for
+    const char* region = nullptr;  // the console to run as (--region), else the header's
 };
 
 // The console-timing pins, beside the design's. Programs that ask for the
@@ -59,6 +60,11 @@ constexpr const char* kResetTwice = "200 reset\n400 reset\n";
 constexpr Program Console(const char* path, Report report, Verdict expected, const char* why = "",
                           const char* script = nullptr, int frames = 1200) {
     return {path, report, expected, why, frames, true, script};
+}
+
+// A program for the PAL console, in the design's timing or console timing.
+constexpr Program Pal(const char* path, Report report, Verdict expected, const char* why = "", bool console = false) {
+    return {path, report, expected, why, 1200, console, nullptr, "pal"};
 }
 
 using enum Report;
@@ -131,6 +137,20 @@ const Program kPrograms[] = {
     {"blargg_apu_2005.07.30/09.reset_timing.nes",         ZeroPageF0,  Passes()},
     {"blargg_apu_2005.07.30/10.len_halt_timing.nes",      ZeroPageF0,  Passes()},
     {"blargg_apu_2005.07.30/11.len_reload_timing.nes",    ZeroPageF0,  Passes()},
+
+    // the PAL console's sound unit (the programs print their verdict)
+    Pal("pal_apu_tests/01.len_ctr.nes",                   Screen,      Passes("PASSED")),
+    Pal("pal_apu_tests/02.len_table.nes",                 Screen,      Passes("PASSED")),
+    Pal("pal_apu_tests/03.irq_flag.nes",                  Screen,      Passes("PASSED")),
+    Pal("pal_apu_tests/04.clock_jitter.nes",              Screen,      Passes("PASSED")),
+    Pal("pal_apu_tests/05.len_timing_mode0.nes",          Screen,      Passes("PASSED")),
+    Pal("pal_apu_tests/06.len_timing_mode1.nes",          Screen,      Passes("PASSED")),
+    Pal("pal_apu_tests/07.irq_flag_timing.nes",           Screen,      Passes("PASSED")),
+    Pal("pal_apu_tests/08.irq_timing.nes",                Screen,      Fails("FAILED: #4"),            "the sound unit raises no CPU interrupt"),
+    Pal("pal_apu_tests/10.len_halt_timing.nes",           Screen,      Passes("PASSED")),
+    Pal("pal_apu_tests/11.len_reload_timing.nes",         Screen,      Passes("PASSED")),
+    Pal("pal_apu_tests/08.irq_timing.nes",                Screen,      Passes("PASSED"), "", true),
+    Pal("pal_apu_tests/07.irq_flag_timing.nes",           Screen,      Passes("PASSED"), "", true),
 
     // console timing
     Console("nestest/nestest.nes",                               Trace,       Passes()),
@@ -246,6 +266,7 @@ std::string FindProgram(const std::string& path, std::string& looked) {
 // vbl_nmi_timing_5_nmi_suppression__fails_3.
 std::string CaseName(const ::testing::TestParamInfo<Program>& info) {
     std::string name = info.param.console ? "console__" : "";
+    if (info.param.region) name += std::string(info.param.region) + "__";
     for (const char* c = info.param.path; *c; c++) {
         if (std::string(c) == ".nes") break;
         name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
@@ -263,6 +284,7 @@ void PrintTo(const Program& p, std::ostream* os) {
     else if (!p.expected.passes) *os << " with code " << p.expected.code;
     if (*p.why) *os << " (" << p.why << ")";
     if (p.console) *os << " in console timing";
+    if (p.region) *os << " on the " << p.region << " console";
 }
 
 // The fields compared of a trace line: PC, instruction bytes, A X Y P SP, cycles.
@@ -358,6 +380,7 @@ TEST_P(PublicProgram, GivesItsVerdict) {
     ASSERT_FALSE(rom.empty()) << "test program missing: " << program.path << "; looked for" << looked;
     if (!program.expected.passes) RecordProperty("fails_by_design", program.why);
     if (program.console) flags_ += "--console ";
+    if (program.region) flags_ += "--region " + std::string(program.region) + " ";
     if (program.script) {
         const std::string script = Scratch(".input");
         std::ofstream(script) << program.script;
@@ -471,6 +494,7 @@ TEST(Programs, RunTogetherFromOneList) {
         std::ofstream lines(expect);
         // The case's timing and input script, as the single cases run it.
         std::string options = p.console ? " --console" : "";
+        if (p.region) options += std::string(" --region ") + p.region;
         if (p.script) {
             const std::string script = folder + std::to_string(listed) + ".input";
             std::ofstream(script) << p.script;

@@ -93,8 +93,8 @@ TEST(RunnerRecording, BothPlayersHeaderAndPower) {
               0);
     EXPECT_NE(ReadAll(ram)[4], plain);
 
-    for (const char* text : {"region pal\n", "timing fast\n", "board x\n", "palette 8\n", "board 0\nboard 0\n",
-                             "0 01\nregion ntsc\n", "tempo 5\n", "state\n"}) {
+    for (const char* text : {"region secam\n", "timing fast\n", "board x\n", "palette 8\n", "board 0\nboard 0\n",
+                             "0 01\nregion ntsc\n", "tempo 5\n", "state\n", "0 zapper 300 10\n", "0 zapper 1 2 fire\n"}) {
         SCOPED_TRACE(text);
         const RunResult r = RunRunner("--frames 1 --input " + WriteText("bad.qmov", text) + " " + rom);
         EXPECT_EQ(r.exitCode, 64);

@@ -171,6 +171,32 @@ TEST(Pacer, FramesFallOnTheRefreshesEvenly) {
     for (int pass = 0; pass < 10; ++pass) EXPECT_EQ(bySound.FramesThisPass(), 1);
 }
 
+// The PAL console's 50.007 frames a second: a 50 Hz display locks one
+// refresh a frame, a 60 Hz one shows frames for one or two refreshes at the
+// console's rate, and an unpaced loop is held to it.
+TEST(Pacer, ThePalConsolesRateLocksAtFiftyAndKeepsItElsewhere) {
+    constexpr double kPal = 50.007;
+    EXPECT_EQ(Shell::Pacer::LockedRefreshes(50.0, kPal), 1);
+    EXPECT_EQ(Shell::Pacer::LockedRefreshes(100.0, kPal), 2);
+    EXPECT_EQ(Shell::Pacer::LockedRefreshes(60.0, kPal), 0);
+    EXPECT_EQ(Shell::Pacer::LockedRefreshes(50.0), 0) << "NTSC's rate does not lock at 50 Hz";
+    Shell::Pacer at60;
+    at60.Configure(Shell::Pacer::Sync::DISPLAY, 60.0, kPal);
+    int frames = 0;
+    for (int pass = 0; pass < 3600; ++pass) frames += at60.FramesThisPass();
+    EXPECT_NEAR(frames / 60.0, kPal, 0.05);
+
+    Shell::Pacer unpaced;
+    unpaced.Configure(Shell::Pacer::Sync::SOUND, 0, kPal);
+    uint64_t now = 5'000'000;
+    unpaced.Start(now, 1'000'000);
+    for (int pass = 0; pass < 500; ++pass) {
+        now += 1000;
+        now += uint64_t(unpaced.EndPass(now) * 1e6 + 0.5);
+    }
+    EXPECT_NEAR(500.0 / (double(now - 5'000'000) / 1e6), kPal, 0.01);
+}
+
 TEST(DisplayDensity, TheDesktopsScaleFactorCountsWhenTheDisplaySaysNothing) {
     // SDL's dummy video driver knows no resolution; the desktop's scale remains.
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();

@@ -323,6 +323,29 @@ TEST_F(OptionsTabs, AudioMenuFollowsTheCartridgesSoundChip) {
 
 namespace {
 
+// The region option: the running game becomes that console at once and the
+// choice is remembered; Auto goes back to what the header says.
+TEST_F(OptionsTabs, TheRegionChoiceTakesEffectAndIsRemembered) {
+    PushDrop(Demo().string());
+    Passes(2);
+    ASSERT_TRUE(Emulator::IsLoaded());
+    const CPU::Region headers = CPU::region;
+    Platform::SettingRow& region = Row("Emulation", "Region");
+    ASSERT_EQ(region.choices.size(), 4u);
+    region.set(2);
+    EXPECT_EQ(CPU::region, CPU::Region::PAL);
+    EXPECT_EQ(APU::buffer.clock_rate(), 1662607);
+    EXPECT_EQ(region.get(), 2);
+    EXPECT_NE(Slurp(scratch / "Config" / "Settings.cfg").find("region = pal"), std::string::npos);
+    Passes(2);  // frames run as PAL
+    EXPECT_EQ(CPU::region, CPU::Region::PAL);
+    region.set(3);
+    EXPECT_EQ(CPU::region, CPU::Region::DENDY);
+    region.set(0);
+    EXPECT_EQ(CPU::region, headers);
+    EXPECT_NE(Slurp(scratch / "Config" / "Settings.cfg").find("region = auto"), std::string::npos);
+}
+
 TEST_F(OptionsTabs, TheTitleNamesTheGameWhileOneIsIn) {
     PushDrop(Demo().string());
     Passes(2);

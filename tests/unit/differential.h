@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/machine/joypad.h"
+#include "core/machine/record_extension.h"
 #include "core/machine/savestate.h"
 #include "unit/helpers.h"
 
@@ -34,6 +35,9 @@ struct Options {
     // Both runs in console timing (cpu/console/): every bus access at its
     // own cycle, the PPU caught up lazily or dot by dot.
     bool consoleTiming = false;
+    // The console both runs are (PAL: 3.2 dots a cycle; the Dendy: 312
+    // lines, vertical blank at 291); NTSC: as the header says.
+    CPU::Region region = CPU::Region::NTSC;
 };
 
 // Puts the cartridge in the slot; called before each run's power-on.
@@ -99,20 +103,31 @@ inline void Run(const Insert& insert, const Options& options, bool fast,
     insert();
     if (!fast && options.everyHookInExactRun) Cartridge::GetMapper()->UseEveryHook();
     CPU::SetConsoleTiming(options.consoleTiming);
+    if (options.region != CPU::Region::NTSC) Console::regionChoice = options.region;
     PowerOnFromBlank();
     CPU::fastPaths = fast;
     CPU::SaveData earlier{};
+    std::vector<uint8_t> earlierExtension;  // another console's: its region section
     uint64_t sound = Hash(nullptr, 0);
     size_t hashed = 0;  // samples in `sound`
     const int n = options.frames;
     for (int f = 0; f < n; f++) {
         Joypad::input[0] = uint8_t(f * 37);  // some buttons, so programs that read them move
         if (options.playerActions) {
-            if (f == n / 3) earlier = CPU::GrabSaveData();
+            if (f == n / 3) {
+                earlier = CPU::GrabSaveData();
+                if (options.region != CPU::Region::NTSC)
+                    RecordExtension::Grab(*Cartridge::GetMapper(), RecordExtension::Use::REWIND, earlierExtension);
+            }
             if (f == n / 2) {
-                // The bare record is the design's timing; console timing's
-                // own state is in the extension, which this leaves out.
-                CPU::LoadSaveData(earlier);
+                // The bare record is the design's timing on NTSC; console
+                // timing's own state and another console's are in the
+                // extension, which only another console's run keeps.
+                RecordExtension::View view;
+                std::string reason;
+                if (!earlierExtension.empty() && !RecordExtension::Read(earlierExtension, view, reason))
+                    ADD_FAILURE() << reason;
+                CPU::LoadSaveData(earlier, view);
                 CPU::SetConsoleTiming(options.consoleTiming);
             }
             if (f == 2 * n / 3) CPU::AdjustSpeed(1.5);
@@ -126,6 +141,7 @@ inline void Run(const Insert& insert, const Options& options, bool fast,
     }
     CPU::fastPaths = true;
     CPU::SetConsoleTiming(false);
+    Console::regionChoice.reset();
     CPU::AdjustSpeed(1.0);
     Joypad::input[0] = 0;
     Host::outputSamples = oldOutput;

@@ -38,7 +38,10 @@ void StartFromKnownMachine() {
     APU::kestrelAPU.mutechannels(APU::muteChannelList);
     APU::Init();
 
-    Joypad::input[0] = Joypad::input[1] = 0;
+    Joypad::input[0] = Joypad::input[1] = Joypad::input[2] = Joypad::input[3] = 0;
+    Joypad::players = Joypad::Players::TWO;
+    Joypad::port2 = Joypad::Port2::CONTROLLER;
+    Joypad::zapper = Joypad::Zapper{};
     Joypad::joypad_bits[0] = Joypad::joypad_bits[1] = 0;
     Joypad::strobe = false;
 
@@ -53,6 +56,7 @@ void StartFromKnownMachine() {
     PPU::ciRAMDisabled = false;
     CPU::SetConsoleTiming(false);
     PPU::sixteenSprites = false;
+    Console::regionChoice.reset();
     Console::PowerOn();
 }
 

@@ -112,7 +112,7 @@ void PrintTo(const Program& p, std::ostream* os) { *os << p.name; }
 
 class FastPaths : public ::testing::TestWithParam<Program> {};
 
-std::string FirstDifference(const Program& p, bool consoleTiming) {
+std::string FirstDifference(const Program& p, bool consoleTiming, CPU::Region region = CPU::Region::NTSC) {
     std::vector<uint8_t> image;
     if (p.build) {
         image = p.build();
@@ -127,6 +127,7 @@ std::string FirstDifference(const Program& p, bool consoleTiming) {
     options.frames = p.frames;
     options.playerActions = true;
     options.consoleTiming = consoleTiming;
+    options.region = region;
     return differential::FirstDifference(differential::Inserting(image), options);
 }
 
@@ -137,6 +138,33 @@ TEST_P(FastPaths, InConsoleTimingEveryFrameEndsAsTheExactClockLeavesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, FastPaths, ::testing::ValuesIn(Programs()),
+                         [](const ::testing::TestParamInfo<Program>& info) { return info.param.name; });
+
+// The PAL and Dendy consoles, both timings, on programs that render, scroll,
+// count lines on a board, mix sound and idle in loops: the fast paths keep
+// to PAL's 3.2 dots a cycle and to the longer frame.
+std::vector<Program> RegionPrograms() {
+    std::vector<Program> list;
+    for (const Program& p : Programs()) {
+        for (const char* name : {"fixture_sprites_scene", "fixture_board_mmc3", "fixture_board_mmc5", "fixture_board_vrc4",
+                                 "demo", "nop_runs_ppu_on", "brk_loop_rendering", "random_board_4",
+                                 "testrom_vbl_nmi_timing_2_vbl_timing", "testrom_sprite_hit_tests_2005_10_05_09_timing_basics",
+                                 "testrom_pal_apu_tests_08_irq_timing"})
+            if (p.name == name) list.push_back(p);
+    }
+    return list;
+}
+
+class FastPathsInRegions : public ::testing::TestWithParam<Program> {};
+
+TEST_P(FastPathsInRegions, OnPalAndDendyEveryFrameEndsAsTheExactClockLeavesIt) {
+    for (CPU::Region region : {CPU::Region::PAL, CPU::Region::DENDY})
+        for (bool console : {false, true})
+            EXPECT_EQ(FirstDifference(GetParam(), console, region), "")
+                << CPU::TimingOf(region).name << (console ? ", console timing" : ", design timing");
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, FastPathsInRegions, ::testing::ValuesIn(RegionPrograms()),
                          [](const ::testing::TestParamInfo<Program>& info) { return info.param.name; });
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "runner.h"
 
+#include "core/cpu/region.h"
+
 namespace Runner {
 namespace {
 
@@ -38,7 +40,8 @@ const char* Usage() {
            "  --dump LIST PREFIX  pictures of the listed frames (comma-separated)\n"
            "  --wav FILE          all audio of the run as a 96000 Hz mono WAV\n"
            "  --input FILE        input script or recording: lines 'FRAME BUTTONS' (player 1),\n"
-           "                      'FRAME P1 P2', 'FRAME reset', 'FRAME power', header lines\n"
+           "                      'FRAME P1 P2', 'FRAME reset', 'FRAME power', 'FRAME zapper X Y [trigger]'\n"
+           "                      (the light gun in port 2), header lines\n"
            "                      region/timing/board/palette/state, '#' comments\n"
            "  --test              run until a result appears at $6000\n"
            "  --trace FILE        one line per instruction\n"
@@ -48,6 +51,7 @@ const char* Usage() {
            "  --bench             print emulation speed\n"
            "  --exact             run the clock dot by dot, nothing predicted or skipped\n"
            "  --console           console timing: every bus access at its own cycle\n"
+           "  --region R          the console: ntsc, pal or dendy (default: as the ROM's header says)\n"
            "  --no-idle-skip      run the program's idle loops instruction by instruction\n"
            "  --hash              print a 64-bit hash of the last picture\n"
            "  --screen-text       print the first nametable as text (tiles read as ASCII)\n"
@@ -128,6 +132,9 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.exact = true;
         } else if (arg == "--console") {
             o.console = o.consoleGiven = true;
+        } else if (arg == "--region") {
+            CPU::Region r;
+            if (!value(o.region) || !CPU::RegionOfKey(o.region, r)) return error = "--region needs ntsc, pal or dendy", false;
         } else if (arg == "--no-idle-skip") {
             o.idleSkip = false;
         } else if (arg == "--hash") {

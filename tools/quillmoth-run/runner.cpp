@@ -99,6 +99,13 @@ int Fail(int code, const std::string& text) {
     return code;
 }
 
+// The console --region (or the script's header) asks for; none: the header's.
+void SetRegionChoice(const Options& o) {
+    CPU::Region region;
+    if (CPU::RegionOfKey(o.region, region)) Console::regionChoice = region;
+    else Console::regionChoice.reset();
+}
+
 // Hooks, colour set, sound and speed as the options say.
 int SetUpConsole(const Options& o) {
     // The finished picture is copied only when something will look at it.
@@ -111,6 +118,7 @@ int SetUpConsole(const Options& o) {
     if (o.speed != 1.0) CPU::AdjustSpeed(o.speed);
     CPU::fastPaths = !o.exact;
     CPU::SetConsoleTiming(o.console);
+    SetRegionChoice(o);
     CPU::skipIdleLoops = o.idleSkip;
     if (!o.wav.empty()) {
         if (!wav.Open(o.wav, uint32_t(APU::kSampleRate))) return Fail(EXIT_USAGE, "cannot write " + o.wav);
@@ -191,6 +199,11 @@ FramesRun RunFrames(const Options& o, const InputScript::Script& script, std::ve
         const int frame = int(framesRun);
         Joypad::input[0] = script.ButtonsAt(0, frame);
         Joypad::input[1] = script.ButtonsAt(1, frame);
+        if (InputScript::ZapperAim aim; script.ZapperAt(frame, aim)) {
+            // A script that aims the light gun has it in port 2.
+            Joypad::port2 = Joypad::Port2::ZAPPER;
+            Joypad::zapper = {aim.x, aim.y, aim.trigger};
+        }
         if (script.powers.count(frame)) Console::PowerOn();
         if (script.resets.count(frame)) Console::Reset();
         const auto start = std::chrono::steady_clock::now();
@@ -264,6 +277,11 @@ int ReadScriptAndChecks(Options& o, InputScript::Script& script, std::vector<Che
                 Note(o.inputScript + ": recorded in " + (script.timing ? "console" : "the design's") +
                      " timing; running in that");
             o.console = script.timing == 1;
+        }
+        if (!script.region.empty() && script.region != o.region) {
+            if (!o.region.empty())
+                Note(o.inputScript + ": recorded on the " + script.region + " console; running as that");
+            o.region = script.region;
         }
         if (script.palette >= 0 && !o.paletteGiven) o.palette = script.palette;
         if (script.end >= 0 && !o.framesGiven && !o.test) o.frames = script.end;

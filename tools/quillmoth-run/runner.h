@@ -33,6 +33,7 @@ struct Options {
     int palette = 0;
     bool bench = false;
     bool console = false;     // console timing
+    std::string region;       // --region: ntsc, pal, dendy (empty: the header's)
     bool exact = false;       // every fast path of the frame loop off
     bool idleSkip = true;     // idle loops of the program passed in one step
     bool hash = false;

@@ -25,7 +25,6 @@ namespace {
 // last frame, so it is taken off every stamp of the new frame: the
 // generator's clock then runs in step with the CPU's across frames, as the
 // frame counter's timing needs.
-constexpr int32_t kFrameBudget = int32_t(CPU::kFrameCycles);
 int32_t carry = 0;
 
 float fadeLevel = 1.0f, fadeApplied = 1.0f;
@@ -117,9 +116,14 @@ void Init() {
     SetVolume(0.5f);
 }
 
+void SetRegion(const CPU::RegionTiming& timing) {
+    buffer.clock_rate(timing.clockRate);
+    kestrelAPU.set_pal(timing.palSound);
+}
+
 void Reset() {
     carry = 0;
-    kestrelAPU.reset(false, 0);
+    kestrelAPU.reset(kestrelAPU.pal(), 0);
     buffer.clear(true);
     chipMixer.level = 0.0f;
     if (chipMixer.chip) chipMixer.chip->PowerOn();
@@ -130,7 +134,7 @@ void RunFrame(int32_t length) {
     kestrelAPU.end_frame(end);
     if (chipMixer.chip) chipMixer.chip->EndFrame(end);
     buffer.end_frame(end);
-    carry = std::max(0, length - kFrameBudget);
+    carry = std::max(0, length - int32_t(CPU::frameCycles));
     if (buffer.samples_avail() >= blockSize) {
         long count = buffer.read_samples(outBuf, kBlockSize, false);
         ApplyFade(outBuf, count);

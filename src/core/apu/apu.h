@@ -17,7 +17,8 @@
 //   console's reset silences the channels and keeps the rest.
 // - Time stamps are the frame's speed-scaled cycles, so at another emulation
 //   speed the pitch stays and the tempo follows.
-// - Only NTSC timing is modelled.
+// - The PAL and Dendy consoles differ only in the tables and the clock
+//   (SetRegion); the 2A07's other departures are not modelled.
 #pragma once
 
 #include <cstdint>
@@ -27,13 +28,14 @@
 #include "core/apu/blip_buffer.h"
 #include "core/apu/nes_apu.h"
 #include "core/apu/sound_chip.h"
+#include "core/cpu/region.h"
 
 namespace APU {
 
 // Channel order: 0 first pulse, 1 second pulse, 2 triangle, 3 noise, 4 DMC.
 inline constexpr int kChannelCount = Nes_Apu::osc_count;
 inline constexpr long kSampleRate = 96000;
-inline constexpr long kClockRate = 1789773;
+inline constexpr long kClockRate = 1789773;  // NTSC's; SetRegion sets the region's
 // Samples are handed on in blocks of this size.
 inline constexpr long kBlockSize = 4096;
 
@@ -48,6 +50,9 @@ extern float gameVolume;
 // memory reader, volume 0.5. Opens no device: finished samples leave through
 // Host::OutputSamples.
 void Init();
+// The region's clock (the sound's pitch) and sound tables; the channels
+// keep what they hold. Console::SetRegion calls it.
+void SetRegion(const CPU::RegionTiming& timing);
 // Console reset: the generator to its power-on state, pending samples
 // dropped. Volume, mute and channel flags stay.
 void Reset();

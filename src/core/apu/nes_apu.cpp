@@ -44,6 +44,11 @@ constexpr uint16_t kNoisePeriods[16] = {4,   8,   16,  32,  64,  96,   128,  160
                                         202, 254, 380, 508, 762, 1016, 2034, 4068};
 constexpr uint16_t kDmcRates[16] = {428, 380, 340, 320, 286, 254, 226, 214,
                                     190, 160, 142, 128, 106, 84,  72,  54};
+// The PAL console's (2A07) periods, in its own CPU clocks.
+constexpr uint16_t kNoisePeriodsPal[16] = {4,   8,   14,  30,  60,  88,   118,  148,
+                                           188, 236, 354, 472, 708, 944, 1890, 3778};
+constexpr uint16_t kDmcRatesPal[16] = {398, 354, 316, 298, 276, 236, 210, 198,
+                                       176, 148, 132, 118, 98,  78,  66,  50};
 
 // Frame sequencer steps, as clocks after the pass starts. A pass starts with
 // a $4017 write (see StartSequence) and then repeats every `period` clocks;
@@ -70,6 +75,22 @@ constexpr Sequence kSequences[2] = {
       {29832, kIrq}}},
     {37282, 4, {{1, kQuarter | kHalf}, {7459, kQuarter}, {14915, kQuarter | kHalf}, {22373, kQuarter}}},
 };
+// The PAL sequencer's steps, placed as NTSC's are against its pass.
+constexpr Sequence kSequencesPal[2] = {
+    {33254,
+     6,
+     {{8315, kQuarter},
+      {16629, kQuarter | kHalf},
+      {24941, kQuarter},
+      {33254, kIrq},
+      {33255, kQuarter | kHalf | kIrq},
+      {33256, kIrq}}},
+    {41566, 4, {{1, kQuarter | kHalf}, {8315, kQuarter}, {16629, kQuarter | kHalf}, {24941, kQuarter}}},
+};
+
+inline const uint16_t* NoisePeriods(bool pal) { return pal ? kNoisePeriodsPal : kNoisePeriods; }
+inline const uint16_t* DmcRates(bool pal) { return pal ? kDmcRatesPal : kDmcRates; }
+inline const Sequence* Sequences(bool pal) { return pal ? kSequencesPal : kSequences; }
 
 float PulseMix(int sum) { return sum ? float(95.88 * sum / (8128.0 + 100.0 * sum)) : 0.0f; }
 
@@ -158,7 +179,10 @@ void Nes_Apu::dmc_reader(DmcReader reader, void* user) {
     readerUser_ = user;
 }
 
-void Nes_Apu::reset(bool /*pal: NTSC only*/, int initialDmcLevel) {
+void Nes_Apu::set_pal(bool pal) { pal_ = pal; }
+
+void Nes_Apu::reset(bool pal, int initialDmcLevel) {
+    pal_ = pal;
     // Return the output to zero so that a buffer that is not cleared with the
     // reset keeps no offset.
     if (out_ && lastMix_ != 0.0f) out_->add_delta(time_, float(-lastMix_ * volume_ * kFullScale));
@@ -176,8 +200,8 @@ void Nes_Apu::reset(bool /*pal: NTSC only*/, int initialDmcLevel) {
     time_ = 0;
     next_[0] = next_[1] = 2;
     next_[2] = 1;
-    next_[3] = kNoisePeriods[0];
-    next_[4] = kDmcRates[0];
+    next_[3] = NoisePeriods(pal_)[0];
+    next_[4] = DmcRates(pal_)[0];
     std::fill(std::begin(levels_), std::end(levels_), uint8_t(0));
     lastMix_ = 0.0f;
     StartSequence(kResetSequenceTime, 0);
@@ -210,8 +234,8 @@ int Nes_Apu::osc_period(int osc) const {
         case 0:
         case 1: return pulse_[osc].period;
         case 2: return tri_.period;
-        case 3: return kNoisePeriods[noise_.periodIndex];
-        case 4: return kDmcRates[dmc_.rateIndex];
+        case 3: return NoisePeriods(pal_)[noise_.periodIndex];
+        case 4: return DmcRates(pal_)[dmc_.rateIndex];
     }
     return 0;
 }
@@ -240,7 +264,7 @@ int Nes_Apu::osc_envelope(int osc) const {
 // ---- Registers -------------------------------------------------------------
 
 bool Nes_Apu::MeetsHalfFrame(int32_t time) const {
-    return nextStep_ == time + 1 && (kSequences[mode_].steps[step_].what & kHalf);
+    return nextStep_ == time + 1 && (Sequences(pal_)[mode_].steps[step_].what & kHalf);
 }
 
 // Halt and length writes take effect one clock late: a write just before a
@@ -414,7 +438,7 @@ void Nes_Apu::StartSequence(int32_t time, int mode) {
     mode_ = mode & 1;
     step_ = 0;
     sequenceBase_ = start;
-    nextStep_ = start + kSequences[mode_].steps[0].at;
+    nextStep_ = start + Sequences(pal_)[mode_].steps[0].at;
 }
 
 void Nes_Apu::QuarterFrame() {
@@ -439,7 +463,7 @@ void Nes_Apu::HalfFrame(int32_t time) {
 
 void Nes_Apu::ClockFrame() {
     const int32_t time = nextStep_;
-    const Sequence& seq = kSequences[mode_];
+    const Sequence& seq = Sequences(pal_)[mode_];
     const uint8_t what = seq.steps[step_].what;
     if (what & kQuarter) QuarterFrame();
     if (what & kHalf) HalfFrame(time);
@@ -561,8 +585,8 @@ void Nes_Apu::RunChannels(int32_t end) {
     const int32_t per0 = (p0.period + 1) * 2;
     const int32_t per1 = (p1.period + 1) * 2;
     const int32_t perT = tri_.period + 1;
-    const int32_t perN = kNoisePeriods[noise_.periodIndex];
-    const int32_t perD = kDmcRates[dmc_.rateIndex];
+    const int32_t perN = NoisePeriods(pal_)[noise_.periodIndex];
+    const int32_t perD = DmcRates(pal_)[dmc_.rateIndex];
     const bool live[osc_count] = {!muted_[0] && p0.Audible(), !muted_[1] && p1.Audible(),
                                   !muted_[2] && tri_.Running(), !muted_[3] && noise_.Audible(),
                                   !muted_[4] && !DmcIdle()};
@@ -680,7 +704,7 @@ int32_t Nes_Apu::next_event(int32_t time) const {
     // A full buffer is emptied into the output unit when its current byte's
     // last bit has been clocked out; the fetch of the next byte follows.
     if (!muted_[4] && dmc_.bufferFull && dmc_.bytesLeft)
-        next = std::min(next, next_[4] + (dmc_.bits - 1) * kDmcRates[dmc_.rateIndex]);
+        next = std::min(next, next_[4] + (dmc_.bits - 1) * DmcRates(pal_)[dmc_.rateIndex]);
     return next > time ? next : time + 1;
 }
 

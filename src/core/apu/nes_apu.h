@@ -27,10 +27,16 @@ public:
     // All five channels go to `buffer` (null: synthesis without output).
     void output(Blip_Buffer* buffer);
     void dmc_reader(DmcReader reader, void* user);
-    // Power-on state. Only NTSC timing is modelled: `pal` must be false.
+    // Power-on state. `pal`: the PAL console's noise and sample periods and
+    // frame sequencer (its clocks are the PAL CPU's); else NTSC's, which the
+    // Dendy also uses at its own clock.
     // `initialDmcLevel` is the sample channel's starting output (0..127).
     // The channel-disable flags are kept.
     void reset(bool pal = false, int initialDmcLevel = 0);
+    // Changes the tables only, leaving every channel as it is (a save state
+    // of another region).
+    void set_pal(bool pal);
+    bool pal() const { return pal_; }
     // Master volume factor (1.0: full scale).
     void volume(double v);
     // Per-channel disable flags in channel order. A disabled channel's
@@ -179,6 +185,8 @@ private:
     bool deferIrqClear_ = false;
     int32_t irqClearAt_ = INT32_MIN;  // a deferred clear of the frame flag
     void ApplyIrqClear(int32_t time);
+
+    bool pal_ = false;  // the PAL tables
 
     // Frame sequencer.
     int mode_ = 0;

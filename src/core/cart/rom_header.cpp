@@ -42,6 +42,7 @@ bool ReadHeader(const std::vector<uint8_t>& image, RomHeader& header, std::strin
         const uint32_t ram = byte8 ? uint32_t(byte8) * 8192 : 8192;
         (header.battery ? header.prgNvramSize : header.prgRamSize) = ram;
         header.chrRamSize = header.chrRomSize ? 0 : 8192;
+        header.timing = !header.headerJunk && (h[9] & 0x01) ? RomHeader::TIMING_PAL : RomHeader::TIMING_NTSC;
         return true;
     }
     header.mapper = (h[8] & 0x0F) << 8 | (h[7] & 0xF0) | (h[6] >> 4);
@@ -68,6 +69,7 @@ bool ReadHeader(const std::vector<uint8_t>& image, RomHeader& header, std::strin
     header.prgNvramSize = RamSize(h[10] >> 4);
     header.chrRamSize = RamSize(h[11] & 0x0F);
     header.chrNvramSize = RamSize(h[11] >> 4);
+    header.timing = RomHeader::Timing(h[12] & 0x03);
     if (header.WorkRamSize() > kLargestRam || header.chrRamSize + header.chrNvramSize > kLargestRam) {
         reason = "the NES 2.0 header declares more than 1 MB of RAM";
         return false;

@@ -29,6 +29,10 @@ struct RomHeader {
     // junk and were taken as zero, so the mapper number is byte 6's nibble
     // alone and byte 8 gives the usual 8 KB of PRG RAM.
     bool headerJunk = false;
+    // The console the game was made for: NES 2.0's byte 12 bits 0-1, or an
+    // iNES header's byte 9 bit 0 (set: PAL).
+    enum Timing : uint8_t { TIMING_NTSC = 0, TIMING_PAL = 1, TIMING_MULTI = 2, TIMING_DENDY = 3 };
+    Timing timing = TIMING_NTSC;
 
     // All PRG RAM, volatile and battery-backed.
     uint32_t WorkRamSize() const { return prgRamSize + prgNvramSize; }

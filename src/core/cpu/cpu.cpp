@@ -37,6 +37,10 @@ bool fastPaths = true;
 bool consoleTiming = false;
 uint8_t openBus = 0;
 bool skipIdleLoops = true;
+Region region = Region::NTSC;
+bool palDots = false;
+uint8_t dotPhase = 0;
+double frameCycles = kFrameCycles;
 
 void CheckWholeBudget() {
     // The range first: converting a value outside int64_t's is undefined.
@@ -132,6 +136,7 @@ void PowerOn() {
     nmiCycled = irqCycled = false;
     waitCycles = settledWaits = 0;
     cpuCycle = 0;
+    dotPhase = 0;
     timingCycle = 0.0;
     CheckWholeBudget();
     PC = read16(interuptVector[RESET]);
@@ -149,9 +154,11 @@ namespace {
 // One machine cycle of the exact clock: three PPU dots, one CPU cycle, the
 // board's cycle hook, then the NMI and IRQ polls; nothing owed, nothing skipped.
 [[gnu::always_inline]] inline void OneExactCycle(Mapper* board) {
+    const int32_t dots = NextCycleDots();
     PPU::Execute();
     PPU::Execute();
     PPU::Execute();
+    if (dots == 4) PPU::Execute();
     Execute();
     board->SignalCPU();
     PollInterrupts();
@@ -166,7 +173,7 @@ void ExactCycle(Mapper* board) { OneExactCycle(board); }
 // (PPU::pendingDots) and run as soon as anything could tell the difference
 // (fast/frame_loop.cpp).
 void RunFrame() {
-    timingCycle += kFrameCycles;
+    timingCycle += frameCycles;
     CheckWholeBudget();
     PPU::CatchUp();  // nothing is owed between frames, unless a caller left dots owed
     Mapper* board = Cartridge::GetMapper();

@@ -37,6 +37,7 @@
 #include <cstdint>
 
 #include "core/cart/board.h"
+#include "core/cpu/region.h"
 #include "core/cpu/signals.h"
 
 namespace CPU {
@@ -68,6 +69,7 @@ enum CPU_MEMMAP { MEM_NONE = 0, MEM_RAM = 1, MEM_PPU = 2, MEM_APU_IO = 3, MEM_CA
 enum InteruptType { NMI = 0, RESET = 1, IRQ = 2, BRK = 3 };
 
 inline constexpr uint16_t interuptVector[4] = {0xFFFA, 0xFFFC, 0xFFFE, 0xFFFE};
+// The NTSC console's frame budget; the running region's is frameCycles (region.h).
 inline constexpr double kFrameCycles = 29781.0;
 
 extern uint8_t A, X, Y, SP;
@@ -181,7 +183,7 @@ void Decode(uint8_t opcode);
 // Speed-scaled cycles spent so far in the current frame: the APU time stamp.
 inline int32_t elapsed() {
     SettleBudget();
-    return int32_t(kFrameCycles - timingCycle);
+    return int32_t(frameCycles - timingCycle);
 }
 
 void PowerOn();
@@ -197,7 +199,8 @@ void SetConsoleTiming(bool on);
 // both ways and compare every frame.
 extern bool fastPaths;
 // One machine cycle of the exact clock, as the frame loop runs it with
-// fastPaths off: three PPU dots (PPU::Execute), one CPU cycle (Execute), the
+// fastPaths off: three PPU dots (PPU::Execute; four in PAL's every fifth
+// cycle, region.h), one CPU cycle (Execute), the
 // board's cycle hook, then the NMI and IRQ polls. For stepping the machine
 // cycle by cycle (the tests do); `board` is the current one
 // (Cartridge::GetMapper()), and no PPU dots may be owed (none are outside a

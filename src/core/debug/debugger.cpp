@@ -183,9 +183,11 @@ void TakeEntry(Entry kind) {
 bool RunDesignCycles(Mapper* board) {
     while (CPU::timingCycle > 0) {
         if (CPU::waitCycles <= 1 && Look()) return false;
+        const int32_t dots = CPU::NextCycleDots();
         PPU::Execute();
         PPU::Execute();
         PPU::Execute();
+        if (dots == 4) PPU::Execute();
         CPU::Execute();
         board->SignalCPU();
         if (CPU::nmiFlag && !CPU::nmiCycled) TakeEntry(Entry::NMI);
@@ -506,7 +508,7 @@ bool RunFrame() {
     const bool frameBegins = !MidFrame();
     if (frameBegins) {
         // As CPU::RunFrame begins a frame.
-        CPU::timingCycle += CPU::kFrameCycles;
+        CPU::timingCycle += CPU::frameCycles;
         CPU::CheckWholeBudget();
         PPU::CatchUp();
         lastFrameEvents.swap(events);

@@ -8,10 +8,31 @@
 
 namespace Console {
 
+std::optional<CPU::Region> regionChoice;
+
+CPU::Region RegionFor(const Cartridge::RomHeader& header) {
+    if (regionChoice) return *regionChoice;
+    switch (header.timing) {
+        case Cartridge::RomHeader::TIMING_PAL: return CPU::Region::PAL;
+        case Cartridge::RomHeader::TIMING_DENDY: return CPU::Region::DENDY;
+        default: return CPU::Region::NTSC;
+    }
+}
+
+void SetRegion(CPU::Region region) {
+    const CPU::RegionTiming& timing = CPU::TimingOf(region);
+    CPU::region = region;
+    CPU::palDots = timing.cpuDivider * 5 == timing.ppuDivider * 16;
+    CPU::frameCycles = timing.frameCycles;
+    PPU::SetRegion(timing);
+    APU::SetRegion(timing);
+}
+
 void PowerOn() {
+    Mapper* board = Cartridge::GetMapper();
+    if (board) SetRegion(RegionFor(board->header));
     CPU::PowerOn();
     PPU::Reset();
-    Mapper* board = Cartridge::GetMapper();
     APU::ConnectChip(board ? board->Sound() : nullptr);
     APU::Reset();
 }

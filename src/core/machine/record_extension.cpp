@@ -32,6 +32,7 @@ constexpr Section kSections[] = {
 };
 constexpr size_t kSectionCount = std::size(kSections);
 constexpr char kConsoleTag[4] = {'C', 'O', 'N', 'S'};
+constexpr char kRegionTag[4] = {'R', 'E', 'G', 'N'};
 
 // Every section this version reads, and where in a View it goes: the memory
 // sections and the game's identity.
@@ -45,8 +46,9 @@ constexpr Readable kReadable[] = {
     {kGameTag, &View::game},
     {kConsoleTag, &View::console},
     {kSoundChipTag, &View::soundChip},
+    {kRegionTag, &View::region},
 };
-static_assert(std::size(kReadable) == kSectionCount + 3, "every memory section is readable");
+static_assert(std::size(kReadable) == kSectionCount + 4, "every memory section is readable");
 
 std::vector<uint8_t> ChipState(Mapper& board) {
     std::vector<uint8_t> state;
@@ -159,6 +161,7 @@ size_t Size(Mapper& board, Use use) {
     }
     if (use == Use::STATE_FILE) size += kSectionHeaderSize + kGameSize;
     if (CPU::consoleTiming) size += kSectionHeaderSize + CPU::ConsoleTiming::kStateSize;
+    if (CPU::region != CPU::Region::NTSC) size += kSectionHeaderSize + kRegionSize;
     if (board.Sound()) size += kSectionHeaderSize + ChipState(board).size();
     return size;
 }
@@ -187,6 +190,13 @@ void Grab(Mapper& board, Use use, std::vector<uint8_t>& out) {
         w.Put32(0);
         w.Put32(uint32_t(console.size()));
         w.Put(console.data(), console.size());
+    }
+    if (CPU::region != CPU::Region::NTSC) {
+        w.Put(kRegionTag, 4);
+        w.Put32(0);
+        w.Put32(uint32_t(kRegionSize));
+        const uint8_t region[kRegionSize] = {uint8_t(CPU::region), CPU::dotPhase, 0, 0};
+        w.Put(region, sizeof region);
     }
     // Rewind's slots are of the running game by construction: no identity.
     if (use == Use::STATE_FILE) {
@@ -273,6 +283,15 @@ bool Check(const View& view, Mapper& board, std::string& reason) {
             return reason = std::string(kAnotherGame) + " (" + GameDifference(view.game, running) + ")", false;
     }
     if (view.console.data() && !CPU::ConsoleTiming::CheckState(view.console, reason)) return false;
+    if (view.region.data()) {
+        const std::span<const uint8_t> r = view.region;
+        if (r.size() != kRegionSize)
+            return reason = "the state extension's region is " + Bytes(r.size()) + ", not " + Bytes(kRegionSize), false;
+        if (r[0] < 1 || r[0] >= CPU::kRegionCount) return reason = "the save state names an unknown console region", false;
+        if (r[1] >= 5 || (r[1] && CPU::Region(r[0]) != CPU::Region::PAL))
+            return reason = "the save state's region section holds an impossible clock phase", false;
+        if (r[2] || r[3]) return reason = "the save state's region section has reserved bytes that are not 0", false;
+    }
     const auto memories = MemoriesOf(board);
     for (size_t i = 0; i < kSectionCount; i++) {
         const std::span<const uint8_t> section = view.*kSections[i].field;
@@ -308,6 +327,14 @@ void Load(const View& view, Mapper& board) {
     }
     if (view.soundChip.data())
         if (APU::SoundChip* chip = board.Sound()) chip->Load(view.soundChip.data(), view.soundChip.size());
+}
+
+CPU::Region RegionOf(const View& view) {
+    return view.region.data() && view.region.size() == kRegionSize ? CPU::Region(view.region[0]) : CPU::Region::NTSC;
+}
+
+uint8_t DotPhaseOf(const View& view) {
+    return view.region.data() && view.region.size() == kRegionSize ? view.region[1] : 0;
 }
 
 }  // namespace RecordExtension

@@ -70,6 +70,12 @@
 //           optional: a build without the chip plays none of its sound and
 //           may resume without it. A section the chip's Load refuses, or
 //           one for a board without a chip, refuses the state.
+//   "REGN"  the console the state was made on, 4 bytes: 0 the region (1
+//           PAL, 2 Dendy), 1 the CPU's place in PAL's five-cycle dot
+//           pattern (0-4; 0 on the Dendy), 2-3 zero. Written, as a required
+//           section, exactly when the machine runs as another console than
+//           NTSC (an NTSC state is as it always was); a load switches to the
+//           state's console (no section: NTSC).
 //
 // WRAM and CRAM are written as required sections (flags 0). A load puts them in after
 // the record's board block and before the PPU's block, whose sprite line is
@@ -117,6 +123,8 @@
 #include <string>
 #include <vector>
 
+#include "core/cpu/region.h"
+
 class Mapper;
 
 namespace RecordExtension {
@@ -130,6 +138,7 @@ inline constexpr size_t kRewindLargest = 64 * 1024;
 inline constexpr char kGameTag[4] = {'G', 'A', 'M', 'E'};
 inline constexpr size_t kGameSize = 48;
 inline constexpr char kSoundChipTag[4] = {'S', 'N', 'D', 'C'};
+inline constexpr size_t kRegionSize = 4;
 // How a refusal of another game's state begins.
 inline constexpr char kAnotherGame[] = "this state belongs to another game";
 
@@ -146,6 +155,7 @@ struct View {
     std::span<const uint8_t> game;  // the game's identity; absent in older states and rewind slots
     std::span<const uint8_t> console;  // console timing's state; absent in the design's timing
     std::span<const uint8_t> soundChip;
+    std::span<const uint8_t> region;  // absent in NTSC states
 };
 
 // The running board's extension for `use`, written into `out` (replacing its
@@ -164,6 +174,11 @@ bool Read(std::span<const uint8_t> bytes, View& view, std::string& reason);
 bool Check(const View& view, Mapper& board, std::string& reason);
 // Puts the sections into the board (after Check).
 void Load(const View& view, Mapper& board);
+
+// The console a checked extension's state was made on (NTSC without the
+// region section), and its place in PAL's dot pattern.
+CPU::Region RegionOf(const View& view);
+uint8_t DotPhaseOf(const View& view);
 
 // The version of the extension `bytes` begin with, or 0 when they do not
 // begin with its magic and version (for a stream too long to read whole).

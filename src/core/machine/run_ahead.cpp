@@ -21,6 +21,8 @@ struct Kept {
     std::vector<uint8_t> extension;
     APU::SoundState sound;
     uint8_t shifts[2] = {};
+    uint32_t fourShifts[2] = {};
+    uint8_t famicomShifts[2] = {};
     bool strobe = false;
 };
 
@@ -35,6 +37,10 @@ void Keep(Kept& k) {
     APU::KeepSoundState(k.sound);
     k.shifts[0] = Joypad::joypad_bits[0];
     k.shifts[1] = Joypad::joypad_bits[1];
+    k.fourShifts[0] = Joypad::fourBits[0];
+    k.fourShifts[1] = Joypad::fourBits[1];
+    k.famicomShifts[0] = Joypad::famicomBits[0];
+    k.famicomShifts[1] = Joypad::famicomBits[1];
     k.strobe = Joypad::strobe;
 }
 
@@ -47,6 +53,10 @@ void Restore(const Kept& k) {
     APU::RestoreSoundState(k.sound);
     Joypad::joypad_bits[0] = k.shifts[0];
     Joypad::joypad_bits[1] = k.shifts[1];
+    Joypad::fourBits[0] = k.fourShifts[0];
+    Joypad::fourBits[1] = k.fourShifts[1];
+    Joypad::famicomBits[0] = k.famicomShifts[0];
+    Joypad::famicomBits[1] = k.famicomShifts[1];
     Joypad::strobe = k.strobe;
 }
 

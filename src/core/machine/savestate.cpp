@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 #include "core/machine/savestate.h"
 
@@ -12,6 +13,7 @@
 
 #include "core/cart/cartridge.h"
 #include "core/cpu/cpu.h"
+#include "core/machine/console.h"
 #include "core/ppu/dots.h"
 #include "core/ppu/ppu.h"
 
@@ -108,8 +110,16 @@ bool IsFlag(uint8_t v) { return v <= 1; }
 // minutes of play; whatever reads it does so in unsigned arithmetic), so no
 // value of it is impossible. Everything refused here is a value no running
 // machine writes; a refused record changes nothing.
-bool CheckSaveData(const SaveData& s, std::string& reason) {
-    if (!std::isfinite(s.timingCycle) || std::fabs(s.timingCycle) > kFrameCycles) {
+namespace {
+bool CheckRecord(const SaveData& s, const RegionTiming& timing, std::string& reason);
+}  // namespace
+
+bool CheckSaveData(const SaveData& s, std::string& reason) { return CheckRecord(s, TimingOf(Region::NTSC), reason); }
+
+namespace {
+// The record as the console `timing` runs it (its frame's lines, its budget).
+bool CheckRecord(const SaveData& s, const RegionTiming& timing, std::string& reason) {
+    if (!std::isfinite(s.timingCycle) || std::fabs(s.timingCycle) > timing.frameCycles) {
         return reason = "the frame budget is not a usable number", false;
     }
     if (s.waitCycles < 0 || s.waitCycles > 1024) return reason = "the CPU owes an impossible number of cycles", false;
@@ -123,8 +133,8 @@ bool CheckSaveData(const SaveData& s, std::string& reason) {
     if (p.mirrorMode < PPU::SINGLE_LOWER || p.mirrorMode > PPU::HORIZONTAL) {
         return reason = "the nametable arrangement is not 0-3", false;
     }
-    if (p.scanline < PPU::Dots::kPreRenderLine || p.scanline > PPU::Dots::kLastLine)
-        return reason = "the PPU line is outside -1 to 260", false;
+    if (p.scanline < PPU::Dots::kPreRenderLine || p.scanline > timing.lines - 2)
+        return reason = "the PPU line is outside -1 to " + std::to_string(timing.lines - 2), false;
     if (p.ppuCycle < 0 || p.ppuCycle > PPU::Dots::kLastDot) return reason = "the PPU dot is outside 0-340", false;
     // The scroll registers v and t are 15 bits, fine X is 3, and the
     // pipeline's fetch address is on the PPU's 14-bit bus.
@@ -146,13 +156,15 @@ bool CheckSaveData(const SaveData& s, std::string& reason) {
     if (!board) return reason = "no game is loaded", false;
     return board->CheckSaveData(s.mapperData, reason);
 }
+}  // namespace
 
 // The extension first: another game's state is refused as that, not for
 // whichever of its fields this board happens not to take.
 bool CheckSaveData(const SaveData& s, const RecordExtension::View& extension, std::string& reason) {
     Mapper* board = Cartridge::GetMapper();
     if (!board) return reason = "no game is loaded", false;
-    return RecordExtension::Check(extension, *board, reason) && CheckSaveData(s, reason);
+    return RecordExtension::Check(extension, *board, reason) &&
+           CheckRecord(s, TimingOf(RecordExtension::RegionOf(extension)), reason);
 }
 
 void LoadSaveData(const SaveData& s) { LoadSaveData(s, RecordExtension::View{}); }
@@ -180,6 +192,10 @@ void LoadSaveData(const SaveData& s, const RecordExtension::View& extension) {
     // The state's own timing: console timing's section, or the design's.
     consoleTiming = extension.console.data() != nullptr;
     if (consoleTiming) ConsoleTiming::LoadState(extension.console);
+    // The state's own console (no section: NTSC), before the PPU's position.
+    const Region stateRegion = RecordExtension::RegionOf(extension);
+    if (stateRegion != region) Console::SetRegion(stateRegion);
+    dotPhase = RecordExtension::DotPhaseOf(extension);
     PPU::LoadSaveData(s.ppuData);
 }
 

@@ -13,6 +13,7 @@
 namespace PPU::Dots {
 
 inline constexpr int32_t kLineDots = 341;  // dots 0-340
+// The NTSC frame; the frame of the region the console runs as is below.
 inline constexpr int32_t kLines = 262;     // lines -1 to 260
 inline constexpr int32_t kFrameDots = kLines * kLineDots;
 
@@ -21,7 +22,17 @@ inline constexpr int32_t kPreRenderLine = -1;
 inline constexpr int32_t kLastVisibleLine = 239;
 inline constexpr int32_t kPostRenderLine = 240;  // its dot 0 hands over the picture
 inline constexpr int32_t kVBlankLine = 241;      // its dot 1 sets vertical blank (and raises the NMI)
-inline constexpr int32_t kLastLine = 260;
+inline constexpr int32_t kLastLine = 260;        // NTSC's (lastLine below is the region's)
+
+// The frame of the region the console runs as (PPU::SetRegion): NTSC's 262
+// lines with vertical blank at 241, or PAL's and the Dendy's 312 (lines -1
+// to 310), with vertical blank at 241 on PAL and 291 on the Dendy, whose
+// lines 240-290 are all post-render lines. Only NTSC's odd frame drops the
+// pre-render line's last dot.
+inline int32_t lastLine = kLastLine;
+inline int32_t vblankLine = kVBlankLine;
+inline int32_t frameDots = kFrameDots;
+inline bool oddFrameSkip = true;
 
 // Dots of a rendered line (lines -1 to 239).
 inline constexpr int32_t kPaletteDot = 0;        // palette cache refresh (frame start, colour set change)

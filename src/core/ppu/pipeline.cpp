@@ -1,4 +1,5 @@
-// The PPU dot clock, the model of the hardware: 262 lines of 341 dots,
+// The PPU dot clock, the model of the hardware: 262 lines of 341 dots (312
+// on PAL and the Dendy, dots.h),
 // background fetches and shifters, scroll updates, vertical blank, the
 // board's scanline signal and the frame hand-over, one dot per Execute as
 // the dot table (dots.h) lays them out. The lazily run PPU and its shortcuts
@@ -50,7 +51,11 @@ uint32_t Emphasize(uint32_t rgb, unsigned bits) {
 inline void RefreshPaletteEntry(const uint32_t* table, int c) {
     const uint8_t colour = GetPalette(uint16_t(0x3F00 + c));
     paletteCache[c] = table[colour > 63 ? 63 : colour];  // as Palette::GetColor
-    if (CPU::consoleTiming && (mask & MASK_EMPHASIS)) paletteCache[c] = Emphasize(paletteCache[c], mask >> 5);
+    if (CPU::consoleTiming && (mask & MASK_EMPHASIS)) {
+        unsigned bits = mask >> 5;
+        if (swapEmphasis) bits = (bits & 4) | (bits >> 1 & 1) | (bits << 1 & 2);  // PAL: green, red, blue
+        paletteCache[c] = Emphasize(paletteCache[c], bits);
+    }
 }
 
 }  // namespace
@@ -77,8 +82,9 @@ void RefreshPaletteCell(int cell) {
 Scanline GetScanlineType() {
     if (scanline == Dots::kPreRenderLine) return SCAN_PRE_RENDER;
     if (scanline >= 0 && scanline <= Dots::kLastVisibleLine) return SCAN_VISIBLE;
-    if (scanline == Dots::kPostRenderLine) return SCAN_POST_RENDER;
-    if (scanline >= Dots::kVBlankLine && scanline <= Dots::kLastLine) return SCAN_VBLANK;
+    // The Dendy's post-render lines run on to its vertical blank.
+    if (scanline >= Dots::kPostRenderLine && scanline < Dots::vblankLine) return SCAN_POST_RENDER;
+    if (scanline >= Dots::vblankLine && scanline <= Dots::lastLine) return SCAN_VBLANK;
     return SCAN_NONE;
 }
 
@@ -87,7 +93,7 @@ namespace {
 inline void CheckEndCycle(bool preRender) {
     // Console timing decided at dot 338 (DOT_NAME_READ).
     bool skip = CPU::consoleTiming ? preRender && consoleState.skipLastDot
-                                   : !isEvenFrame && EitherRendering() && preRender;
+                                   : !isEvenFrame && EitherRendering() && preRender && Dots::oddFrameSkip;
     if (ppuCycle >= Dots::kLastDot - (skip ? 1 : 0)) {
         if (skip) {
             ppuCycle++;  // the odd frame's pre-render line drops its last dot
@@ -146,7 +152,7 @@ inline void CheckEndCycle(bool preRender) {
             break;
         case Dots::DOT_NAME_READ:
             nameTable = read8(renderAddress);
-            if (preRender) consoleState.skipLastDot = !isEvenFrame && EitherRendering();
+            if (preRender) consoleState.skipLastDot = !isEvenFrame && EitherRendering() && Dots::oddFrameSkip;
             break;
         case Dots::DOT_NAME_ADDRESS:
             renderAddress = NameTableAddress();
@@ -163,7 +169,7 @@ inline void CheckEndCycle(bool preRender) {
 [[gnu::aligned(64)]] void Execute() {
     if (scanline >= Dots::kPreRenderLine && scanline <= Dots::kLastVisibleLine) {
         VisibleScanline(scanline == Dots::kPreRenderLine);
-    } else if (scanline == Dots::kVBlankLine) {
+    } else if (scanline == Dots::vblankLine) {
         if (ppuCycle == Dots::kVBlankDot) {
             if (!consoleState.vblankSuppressed) {
                 status |= STATUS_VBLANK;
@@ -179,10 +185,22 @@ inline void CheckEndCycle(bool preRender) {
         ppuCycle = 0;
         scanline++;
     }
-    if (scanline > Dots::kLastLine) {
+    if (scanline > Dots::lastLine) {
         scanline = Dots::kPreRenderLine;
         isEvenFrame = !isEvenFrame;
     }
+}
+
+bool swapEmphasis = false;
+
+void SetRegion(const CPU::RegionTiming& timing) {
+    Dots::lastLine = timing.lines - 2;
+    Dots::vblankLine = timing.vblankLine;
+    Dots::frameDots = timing.lines * Dots::kLineDots;
+    Dots::oddFrameSkip = timing.oddFrameSkip;
+    swapEmphasis = timing.region == CPU::Region::PAL;
+    RefreshPaletteCache();
+    ScheduleEvents();
 }
 
 void Reset() {

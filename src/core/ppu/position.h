@@ -16,8 +16,9 @@ extern uint8_t mask;
 inline constexpr uint8_t kRenderingEnables = 0x18;
 
 inline int32_t GetCycle() { return ppuCycle; }
-// Lines 1-260 as they are; the pre-render line and line 0 as 0.
-inline int32_t GetScanline() { return scanline >= 1 && scanline <= 260 ? scanline : 0; }
+// Lines 1-260 (1-310 on PAL and the Dendy) as they are; the pre-render line
+// and line 0 as 0.
+inline int32_t GetScanline() { return scanline >= 1 ? scanline : 0; }
 inline bool EitherRendering() { return mask & kRenderingEnables; }
 inline bool IsRendering() { return EitherRendering(); }
 

@@ -55,7 +55,7 @@ uint8_t FadedLatch() {
 
 // Where the access falls: the cycle's first two dots have run, one is to come.
 bool InVBlankSetCycle() {
-    return scanline == Dots::kVBlankLine && ppuCycle > Dots::kVBlankDot && ppuCycle <= Dots::kVBlankDot + 2;
+    return scanline == Dots::vblankLine && ppuCycle > Dots::kVBlankDot && ppuCycle <= Dots::kVBlankDot + 2;
 }
 }  // namespace
 
@@ -118,7 +118,7 @@ void ReadStatusConsole() {
     SetDueOverflow();
     DriveLatch(status, 0xE0);
     FadedLatch();
-    if (scanline == Dots::kVBlankLine) {
+    if (scanline == Dots::vblankLine) {
         // One dot before the flag: it reads clear and stays clear this frame.
         if (ppuCycle == Dots::kVBlankDot) consoleState.vblankSuppressed = true;
         // In the cycle that set it: the CPU has not sampled the NMI yet.
@@ -145,7 +145,7 @@ void ReadStatus() {
     if (CPU::consoleTiming) return ReadStatusConsole();
     memRes = uint8_t((memRes & 0x1F) | status);
     // Read as vertical blank begins (its line, dots 0-1), the flag reads clear.
-    if (scanline == Dots::kVBlankLine && (ppuCycle == 0 || ppuCycle == Dots::kVBlankDot)) memRes &= 0x7F;
+    if (scanline == Dots::vblankLine && (ppuCycle == 0 || ppuCycle == Dots::kVBlankDot)) memRes &= 0x7F;
     status &= uint8_t(~STATUS_VBLANK);
     memLatch = false;
 }

@@ -32,6 +32,8 @@
 //   $3F00, also while v points into the palette.
 // - The colour emphasis bits of the mask register are kept and draw nothing
 //   (console timing draws them).
+// - PAL: the PPU takes no OAM refresh in its long vertical blank (OAM never
+//   fades here), and its sprite evaluation is NTSC's.
 // - The board sees a rendered line as one signal at its dot 260
 //   (Cartridge::SignalScanline, while rendering), not as rises of address
 //   line A12.
@@ -41,6 +43,7 @@
 #include <cstdint>
 
 #include "core/cart/mirroring.h"
+#include "core/cpu/region.h"
 #include "core/ppu/position.h"
 #include "core/ppu/record.h"
 
@@ -155,6 +158,12 @@ uint8_t DebugReadMemory(uint16_t address);
 // shortcuts, which stand in for runs of these dots, are in fast/fast.h.
 void Execute();
 void Reset();
+// The frame of the region's PPU (dots.h): its lines, its vertical blank line,
+// whether the odd frame drops a dot, and PAL's colour emphasis, whose red and
+// green bits are swapped (bit 5 green, bit 6 red). Between frames or before
+// a reset; the position is kept (a snapshot load brings its own).
+void SetRegion(const CPU::RegionTiming& timing);
+extern bool swapEmphasis;
 Scanline GetScanlineType();
 SaveData GrabSaveData();
 void LoadSaveData(const SaveData& loadedData);

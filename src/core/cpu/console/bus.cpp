@@ -15,6 +15,7 @@ State state;
 bool exactClock = false;
 Mapper* board = nullptr;
 Hook hook = Hook::NONE;
+int32_t lateDots = 1;
 
 namespace {
 

@@ -43,6 +43,9 @@ struct State {
 extern State state;
 
 inline constexpr int32_t kDotsBeforeAccess = 2;
+// The dots of the current cycle after its access: one, or two in PAL's
+// four-dot cycle (cpu/region.h).
+extern int32_t lateDots;
 
 // Set by the frame loop for the frame it runs.
 extern bool exactClock;    // PPU dot by dot, the board's hook every cycle
@@ -68,6 +71,7 @@ void RunDma(uint16_t haltAddress);
 // is owed and an event among the three is run.
 [[gnu::always_inline]] inline void BeginCycle() {
     Tick();
+    lateDots = NextCycleDots() - kDotsBeforeAccess;
     if (exactClock) {
         for (int32_t i = 0; i < kDotsBeforeAccess; i++) PPU::Execute();
     } else {
@@ -76,9 +80,9 @@ void RunDma(uint16_t haltAddress);
 }
 [[gnu::always_inline]] inline void FinishCycleDots() {
     if (exactClock) {
-        for (int32_t i = kDotsBeforeAccess; i < 3; i++) PPU::Execute();
+        for (int32_t i = 0; i < lateDots; i++) PPU::Execute();
     } else {
-        PPU::pendingDots += 3 - kDotsBeforeAccess;
+        PPU::pendingDots += lateDots;
         if (PPU::pendingDots >= PPU::dotsToEvent) PPU::CatchUp();
     }
 }

@@ -46,7 +46,7 @@ void RunFrame(Mapper* b, bool exact) {
         PressReset();
         FinishInstruction();
     }
-    StartLoopSkipping(!exact && skipIdleLoops && cycleCost == 1.0 && !traceHook && wholeBudget &&
+    StartLoopSkipping(!exact && skipIdleLoops && cycleCost == 1.0 && !traceHook && wholeBudget && !palDots &&
                       (hook == Hook::NONE || hook == Hook::ON_CATCH_UP));
     while (timingCycle > 0) {
         const uint16_t at = PC;
@@ -74,7 +74,7 @@ void SetConsoleTiming(bool on) {
     if (on == consoleTiming) return;
     if (on) {
         const int32_t ahead = waitCycles > 1 ? waitCycles : 1;
-        PPU::pendingDots += 3 * (ahead - 1);
+        PPU::pendingDots += TakeCycleDots(ahead - 1);
         PPU::CatchUp();
         cpuCycle = int32_t(uint32_t(cpuCycle) + uint32_t(ahead));
         ConsoleTiming::state = ConsoleTiming::State{};

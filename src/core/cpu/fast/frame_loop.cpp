@@ -52,8 +52,8 @@ namespace {
 // end of the budget stay for the next frame. Called with budget left.
 inline void SkipWaits() {
     const int32_t waits = waitCycles - 1;
-    if (waits > 0 && PPU::pendingDots + 3 * waits < PPU::dotsToEvent) {
-        PPU::pendingDots += 3 * waits;
+    if (waits > 0 && PPU::pendingDots + DotsOfCycles(waits) < PPU::dotsToEvent) {
+        PPU::pendingDots += TakeCycleDots(waits);
         cpuCycle = int32_t(uint32_t(cpuCycle) + uint32_t(waits));
         waitCycles = settledWaits = 1;
     }
@@ -63,7 +63,7 @@ inline void SkipWaits() {
 void RunCyclesWithSignal(Mapper* board) {
     const bool signalReadsPpu = board->CpuSignalReadsPpu();
     while (timingCycle > 0) {
-        PPU::pendingDots += 3;
+        PPU::pendingDots += NextCycleDots();
         if (PPU::pendingDots >= PPU::dotsToEvent) PPU::CatchUp();
         CpuCycle<true>();
         if (signalReadsPpu) PPU::CatchUp();
@@ -79,7 +79,7 @@ void RunCyclesWithSignal(Mapper* board) {
 template <bool kTrace, bool kSignalOnCatchUp> void RunCycles(Mapper* board) {
     if (!(timingCycle > 0)) return;
     for (;;) {
-        PPU::pendingDots += 3;
+        PPU::pendingDots += NextCycleDots();
         if (PPU::pendingDots >= PPU::dotsToEvent) PPU::CatchUp();
         const int opcode = CpuCycle<kTrace>();
         if (kSignalOnCatchUp && PPU::caughtUp) {
@@ -89,7 +89,7 @@ template <bool kTrace, bool kSignalOnCatchUp> void RunCycles(Mapper* board) {
         if (nmiFlag | irqFlag) PollInterrupts();
         if (!(timingCycle > 0)) return;
         SkipWaits();
-        if (!kTrace && opcode == 0xEA) SkipNopRun();
+        if (!kTrace && opcode == 0xEA && !palDots) SkipNopRun();
     }
 }
 
@@ -101,7 +101,8 @@ void RunFastFrame(Mapper* board) {
     // board, and each of those brings the PPU up to date: it runs only then.
     const bool signalOnCatchUp = board->CpuSignalWatchesFrameEnd();
     const bool signalEveryCycle = board->UsesCpuSignal() && !signalOnCatchUp;
-    StartLoopSkipping(skipIdleLoops && cycleCost == 1.0 && !traceHook && !signalEveryCycle);
+    // The loops pass as whole cycles of three dots: not on PAL's clock.
+    StartLoopSkipping(skipIdleLoops && cycleCost == 1.0 && !traceHook && !signalEveryCycle && !palDots);
     plainPrgBoard = board->PlainPrgReads() ? board : nullptr;
     if (signalEveryCycle) RunCyclesWithSignal(board);
     else if (traceHook) signalOnCatchUp ? RunCycles<true, true>(board) : RunCycles<true, false>(board);

@@ -60,14 +60,13 @@ bool caughtUp;
 
 namespace {
 
-using Dots::kFrameDots;
 using Dots::kLineDots;
 using Dots::Position;
 
 // Dots to run from position `from` (dots since line -1, dot 0) so that the
 // dot at `target` is included, looking ahead into the next frame if needed.
 inline int32_t DotsUntil(int32_t from, int32_t target) {
-    return target >= from ? target - from + 1 : target + kFrameDots - from + 1;
+    return target >= from ? target - from + 1 : target + Dots::frameDots - from + 1;
 }
 
 // Whether a dot among the owed ones copies t into v (the horizontal copy at
@@ -107,7 +106,7 @@ inline int32_t NextFetchDot(int32_t from) {
 int32_t DotsToA12Irq(int32_t pos) {
     const Mapper* board = Cartridge::mapper.get();
     const int32_t rises = board->A12RisesToIrq();
-    if (rises >= Mapper::kNoA12Irq) return kFrameDots * 2;
+    if (rises >= Mapper::kNoA12Irq) return Dots::frameDots * 2;
     const bool rendered = scanline >= Dots::kPreRenderLine && scanline <= Dots::kLastVisibleLine;
     const int32_t nextLine = !rendered || scanline == Dots::kLastVisibleLine ? Dots::kPreRenderLine : scanline + 1;
     const int32_t from = rendered ? ppuCycle : Dots::kLineDots;  // the current line's dots still to run
@@ -117,7 +116,7 @@ int32_t DotsToA12Irq(int32_t pos) {
         return dot <= kLastRiseDot ? DotsUntil(pos, Position(scanline, dot)) : DotsUntil(pos, Position(nextLine, kFirstRiseDot));
     }
     const bool bg = ctrl & CTRL_BG_TABLE, sprites = ctrl & CTRL_SPRITE_TABLE;
-    int32_t best = kFrameDots * 2;
+    int32_t best = Dots::frameDots * 2;
     const auto consider = [&](int32_t line, int32_t dot) { best = std::min(best, DotsUntil(pos, Position(line, dot))); };
     const int32_t perLine = !bg && sprites ? kFirstSpriteRiseDot : bg && !sprites ? kPrefetchRiseDot : -1;
     if (perLine >= 0) {
@@ -194,8 +193,8 @@ void RunDots(int32_t n) {
                 n -= count;
                 continue;
             }
-        } else if (((sl > Dots::kVBlankLine && sl <= Dots::kLastLine) ||
-                    (sl == Dots::kVBlankLine && d > Dots::kVBlankDot) ||
+        } else if (((sl > Dots::kPostRenderLine && sl <= Dots::lastLine &&
+                     !(sl == Dots::vblankLine && d <= Dots::kVBlankDot)) ||
                     (sl == Dots::kPostRenderLine && d > Dots::kFrameEndDot)) &&
                    d <= Dots::kLastDot) {
             // Nothing happens on these dots until the line ends.
@@ -204,7 +203,7 @@ void RunDots(int32_t n) {
             n -= count;
             if (ppuCycle > Dots::kLastDot) {
                 ppuCycle = 0;
-                if (++scanline > Dots::kLastLine) {
+                if (++scanline > Dots::lastLine) {
                     scanline = Dots::kPreRenderLine;
                     isEvenFrame = !isEvenFrame;
                 }
@@ -234,13 +233,13 @@ void RunOwedDots() {
 }
 
 void ScheduleEvents() {
-    if (scanline < Dots::kPreRenderLine || scanline > Dots::kLastLine || ppuCycle < 0 || ppuCycle > Dots::kLastDot) {
+    if (scanline < Dots::kPreRenderLine || scanline > Dots::lastLine || ppuCycle < 0 || ppuCycle > Dots::kLastDot) {
         dotsToEvent = 1;  // a position only a damaged snapshot gives: step dot by dot
         return;
     }
     const int32_t pos = Position(scanline, ppuCycle);
-    int32_t next = kFrameDots * 2;
-    if (ctrl & CTRL_NMI) next = DotsUntil(pos, Position(Dots::kVBlankLine, Dots::kVBlankDot));
+    int32_t next = Dots::frameDots * 2;
+    if (ctrl & CTRL_NMI) next = DotsUntil(pos, Position(Dots::vblankLine, Dots::kVBlankDot));
     if (Cartridge::mapper && Cartridge::mapper->CpuSignalWatchesFrameEnd()) {
         next = std::min(next, DotsUntil(pos, Position(Dots::kPostRenderLine, Dots::kFrameEndDot)));
     }

@@ -20,7 +20,7 @@ void RunLineTail();
 void RunLineEnd();
 // How many dots RunLineEnd runs (the odd frame's pre-render line is one dot short).
 inline int32_t LineEndDots() {
-    const bool skip = !isEvenFrame && EitherRendering() && scanline == Dots::kPreRenderLine;
+    const bool skip = !isEvenFrame && EitherRendering() && scanline == Dots::kPreRenderLine && Dots::oddFrameSkip;
     return Dots::kLineDots - (skip ? 1 : 0) - ppuCycle + Dots::kFirstPixelDot;
 }
 

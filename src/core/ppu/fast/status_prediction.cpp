@@ -37,7 +37,6 @@ namespace PPU {
 
 bool statusReadPredicted;
 
-using Dots::kFrameDots;
 using Dots::kLineDots;
 using Dots::Position;
 
@@ -64,13 +63,13 @@ bool SpriteZeroMayShow(int32_t line, int32_t pos, int32_t from, int32_t to) {
 }  // namespace
 
 bool StatusSettledOver(int32_t dots) {
-    if (scanline < Dots::kPreRenderLine || scanline > Dots::kLastLine || ppuCycle < 0 || ppuCycle > Dots::kLastDot)
+    if (scanline < Dots::kPreRenderLine || scanline > Dots::lastLine || ppuCycle < 0 || ppuCycle > Dots::kLastDot)
         return false;
     const int32_t pos = Position(scanline, ppuCycle);
     const int32_t end = pos + dots;  // where the read lands; dots pos..end-1 run before it
     // Past the end of the frame, or over the short odd pre-render line, positions
     // and dot counts part: not worth predicting.
-    if (end >= kFrameDots) return false;
+    if (end >= Dots::frameDots) return false;
     if (pos <= Position(Dots::kPreRenderLine, Dots::kNameAddressDot) &&
         end > Position(Dots::kPreRenderLine, Dots::kNameAddressDot))
         return false;
@@ -78,10 +77,10 @@ bool StatusSettledOver(int32_t dots) {
     if (pos <= Position(Dots::kPreRenderLine, Dots::kSpriteClearDot) &&
         end > Position(Dots::kPreRenderLine, Dots::kSpriteClearDot))
         return false;
-    if (pos <= Position(Dots::kVBlankLine, Dots::kVBlankDot) && end >= Position(Dots::kVBlankLine, 0)) return false;
+    if (pos <= Position(Dots::vblankLine, Dots::kVBlankDot) && end >= Position(Dots::vblankLine, 0)) return false;
     // Console timing: a read in the cycle that sets the flag takes the NMI back.
-    if (CPU::consoleTiming && pos <= Position(Dots::kVBlankLine, Dots::kVBlankDot + 3) &&
-        end >= Position(Dots::kVBlankLine, 0))
+    if (CPU::consoleTiming && pos <= Position(Dots::vblankLine, Dots::kVBlankDot + 3) &&
+        end >= Position(Dots::vblankLine, 0))
         return false;
     const int32_t firstLine = pos / kLineDots - 1, lastLine = std::min((end - 1) / kLineDots - 1, Dots::kLastVisibleLine);
     // Over more than a few lines the dots are worth running now: they would

@@ -544,10 +544,11 @@ void RunLineEnd() {
     RunFetchSpan(Dots::kLastPrefetchDot + 1 - Dots::kFirstPrefetchDot);
     ppuCycle = Dots::kNameReadDot;
     nameTable = read8(renderAddress);
-    if (preRender) consoleState.skipLastDot = !isEvenFrame && EitherRendering();
+    const bool skip = preRender && !isEvenFrame && EitherRendering() && Dots::oddFrameSkip;
+    if (preRender) consoleState.skipLastDot = skip;
     ppuCycle = Dots::kNameAddressDot;
     renderAddress = NameTableAddress();
-    if (isEvenFrame || !EitherRendering() || !preRender) {
+    if (!skip) {
         ppuCycle = Dots::kLastDot;
         nameTable = read8(renderAddress);
     }
