@@ -45,6 +45,20 @@ void ScheduleApu() {
     state.apuEventCycle = int32_t(uint32_t(BusCycle()) + uint32_t(ahead < 1 ? 1 : ahead));
 }
 
+void RunHook() {
+    switch (hook) {
+        case Hook::NONE: break;
+        case Hook::EVERY_CYCLE_AFTER_PPU: PPU::CatchUp(); [[fallthrough]];
+        case Hook::EVERY_CYCLE: board->SignalCPU(); break;
+        case Hook::ON_CATCH_UP:
+            if (PPU::caughtUp) {
+                PPU::caughtUp = false;
+                board->SignalCPU();
+            }
+            break;
+    }
+}
+
 void ServiceApu() {
     APU::kestrelAPU.run_to(APU::SoundTimeNow());
     TakeApuOutputs();

@@ -71,7 +71,7 @@ void RunDma(uint16_t haltAddress);
 // is owed and an event among the three is run.
 [[gnu::always_inline]] inline void BeginCycle() {
     Tick();
-    lateDots = NextCycleDots() - kDotsBeforeAccess;
+    if (palDots) lateDots = NextCycleDots() - kDotsBeforeAccess;
     if (exactClock) {
         for (int32_t i = 0; i < kDotsBeforeAccess; i++) PPU::Execute();
     } else {
@@ -79,32 +79,28 @@ void RunDma(uint16_t haltAddress);
     }
 }
 [[gnu::always_inline]] inline void FinishCycleDots() {
+    const int32_t late = palDots ? lateDots : 3 - kDotsBeforeAccess;
     if (exactClock) {
-        for (int32_t i = 0; i < lateDots; i++) PPU::Execute();
+        for (int32_t i = 0; i < late; i++) PPU::Execute();
     } else {
-        PPU::pendingDots += lateDots;
+        PPU::pendingDots += late;
         if (PPU::pendingDots >= PPU::dotsToEvent) PPU::CatchUp();
     }
 }
 
 [[gnu::always_inline]] inline void SampleInterrupts() {
     state.pollBefore = state.pollNow;
-    state.pollNow = nmiFlag | ((irqFlag | state.apuIrq) & !PF[I]);
+    // Byte arithmetic on the 0/1 flags: no branches, no normalising.
+    const uint8_t irq = uint8_t(irqFlag) | uint8_t(state.apuIrq);
+    state.pollNow = bool(uint8_t(nmiFlag) | (irq & uint8_t(PF.flag[I] ^ 1)));
 }
+
+// The board's cycle hook, as its declared needs ask (bus.cpp).
+void RunHook();
 
 [[gnu::always_inline]] inline void EndCycle() {
     FinishCycleDots();
-    switch (hook) {
-        case Hook::NONE: break;
-        case Hook::EVERY_CYCLE_AFTER_PPU: PPU::CatchUp(); [[fallthrough]];
-        case Hook::EVERY_CYCLE: board->SignalCPU(); break;
-        case Hook::ON_CATCH_UP:
-            if (PPU::caughtUp) {
-                PPU::caughtUp = false;
-                board->SignalCPU();
-            }
-            break;
-    }
+    if (hook != Hook::NONE) RunHook();
     if (int32_t(uint32_t(BusCycle()) - uint32_t(state.apuEventCycle)) >= 0) ServiceApu();
     SampleInterrupts();
 }
