@@ -215,7 +215,7 @@ protected:
         return val;
     }
 public:
-    uint8_t ReadPrgRom(uint16_t address) const {
+    [[gnu::always_inline]] uint8_t ReadPrgRom(uint16_t address) const {
         return prg[prgMap[(address - 0x8000) >> 13] + (address & 0x1FFF)];
     }
     uint8_t ReadChrMemory(uint16_t address) const { return chr[chrMap[(address >> 10) & 7] + (address & 0x3FF)]; }

@@ -31,6 +31,6 @@ extern bool consoleTiming;
 extern uint8_t openBus;
 inline uint8_t UnmappedRead() { return consoleTiming ? openBus : 0; }
 
-inline int32_t BusCycle() { return int32_t(uint32_t(cpuCycle) + uint32_t(waitCycles) - 1u); }
+[[gnu::always_inline]] inline int32_t BusCycle() { return int32_t(uint32_t(cpuCycle) + uint32_t(waitCycles) - 1u); }
 
 }  // namespace CPU
