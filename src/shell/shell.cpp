@@ -137,6 +137,7 @@ void DrawControls() {
     Platform::UI::DrawToolStrip(menuForm->toolStrip, float(w));
     if (Platform::Form* form = optionForm->Form()) Platform::UI::DrawForm(*form, "options");
     Platform::UI::DrawTabbedForm(settingsForm->Form(), "settings");
+    DebuggerWindow::Draw();
 }
 
 // The title names the game while one is in.
@@ -158,7 +159,6 @@ void FollowSoundChip() {
         }
     }
     menuForm->ShowChannels(names, muted);
-    DebuggerWindow::Draw();
 }
 }  // namespace
 

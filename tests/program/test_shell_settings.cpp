@@ -3,6 +3,8 @@
 // menu's entries for a cartridge's sound chip.
 #include <gtest/gtest.h>
 
+#include "shell/debugger_window.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -225,6 +227,19 @@ TEST_F(OptionsTabs, TheMenuEntryOpensItAndAClickSwitchesConsoleTiming) {
     // It shows the timing there is now, whoever switched it.
     CPU::SetConsoleTiming(false);
     EXPECT_EQ(timing.get(), 0);
+}
+
+// The debugger's window is drawn with the others, inside the toolkit's
+// frame: opened from its menu entry, passes run and draw it.
+TEST_F(OptionsTabs, TheDebuggerEntryOpensAWindowThatPassesDraw) {
+    Platform::ToolStripItem& entry = *Shell::MainMenus().menu_Options->At(11);
+    ASSERT_EQ(entry.text, "Debugger");
+    Shell::MainMenus().toolStrip.Click(entry);
+    Passes(3);
+    EXPECT_TRUE(Shell::DebuggerWindow::IsOpen());
+    Shell::MainMenus().toolStrip.Click(entry);
+    Passes(1);
+    EXPECT_FALSE(Shell::DebuggerWindow::IsOpen());
 }
 
 TEST_F(OptionsTabs, AudioChoicesTakeEffectAndAreRemembered) {
