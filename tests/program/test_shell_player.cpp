@@ -13,6 +13,8 @@
 #include "shell/fullscreen.h"
 #include "shell/keys.h"
 #include "shell/platform/ui.h"
+#include "emulator/cheat_list.h"
+#include "shell/cheats_window.h"
 #include "shell/preferences.h"
 #include "shell/settings_window.h"
 #include "shell_window.h"
@@ -246,6 +248,38 @@ TEST_F(ShellPlayer, TurboARecordedInTheListPressesAtTheChosenRate) {
     EXPECT_EQ(held(6), "101010");
     Joypad::turboRate = 15;
     Joypad::ClearTurbo();
+}
+
+// OPTIONS > "Cheats..." opens the window; a code typed there is the game's
+// (in its file) and a bad one says why, under the line.
+TEST_F(ShellPlayer, TheCheatsWindowAddsCodesToTheGamesList) {
+    Shell::Menus& menus = Shell::MainMenus();
+    Platform::ToolStripItem& entry = *menus.menu_Options->At(13);
+    ASSERT_EQ(entry.text, "Cheats...");
+    Shell::CheatsWindow::Submit("SXIOPO");
+    EXPECT_NE(Shell::CheatsWindow::LastError().find("No game"), std::string::npos);
+    StartGame();
+    std::remove(Emulator::CheatFilePath().c_str());
+    Emulator::LoadCheats();
+    menus.toolStrip.Click(entry);
+    EXPECT_TRUE(Shell::CheatsWindow::IsOpen());
+    Passes(2);
+    Shell::CheatsWindow::Submit("sxiopq");
+    EXPECT_NE(Shell::CheatsWindow::LastError().find("'Q' is not a Game Genie letter"), std::string::npos);
+    Shell::CheatsWindow::Submit("sxiopo");
+    EXPECT_EQ(Shell::CheatsWindow::LastError(), "");
+    ASSERT_EQ(Emulator::CheatList().size(), 1u);
+    EXPECT_EQ(Emulator::CheatList()[0].text, "SXIOPO");
+    EXPECT_TRUE(Cheats::romCodesOn);
+    std::ifstream file(Emulator::CheatFilePath());
+    std::string line;
+    std::getline(file, line);
+    EXPECT_EQ(line, "on SXIOPO");
+    menus.toolStrip.Click(entry);
+    EXPECT_FALSE(Shell::CheatsWindow::IsOpen());
+    Emulator::Eject();
+    EXPECT_FALSE(Cheats::romCodesOn) << "the codes go with the game";
+    std::remove(Emulator::CheatFilePath().c_str());
 }
 
 // The whole picture fits the window both ways, centred below the strip; the
