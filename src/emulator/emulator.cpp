@@ -15,6 +15,7 @@
 #include "core/ppu/palette.h"
 #include "core/ppu/ppu.h"
 #include "emulator/battery.h"
+#include "emulator/cheat_list.h"
 #include "emulator/comforts.h"
 #include "emulator/dev.h"
 #include "emulator/file_io.h"
@@ -89,11 +90,13 @@ bool RunGame(const char* romPath) {
     bool loaded = Cartridge::LoadROM(romPath);
     if (loaded) {
         AttachBattery();
+        LoadCheats();
         PowerOn();
         WatchRom(romPath);
     } else {
         displayError = true;
         romLoaded = false;
+        ClearCheats();
     }
     return loaded;
 }
@@ -118,6 +121,7 @@ void Eject() {
     ShowMessage("EJECTED");
     romLoaded = false;
     SaveBattery();
+    ClearCheats();
 }
 
 void PlayerPause() {

@@ -21,6 +21,9 @@ const char* const buttonNames[kInputCount] = {"A",    "B",    "SELECT", "START",
 SDL_Joystick* joystick[2] = {nullptr, nullptr};
 bool buttonsPressed[kKeyCount] = {};
 bool joypadPressed[30] = {};
+TurboBinding turbo[2][2];
+int32_t turboRate = 15;
+void (*turboChanged)() = nullptr;
 
 namespace {
 int32_t recordedKey = -1;  // the key the recorder took last, until taken
@@ -30,6 +33,8 @@ InputConfig before;
 // recorded alone (`single`).
 int32_t stopAt = kInputCount;
 int32_t single = -1;
+// Passes in a row with a turbo input held: where the presses are in their cycle.
+int32_t turboPasses = 0;
 
 InputConfig* MapOf(RecordMode mode, int32_t player) {
     player = player != 0 ? 1 : 0;
@@ -208,6 +213,35 @@ bool CheckJoypadButton(INPUT inputIndex, uint8_t player) {
     return false;
 }
 
+void ClearTurbo() {
+    for (auto& player : turbo)
+        for (TurboBinding& t : player) t = TurboBinding();
+}
+
+namespace {
+bool TurboHeld(const uint8_t* state, int32_t player, int32_t which) {
+    const TurboBinding& t = turbo[player][which];
+    if (t.key > 0 && IsButtonDown(state, t.key)) return true;
+    SDL_Joystick* joy = joystick[player];
+    return joy && t.button >= 0 && SDL_JoystickGetButton(joy, t.button);
+}
+
+// A held turbo input presses its button for the first half of each cycle of
+// 60 / turboRate passes, from the pass it is pressed in.
+void AddTurbo(const uint8_t* state) {
+    const int32_t rate = turboRate < 2 ? 2 : turboRate > 30 ? 30 : turboRate;
+    const bool pressed = (turboPasses * rate) % 60 < 30;
+    bool held = false;
+    for (int32_t p = 0; p < 2; p++)
+        for (int32_t which = 0; which < 2; which++)
+            if (TurboHeld(state, p, which)) {
+                held = true;
+                if (pressed) input[p] |= uint8_t(1 << which);
+            }
+    turboPasses = held ? (turboPasses + 1) % 60 : 0;
+}
+}  // namespace
+
 uint8_t ProcessPlayerInput(const uint8_t* state) {
     Emulator::WatchRecording(state);
     input[0] = input[1] = 0;
@@ -218,6 +252,7 @@ uint8_t ProcessPlayerInput(const uint8_t* state) {
     for (int j = 0; j < joysticks && j < 2; j++)
         for (int b = 0; b < 8; b++)
             if (GetJoystickInput(INPUT(b), uint8_t(j))) input[j] |= uint8_t(1 << b);
+    AddTurbo(state);
     ProcessEmulatorInput(state);
     return 0;
 }
@@ -254,7 +289,7 @@ void CancelRecording() {
 
 void RecordOneInput(RecordMode mode, int32_t playerIndex, int32_t input) {
     InputConfig* map = MapOf(mode, playerIndex);
-    if (!map || input < 0 || input >= kInputCount) return;
+    if (!map || input < 0 || input >= kBindableCount) return;
     CancelRecording();
     before = *map;
     assignInput = AssignInput{mode, input, playerIndex != 0 ? 1 : 0};
@@ -273,7 +308,14 @@ bool HasJoystick(int32_t playerIndex) { return joystick[playerIndex != 0 ? 1 : 0
 
 std::string BindingName(RecordMode mode, int32_t playerIndex, int32_t input) {
     const InputConfig* map = MapOf(mode, playerIndex);
-    if (!map || input < 0 || input >= kInputCount) return "-";
+    if (!map || input < 0 || input >= kBindableCount) return "-";
+    if (input >= kInputCount) {
+        const TurboBinding& t = turbo[playerIndex != 0 ? 1 : 0][input - kTurboA];
+        if (mode == RECORD_JOYPAD) return t.button >= 0 ? "Button " + std::to_string(t.button) : "-";
+        if (t.key <= 0 || t.key >= kKeyCount) return "-";
+        const char* name = SDL_GetScancodeName(SDL_Scancode(t.key));
+        return name && *name ? name : "Key " + std::to_string(t.key);
+    }
     const int32_t c = map->code[input];
     if (mode == RECORD_KEYBOARD) {
         if (c <= 0 || c >= kKeyCount) return "-";
@@ -307,8 +349,32 @@ void FinishRecording(InputConfig& map) {
 }
 }  // namespace
 
+namespace {
+// A turbo input recorded alone: the first key, or joystick button, down.
+void AssignTurbo(const uint8_t* state) {
+    const int32_t p = assignInput.playerIndex;
+    TurboBinding& t = turbo[p][single - kTurboA];
+    bool taken = false;
+    if (assignInput.mode == RECORD_KEYBOARD) {
+        for (int k = 1; k < 255 && !taken; k++)
+            if (state[k]) t.key = recordedKey = k, taken = true;
+    } else if (SDL_Joystick* joy = joystick[p]) {
+        for (int b = 0; b < 15 && !taken; b++)
+            if (SDL_JoystickGetButton(joy, b)) t.button = b, taken = true;
+    }
+    if (!taken) return;
+    if (assignInput.mode == RECORD_JOYPAD) SettleJoypadEdges(uint8_t(p));
+    assignInput.mode = RECORD_NONE;
+    stopAt = kInputCount;
+    single = -1;
+    if (turboChanged) turboChanged();
+}
+}  // namespace
+
 std::string GetCurrentRecording() {
     int n = assignInput.buttonIndex;
+    if (n == kTurboA) return "Button: TURBO A";
+    if (n == kTurboB) return "Button: TURBO B";
     if (n < 0 || n >= kInputCount) return "Button: ";
     return std::string("Button: ") + buttonNames[n];
 }
@@ -321,6 +387,7 @@ void AssignPlayerInput(const uint8_t* state) {
         Emulator::ShowMessage("CONTROLS UNCHANGED");
         return;
     }
+    if (single >= kInputCount) return AssignTurbo(state);
     int p = assignInput.playerIndex;
     int& n = assignInput.buttonIndex;
     if (assignInput.mode == RECORD_KEYBOARD) {

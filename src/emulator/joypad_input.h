@@ -50,6 +50,23 @@ struct InputConfig {
 };
 static_assert(sizeof(InputConfig) == 240, "InputConfig is a file format");
 
+// Turbo A and B: inputs of their own beyond the configuration file's maps
+// (their bindings are kept in the settings file). While held, the button is
+// pressed and released `turboRate` times a second of emulated frames. The
+// controls window records them as inputs kTurboA and kTurboB of a map.
+inline constexpr int32_t kTurboA = kInputCount, kTurboB = kInputCount + 1;
+inline constexpr int kBindableCount = kInputCount + 2;
+struct TurboBinding {
+    int32_t key = 0;      // a scancode, 0: none
+    int32_t button = -1;  // a joystick button, -1: none
+};
+extern TurboBinding turbo[2][2];  // [player][0 A, 1 B]
+extern int32_t turboRate;         // presses a second, 2-30
+// Every turbo binding back to none.
+void ClearTurbo();
+// Called when a recording changed a turbo binding (the shell saves them).
+extern void (*turboChanged)();
+
 enum BindType : int32_t { BIND_NONE = 0, BIND_BUTTON = 1, BIND_AXIS = 2, BIND_HAT = 3 };
 
 enum RecordMode : int32_t {

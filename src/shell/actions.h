@@ -19,6 +19,8 @@ struct Actions {
     std::function<bool()> toggleDisplayFPS, toggleDrawScanlines, toggleAllowNonIntegerScaling;
     // Opens or closes the debugger window; whether it is open now.
     std::function<bool()> toggleDebugger;
+    // Opens or closes the Cheats window; whether it is open now.
+    std::function<bool()> toggleCheats;
     std::function<bool()> toggleHighlightSprites, toggleDisableBackground, toggleDisableSpriteOffset;
     std::function<bool()> toggleFillSprites, toggleRandomizeColor;
     std::function<void(bool)> toggleNametableViewer, togglePatternTableViewer;

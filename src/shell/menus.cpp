@@ -67,6 +67,8 @@ Menus::Menus(Actions& actions) : actions_(actions) {
     auto recent = std::make_unique<ToolStripItem>("Recent Games");
     recent->Add(kNoRecentGames);
     subMenu_Recent = options->Add(std::move(recent));
+    // The game's cheat codes, in a window of their own.
+    options->Add("Cheats...");
 
     auto audio = std::make_unique<ToolStripItem>("AUDIO");
     for (const char* text : kAudioEntries) audio->Add(text);
@@ -206,6 +208,9 @@ void Menus::menu_Options_ButtonClick(ToolStripItem& item) {
         case 11:  // "Debugger", after "Options..."
 
             if (actions_.toggleDebugger) item.backColor = StateColor(actions_.toggleDebugger());
+            break;
+        case 13:  // "Cheats...", after "Recent Games"
+            if (actions_.toggleCheats) item.backColor = StateColor(actions_.toggleCheats());
             break;
         default:  // the other sub-menus' own entries
             break;

@@ -9,7 +9,8 @@ namespace Shell {
 namespace {
 constexpr int32_t kRecordNone = 0, kRecordKeyboard = 1, kRecordJoypad = 2;
 // The inputs of a map, in the order of the configuration's records.
-const char* const kInputNames[] = {"A", "B", "SELECT", "START", "UP", "DOWN", "LEFT", "RIGHT", "REWIND", "PALETTE"};
+const char* const kInputNames[] = {"A",    "B",    "SELECT", "START",  "UP",      "DOWN",
+                                   "LEFT", "RIGHT", "REWIND", "PALETTE", "TURBO A", "TURBO B"};
 constexpr int32_t kInputs = int32_t(sizeof kInputNames / sizeof kInputNames[0]);
 const char* const kMapNames[] = {"Player 1 Keyboard", "Player 1 Joypad", "Player 2 Keyboard", "Player 2 Joypad"};
 int32_t ModeOf(int32_t map) { return map % 2 == 0 ? kRecordKeyboard : kRecordJoypad; }

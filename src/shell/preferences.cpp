@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "emulator/file_io.h"
+#include "emulator/joypad_input.h"
 #include "emulator/settings_file.h"
 
 namespace Shell {
@@ -61,6 +62,21 @@ void HotReloadKeys(std::vector<Key>& keys) {
                     [] { return std::string(ReloadKeepsWord(prefs.reloadKeeps)); }});
 }
 
+// The turbo bindings (kept by the controls, not by Preferences):
+// turbo_a_1_key = a scancode (0: none), turbo_a_1_button = a joystick button
+// (-1: none), for A and B of players 1 and 2.
+void TurboKeys(std::vector<Key>& keys) {
+    for (int p = 0; p < 2; ++p)
+        for (int which = 0; which < 2; ++which) {
+            const std::string name = std::string("turbo_") + (which == 0 ? "a_" : "b_") + std::to_string(p + 1);
+            Joypad::TurboBinding& t = Joypad::turbo[p][which];
+            keys.push_back({name + "_key", [&t](const std::string& v) { return ParseInt(v, 0, 511, t.key); },
+                            [&t] { return std::to_string(t.key); }});
+            keys.push_back({name + "_button", [&t](const std::string& v) { return ParseInt(v, -1, 14, t.button); },
+                            [&t] { return std::to_string(t.button); }});
+        }
+}
+
 std::vector<Key> MakeKeys() {
     std::vector<Key> keys;
     auto flag = [&keys](const char* name, bool Preferences::*field) {
@@ -98,6 +114,7 @@ std::vector<Key> MakeKeys() {
     number("sound_latency", &Preferences::latency, 20, 85);
     number("run_ahead", &Preferences::runAhead, 0, 4);
     number("turbo_rate", &Preferences::turboRate, 2, 30);
+    TurboKeys(keys);
     number("window_x", &Preferences::windowX, -100000, 100000);
     number("window_y", &Preferences::windowY, -100000, 100000);
     number("window_width", &Preferences::windowW, 64, 100000);
@@ -147,6 +164,7 @@ const char* OutputFilterWord(int filter) {
 
 void LoadPreferences(const std::string& path) {
     prefs = Preferences();
+    Joypad::ClearTurbo();
     notes.clear();
     file.Load(path);
     for (const std::string& n : file.Notes()) Note(n);

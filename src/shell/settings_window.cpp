@@ -8,6 +8,7 @@
 #include "core/cpu/cpu.h"
 #include "emulator/hot_reload.h"
 #include "core/machine/console.h"
+#include "emulator/joypad_input.h"
 #include "shell/pacing.h"
 #include "shell/preferences.h"
 
@@ -55,6 +56,27 @@ void ApplyRegion(int choice) {
     }
 }
 
+// Turbo A and B: how many presses a second (rates that divide the 60 frames
+// evenly, so every press lasts as long).
+constexpr int kTurboRates[] = {2, 3, 4, 5, 6, 10, 12, 15, 20, 30};
+
+void AddTurboRow(Platform::SettingsTab& tab) {
+    std::vector<std::string> rates;
+    for (int r : kTurboRates) rates.push_back(std::to_string(r) + " a second");
+    tab.rows.push_back(Row("Turbo A and B presses", rates,
+                           [] {
+                               for (size_t i = 0; i < std::size(kTurboRates); ++i)
+                                   if (kTurboRates[i] == Prefs().turboRate) return int(i);
+                               return -1;
+                           },
+                           [](int i) {
+                               if (i < 0 || size_t(i) >= std::size(kTurboRates)) return;
+                               Prefs().turboRate = kTurboRates[i];
+                               Joypad::turboRate = kTurboRates[i];
+                               SavePreferences();
+                           }));
+}
+
 int LatencyIndex() {
     for (size_t i = 0; i < std::size(kLatencySteps); ++i)
         if (kLatencySteps[i] == Pacing().latency) return int(i);
@@ -89,6 +111,7 @@ SettingsWindow::SettingsWindow() {
                                   SavePreferences();
                               }));
     AddHotReloadRows(emulation);
+    AddTurboRow(emulation);
 
     Platform::SettingsTab audio{"Audio", {}};
     std::vector<std::string> filters;
@@ -136,6 +159,9 @@ void ApplyPreferences() {
     APU::SetOutputFilter(p.outputFilter);
     Emulator::SetHotReload(p.hotReload);
     Emulator::SetReloadKeeps(Emulator::ReloadKeeps(p.reloadKeeps));
+    Joypad::turboRate = p.turboRate;
+    // A turbo input recorded in the controls window is remembered at once.
+    Joypad::turboChanged = [] { SavePreferences(); };
 }
 
 }  // namespace Shell

@@ -11,6 +11,7 @@
 #include "emulator/comforts.h"
 #include "emulator/hot_reload.h"
 #include "emulator/resources.h"
+#include "shell/cheats_window.h"
 #include "shell/debugger_window.h"
 #include "shell/emulator_api.h"
 #include "shell/fullscreen.h"
@@ -63,6 +64,10 @@ void FillShellOperations(Actions& a) {
     a.spawnViewer = [](int v) { Viewer(v).Spawn(); };
     a.destroyViewer = [](int v) { Viewer(v).Destroy(); };
     a.openRecentGame = [](int32_t place) { OpenRecentGame(place); };
+    a.toggleCheats = [] {
+        CheatsWindow::SetOpen(!CheatsWindow::IsOpen());
+        return CheatsWindow::IsOpen();
+    };
     a.toggleDebugger = [] {
         DebuggerWindow::SetOpen(!DebuggerWindow::IsOpen());
         return DebuggerWindow::IsOpen();
@@ -138,6 +143,7 @@ void DrawControls() {
     if (Platform::Form* form = optionForm->Form()) Platform::UI::DrawForm(*form, "options");
     Platform::UI::DrawTabbedForm(settingsForm->Form(), "settings");
     DebuggerWindow::Draw();
+    CheatsWindow::Draw();
 }
 
 // The title names the game while one is in.

@@ -410,3 +410,36 @@ TEST(Runner, TheHardwareReportNamesEachPlantedHazard) {
 }
 
 }  // namespace
+
+// --cheat, repeatable: the codes patch the program's reads (and store into
+// RAM) in the fast loop, on the exact clock and in console timing alike; a
+// bad code is refused before anything runs.
+TEST(Runner, CheatCodesChangeWhatTheProgramReads) {
+    // 16 KB at $C000: $C100's byte copied to $10, then the loop.
+    std::vector<uint8_t> image(16 + 16384 + 8192, 0);
+    image[0] = 'N', image[1] = 'E', image[2] = 'S', image[3] = 0x1A, image[4] = 1, image[5] = 1;
+    const uint8_t program[] = {0xAD, 0x00, 0xC1, 0x85, 0x10, 0x4C, 0x00, 0xC0};
+    std::copy(std::begin(program), std::end(program), image.begin() + 16);
+    image[16 + 0x100] = 0x11;
+    image[16 + 0x3FFD] = 0xC0;
+    const std::string rom = Write("cheat.nes", image);
+    auto expect = [](const std::string& name, const std::string& lines) {
+        const std::string path = ::testing::TempDir() + name;
+        std::ofstream(path) << lines;
+        return path;
+    };
+    const std::string plain = expect("cheat_plain.txt", "3 ram 0010 11\n");
+    const std::string patched = expect("cheat_on.txt", "3 ram 0010 99\n3 ram 0020 05\n");
+    std::string out;
+    EXPECT_EQ(RunQuillmoth("--frames 3 --expect " + plain + " " + rom, &out), 0) << out;
+    for (const char* timing : {"", "--exact ", "--console ", "--console --exact "})
+        EXPECT_EQ(RunQuillmoth(std::string(timing) + "--frames 3 --cheat opagao --cheat 0020:05 --expect " + patched +
+                                   " " + rom,
+                               &out),
+                  0)
+            << timing << out;
+    EXPECT_EQ(RunQuillmoth("--frames 3 --cheat OPEGAPIS --expect " + plain + " " + rom, &out), 0)
+        << "the compare byte is not the cartridge's: " << out;
+    EXPECT_EQ(RunQuillmoth("--frames 3 --cheat SXIOPB " + rom, &out), 64);
+    EXPECT_NE(out.find("--cheat: 'SXIOPB': 'B' is not a Game Genie letter"), std::string::npos) << out;
+}

@@ -44,7 +44,7 @@ TEST_F(OptionsTest, WindowHasItsControlsAtTheirPlaces) {
     const Expected buttons[] = {{"0", "Keyboard", 40}, {"1", "Joypad", 72},   {"2", "Keyboard", 160},
                                 {"3", "Joypad", 192},  {"4", "Reset All", 240}};
     // The five, then the map chooser and one button per input.
-    ASSERT_EQ(form->buttons.size(), 5u + 1u + 10u);
+    ASSERT_EQ(form->buttons.size(), 5u + 1u + 12u);
     for (size_t i = 0; i < 5; ++i) EXPECT_EQ(form->buttons[i]->name, std::to_string(i));
     for (const Expected& e : buttons) {
         Platform::Button* b = ButtonNamed(e.name);
@@ -129,7 +129,8 @@ TEST_F(OptionsTest, BindingsListShowsEachMapAndRecordsOneInput) {
     EXPECT_EQ(win.MapChooser()->text, "Player 1 Keyboard  >");
     EXPECT_EQ(win.Binding(0)->text, "A: m1p0i0");
     EXPECT_EQ(win.Binding(9)->text, "PALETTE: m1p0i9");
-    EXPECT_EQ(win.Binding(10), nullptr);
+    EXPECT_EQ(win.Binding(11)->text, "TURBO B: m1p0i11");
+    EXPECT_EQ(win.Binding(12), nullptr);
     EXPECT_EQ(win.Binding(6)->left, win.Binding(0)->left + Shell::OptionsWindow::kBindingsColumn);
     const char* const maps[] = {"Player 1 Joypad", "Player 2 Keyboard", "Player 2 Joypad", "Player 1 Keyboard"};
     const char* const first[] = {"A: m2p0i0", "A: m1p1i0", "A: m2p1i0", "A: m1p0i0"};

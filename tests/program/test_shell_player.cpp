@@ -5,12 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "core/ppu/palette.h"
 #include "emulator/gamepad.h"
 #include "shell/fullscreen.h"
 #include "shell/keys.h"
 #include "shell/platform/ui.h"
+#include "emulator/cheat_list.h"
+#include "shell/cheats_window.h"
+#include "shell/preferences.h"
+#include "shell/settings_window.h"
 #include "shell_window.h"
 
 using namespace shell_window;
@@ -195,6 +201,85 @@ TEST_F(ShellPlayer, OneInputRecordedAloneFromTheBindingsList) {
     EXPECT_EQ(start->text, "START: Z");
     EXPECT_TRUE(fs::exists(Joypad::GetConfigFilePath()));
     EXPECT_EQ(Joypad::input[0], 0) << "the key recorded does not press the button at once";
+}
+
+// Turbo A recorded from the bindings list: held, it presses A for two
+// passes and lets go for two (15 a second), and at 30 a second every other
+// pass; the binding is kept in the settings file, not the input file.
+TEST_F(ShellPlayer, TurboARecordedInTheListPressesAtTheChosenRate) {
+    Shell::Menus& menus = Shell::MainMenus();
+    Shell::LoadPreferences((scratch / "Config" / "Settings.cfg").string());
+    Shell::ApplyPreferences();
+    StartGame();
+    menus.toolStrip.Click(*menus.toolStrip.At(5));  // INPUT
+    Passes(3);
+    Platform::Button* turbo = Shell::Options().Binding(Joypad::kTurboA);
+    ASSERT_NE(turbo, nullptr);
+    EXPECT_EQ(turbo->text, "TURBO A: -");
+    ClickAt(turbo->bounds);
+    Passes(2);
+    ASSERT_TRUE(Joypad::IsRecordingInput());
+    PushTap(SDL_SCANCODE_Q);
+    Passes(2);
+    EXPECT_FALSE(Joypad::IsRecordingInput());
+    EXPECT_EQ(turbo->text, "TURBO A: Q");
+    EXPECT_EQ(Joypad::keyboard[0].code[Joypad::INPUT_A], int32_t(SDL_SCANCODE_Z)) << "A keeps its own key";
+    std::ifstream settings(scratch / "Config" / "Settings.cfg");
+    const std::string text((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("turbo_a_1_key = 20"), std::string::npos) << text;
+
+    // Held over passes (the dummy driver's key state never changes, so the
+    // sampling is given the keys as a held key leaves them).
+    auto held = [](int passes) {
+        uint8_t keys[512] = {};
+        keys[SDL_SCANCODE_Q] = 1;
+        std::string seen;
+        for (int i = 0; i < passes; ++i) {
+            Joypad::ProcessPlayerInput(keys);
+            seen += (Joypad::input[0] & 1) ? '1' : '0';
+        }
+        keys[SDL_SCANCODE_Q] = 0;
+        Joypad::ProcessPlayerInput(keys);
+        return seen;
+    };
+    EXPECT_EQ(held(8), "11001100");
+    EXPECT_EQ(Joypad::input[0] & 1, 0) << "let go, A is up";
+    Joypad::turboRate = 30;
+    EXPECT_EQ(held(6), "101010");
+    Joypad::turboRate = 15;
+    Joypad::ClearTurbo();
+}
+
+// OPTIONS > "Cheats..." opens the window; a code typed there is the game's
+// (in its file) and a bad one says why, under the line.
+TEST_F(ShellPlayer, TheCheatsWindowAddsCodesToTheGamesList) {
+    Shell::Menus& menus = Shell::MainMenus();
+    Platform::ToolStripItem& entry = *menus.menu_Options->At(13);
+    ASSERT_EQ(entry.text, "Cheats...");
+    Shell::CheatsWindow::Submit("SXIOPO");
+    EXPECT_NE(Shell::CheatsWindow::LastError().find("No game"), std::string::npos);
+    StartGame();
+    std::remove(Emulator::CheatFilePath().c_str());
+    Emulator::LoadCheats();
+    menus.toolStrip.Click(entry);
+    EXPECT_TRUE(Shell::CheatsWindow::IsOpen());
+    Passes(2);
+    Shell::CheatsWindow::Submit("sxiopq");
+    EXPECT_NE(Shell::CheatsWindow::LastError().find("'Q' is not a Game Genie letter"), std::string::npos);
+    Shell::CheatsWindow::Submit("sxiopo");
+    EXPECT_EQ(Shell::CheatsWindow::LastError(), "");
+    ASSERT_EQ(Emulator::CheatList().size(), 1u);
+    EXPECT_EQ(Emulator::CheatList()[0].text, "SXIOPO");
+    EXPECT_TRUE(Cheats::romCodesOn);
+    std::ifstream file(Emulator::CheatFilePath());
+    std::string line;
+    std::getline(file, line);
+    EXPECT_EQ(line, "on SXIOPO");
+    menus.toolStrip.Click(entry);
+    EXPECT_FALSE(Shell::CheatsWindow::IsOpen());
+    Emulator::Eject();
+    EXPECT_FALSE(Cheats::romCodesOn) << "the codes go with the game";
+    std::remove(Emulator::CheatFilePath().c_str());
 }
 
 // The whole picture fits the window both ways, centred below the strip; the

@@ -17,6 +17,7 @@
 #include "core/cpu/cpu.h"
 #include "emulator/comforts.h"
 #include "emulator/hot_reload.h"
+#include "emulator/joypad_input.h"
 #include "emulator/settings_file.h"
 #include "shell/pacing.h"
 #include "shell/preferences.h"
@@ -137,6 +138,8 @@ TEST_F(SettingsFileTest, PreferencesTakeGoodValuesAndNoteTheRest) {
          "recent_1 = /games/a.nes\n"
          "recent_2 = relative.nes\n"
          "recent_3 = /games/c.nes\n"
+         "turbo_b_2_button = 3\n"
+         "turbo_a_1_key = 600\n"
          "speed = 2.0\n");
     Shell::LoadPreferences(path.string());
     const Shell::Preferences& p = Shell::Prefs();
@@ -154,6 +157,9 @@ TEST_F(SettingsFileTest, PreferencesTakeGoodValuesAndNoteTheRest) {
     EXPECT_NE(notes.find("'maybe' for pause_on_focus_loss"), std::string::npos) << notes;
     EXPECT_NE(notes.find("'19' for sound_latency"), std::string::npos) << notes;
     EXPECT_NE(notes.find("unknown key 'speed'"), std::string::npos) << notes;
+    EXPECT_EQ(Joypad::turbo[1][1].button, 3);
+    EXPECT_EQ(Joypad::turbo[0][0].key, 0) << "a scancode past the keyboard's is refused";
+    EXPECT_NE(notes.find("'600' for turbo_a_1_key"), std::string::npos) << notes;
 
     // Saving changes only what changed: the bad and unknown lines stay.
     Shell::Prefs().runAhead = 1;

@@ -5,6 +5,7 @@
 #include "runner.h"
 
 #include "core/cpu/region.h"
+#include "core/machine/cheats.h"
 
 namespace Runner {
 namespace {
@@ -74,6 +75,8 @@ const char* Usage() {
            "  --jobs N            with --list: programs run at once (default: one per core)\n"
            "  --symbols FILE      labels and source lines (the ld65 linker's debug file, or a label list),\n"
            "                      named in --trace and --break\n"
+           "  --cheat CODE        a Game Genie code (six or eight letters) or a raw one, AAAA:VV or\n"
+           "                      AAAA:VV:CC in hex (program ROM or work RAM); repeatable\n"
            "  --break WHERE       stop before the first instruction at a label or hex address:\n"
            "                      print the registers, the position and the last instructions\n"
            "                      (exit 2 when it is not reached)\n"
@@ -173,6 +176,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!value(o.symbols)) return error = "--symbols needs a file", false;
         } else if (arg == "--break") {
             if (!value(o.breakAt)) return error = "--break needs a label or an address", false;
+        } else if (arg == "--cheat") {
+            if (!value(v)) return error = "--cheat needs a code", false;
+            if (!Cheats::Parse(v, &error)) return error = "--cheat: " + error, false;
+            o.cheats.push_back(v);
         } else if (arg == "--hardware-report") {
             if (!value(o.hardwareReport)) return error = "--hardware-report needs a file", false;
         } else if (arg.rfind("--", 0) == 0) {

@@ -13,6 +13,7 @@
 
 #include "core/apu/apu.h"
 #include "core/cart/cartridge.h"
+#include "core/machine/cheats.h"
 #include "core/machine/console.h"
 #include "core/cpu/cpu.h"
 #include "core/machine/host.h"
@@ -139,6 +140,14 @@ int ChooseTrack(const Options& o) {
     if (o.saveAt >= 0) return Fail(EXIT_USAGE, std::string("--save-at: ") + Files::kNoMusicStates);
     if (o.track > 0) MusicPlayer::Select(o.track - 1);
     return kGoOn;
+}
+
+// The --cheat codes, in effect from power-on (they were checked with the options).
+void ApplyCheats(const Options& o) {
+    std::vector<Cheats::Code> codes;
+    for (const std::string& text : o.cheats)
+        if (std::optional<Cheats::Code> code = Cheats::Parse(text)) codes.push_back(*code);
+    Cheats::SetCodes(codes);
 }
 
 // The cartridge loaded and powered on, then the start address and the saved
@@ -349,6 +358,7 @@ int Run(const Options& given) {
     std::vector<Check> checks;
     if (int code = ReadScriptAndChecks(o, script, checks); code != kGoOn) return code;
     if (int code = SetUpConsole(o); code != kGoOn) return code;
+    ApplyCheats(o);
     if (int code = StartMachine(o); code != kGoOn) return code;
     if (int code = CheckRecordedBoard(script); code != kGoOn) return code;
     if (o.saveAt > o.frames) {

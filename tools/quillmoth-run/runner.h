@@ -60,6 +60,7 @@ struct Options {
     std::string symbols;  // ld65 debug file or label list
     std::string breakAt;  // label or hex address
     std::string hardwareReport;  // --hardware-report FILE
+    std::vector<std::string> cheats;  // --cheat CODE, each: Game Genie or raw codes
 };
 
 // Parses the command line; on failure returns false with the reason in error.

@@ -12,6 +12,7 @@
 #include "core/cpu/console/io.h"
 #include "core/cpu/cycle.h"
 #include "core/cpu/fast/skipping.h"
+#include "core/machine/cheats.h"
 #include "core/machine/host.h"
 #include "core/machine/joypad.h"
 #include "core/ppu/console.h"
@@ -60,12 +61,23 @@ CPU_MEMMAP GetMapLoc(uint16_t addr) {
 // first. What the access was is noted for the idle-loop skipping
 // (fast/loop_skipping.cpp): a status read answered with the PPU's dots still
 // owed (statusPolled), or anything else but RAM and plain ROM (busTouched).
+namespace {
+[[gnu::always_inline]] inline uint8_t ReadProgram(uint16_t addr) {
+    Mapper* board = Cartridge::GetMapper();
+    if (board && board->PlainPrgReads()) return board->ReadPrgRom(addr);
+    if (board && board->PrgReadsQuietNow()) return board->read8(addr);
+    busTouched = true;
+    return Cartridge::ReadPRG(addr);
+}
+}  // namespace
+
 uint8_t ReadMemorySlow(uint16_t addr) {
     if (addr < 0x2000) return ram[addr & 0x7FF];
     if (addr >= 0x8000) {
-        Mapper* board = Cartridge::GetMapper();
-        if (board && board->PlainPrgReads()) return board->ReadPrgRom(addr);
-        if (board && board->PrgReadsQuietNow()) return board->read8(addr);
+        // Cheat codes answer here: the frame loops send every program read
+        // this way while one is on (Cheats::romCodesOn).
+        if (Cheats::romCodesOn) [[unlikely]] return Cheats::PatchRead(addr, ReadProgram(addr));
+        return ReadProgram(addr);
     }
     if (addr < 0x4000) {
         const uint8_t value = PPU::ReadMemory(addr);
@@ -186,6 +198,7 @@ void RunFrame() {
         while (timingCycle > 0) OneExactCycle(board);
     }
     APU::RunFrame(elapsed());
+    Cheats::ApplyRam(ram);
 }
 
 void SpeedMessage(double speed, char* out, size_t size) {

@@ -12,6 +12,7 @@
 #include "core/cpu/console/bus.h"
 #include "core/cpu/console/loop_skipping.h"
 #include "core/cpu/fast/skipping.h"
+#include "core/machine/cheats.h"
 #include "core/ppu/console.h"
 
 namespace CPU {
@@ -36,7 +37,7 @@ void RunFrame(Mapper* b, bool exact) {
     board = b;
     exactClock = exact;
     hook = HookFor(b);
-    plainPrgBoard = !exact && b->PlainPrgReads() ? b : nullptr;
+    plainPrgBoard = !exact && b->PlainPrgReads() && !Cheats::romCodesOn ? b : nullptr;
     APU::kestrelAPU.defer_irq_clear(true);
     PPU::watchA12 = b->WatchesA12();
     Resynchronise();

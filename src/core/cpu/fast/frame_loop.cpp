@@ -36,6 +36,7 @@
 #include "core/cpu/cpu.h"
 #include "core/cpu/cycle.h"
 #include "core/cpu/fast/skipping.h"
+#include "core/machine/cheats.h"
 #include "core/ppu/fast/fast.h"
 
 namespace CPU {
@@ -103,7 +104,7 @@ void RunFastFrame(Mapper* board) {
     const bool signalEveryCycle = board->UsesCpuSignal() && !signalOnCatchUp;
     // The loops pass as whole cycles of three dots: not on PAL's clock.
     StartLoopSkipping(skipIdleLoops && cycleCost == 1.0 && !traceHook && !signalEveryCycle && !palDots);
-    plainPrgBoard = board->PlainPrgReads() ? board : nullptr;
+    plainPrgBoard = board->PlainPrgReads() && !Cheats::romCodesOn ? board : nullptr;
     if (signalEveryCycle) RunCyclesWithSignal(board);
     else if (traceHook) signalOnCatchUp ? RunCycles<true, true>(board) : RunCycles<true, false>(board);
     else signalOnCatchUp ? RunCycles<false, true>(board) : RunCycles<false, false>(board);
