@@ -88,6 +88,7 @@ std::vector<Key> MakeKeys() {
                         [field] { return std::to_string(prefs.*field); }});
     };
     flag("console_timing", &Preferences::consoleTiming);
+    flag("sixteen_sprites", &Preferences::sixteenSprites);
     flag("pause_on_focus_loss", &Preferences::pauseOnFocusLoss);
     keys.push_back({"region",
                     [](const std::string& v) {

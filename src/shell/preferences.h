@@ -16,6 +16,7 @@ namespace Shell {
 struct Preferences {
     // Emulation.
     bool consoleTiming = false;
+    bool sixteenSprites = false;  // console timing: up to 16 sprites a line instead of the console's 8
     bool pauseOnFocusLoss = false;
     // Development: reload the ROM when its file changes, and what a reload keeps.
     bool hotReload = true;

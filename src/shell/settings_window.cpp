@@ -8,6 +8,7 @@
 #include "core/cpu/cpu.h"
 #include "emulator/hot_reload.h"
 #include "core/machine/console.h"
+#include "core/ppu/console.h"
 #include "emulator/joypad_input.h"
 #include "shell/pacing.h"
 #include "shell/preferences.h"
@@ -98,6 +99,14 @@ SettingsWindow::SettingsWindow() {
                                   Prefs().consoleTiming = on != 0;
                                   SavePreferences();
                               }));
+    emulation.rows.push_back(Row("Up to 16 sprites a line", {}, [] { return PPU::sixteenSprites ? 1 : 0; },
+                              [](int on) {
+                                  // Console timing's choice (the design always shows 16);
+                                  // the overflow flag stays the console's either way.
+                                  PPU::sixteenSprites = on != 0;
+                                  Prefs().sixteenSprites = on != 0;
+                                  SavePreferences();
+                              }));
     emulation.rows.push_back(Row("Region", {"Auto", "NTSC", "PAL", "Dendy"}, [] { return Prefs().region; },
                               [](int choice) {
                                   ApplyRegion(choice);
@@ -155,6 +164,7 @@ SettingsWindow::SettingsWindow() {
 void ApplyPreferences() {
     const Preferences& p = Prefs();
     CPU::SetConsoleTiming(p.consoleTiming);
+    PPU::sixteenSprites = p.sixteenSprites;
     ApplyRegion(p.region);
     APU::SetOutputFilter(p.outputFilter);
     Emulator::SetHotReload(p.hotReload);

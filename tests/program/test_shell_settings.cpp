@@ -3,6 +3,7 @@
 // menu's entries for a cartridge's sound chip.
 #include <gtest/gtest.h>
 
+#include "core/ppu/console.h"
 #include "shell/debugger_window.h"
 
 #include <algorithm>
@@ -246,6 +247,16 @@ TEST_F(OptionsTabs, TheDebuggerEntryOpensAWindowThatPassesDraw) {
     Shell::MainMenus().toolStrip.Click(entry);
     Passes(1);
     EXPECT_FALSE(Shell::DebuggerWindow::IsOpen());
+}
+
+TEST_F(OptionsTabs, SixteenSpritesIsRememberedAndSetsThePictureUnit) {
+    Platform::SettingRow& row = Row("Emulation", "Up to 16 sprites a line");
+    ASSERT_FALSE(PPU::sixteenSprites);
+    row.set(1);
+    EXPECT_TRUE(PPU::sixteenSprites);
+    EXPECT_NE(Slurp(scratch / "Config" / "Settings.cfg").find("sixteen_sprites = on"), std::string::npos);
+    row.set(0);
+    EXPECT_FALSE(PPU::sixteenSprites);
 }
 
 TEST_F(OptionsTabs, AudioChoicesTakeEffectAndAreRemembered) {
