@@ -60,6 +60,32 @@ std::vector<uint8_t> BrkLoop(uint8_t mask) {
 std::vector<uint8_t> BrkLoopRendering() { return BrkLoop(0x1E); }
 std::vector<uint8_t> BrkLoopNoRendering() { return BrkLoop(0x00); }
 
+// A cartridge sound chip playing one tone from the fixed last bank, so the
+// comparison covers its sound: each pair is a register write (LDA, STA).
+std::vector<uint8_t> ChipTone(int mapper, std::initializer_list<std::pair<uint16_t, uint8_t>> writes) {
+    testing_rom::Rom rom(2, 1, mapper);
+    uint16_t at = 0xE000;
+    for (const auto& [address, value] : writes) {
+        rom.Code(at, {0xA9, value, 0x8D, uint8_t(address), uint8_t(address >> 8)});
+        at = uint16_t(at + 5);
+    }
+    rom.Code(at, {0x4C, uint8_t(at), uint8_t(at >> 8)});
+    rom.SetVector(0xFFFC, 0xE000);
+    return rom.image;
+}
+// VRC6's first pulse at about 440 Hz.
+std::vector<uint8_t> Vrc6Tone() { return ChipTone(24, {{0x9000, 0x3F}, {0x9001, 0xFD}, {0x9002, 0x80}}); }
+// The 5B's tone A at about 220 Hz.
+std::vector<uint8_t> Sunsoft5bTone() {
+    return ChipTone(69, {{0xC000, 0}, {0xE000, 0xFE}, {0xC000, 1}, {0xE000, 0}, {0xC000, 7}, {0xE000, 0x3E},
+                         {0xC000, 8}, {0xE000, 0x0F}});
+}
+// VRC7's first channel keyed on with instrument 1.
+std::vector<uint8_t> Vrc7Tone() {
+    return ChipTone(85, {{0x9010, 0x30}, {0x9030, 0x10}, {0x9010, 0x10}, {0x9030, 0x20}, {0x9010, 0x20},
+                         {0x9030, 0x19}});
+}
+
 std::vector<uint8_t> ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -96,6 +122,9 @@ std::vector<Program> Programs() {
     list.push_back({"nop_runs_ppu_idle", "", 0, 120, NopRunsPpuIdle});
     list.push_back({"brk_loop_rendering", "", 0, 120, BrkLoopRendering});
     list.push_back({"brk_loop_no_rendering", "", 0, 120, BrkLoopNoRendering});
+    list.push_back({"vrc6_tone", "", 0, 60, Vrc6Tone});
+    list.push_back({"sunsoft5b_tone", "", 0, 60, Sunsoft5bTone});
+    list.push_back({"vrc7_tone", "", 0, 60, Vrc7Tone});
     for (int board : Cartridge::SupportedBoards())
         list.push_back({"random_board_" + std::to_string(board), "", board, 60});
     const std::string roms = QUILLMOTH_TESTROMS;
