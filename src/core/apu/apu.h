@@ -2,7 +2,9 @@
 // time stamps, to the sound generator, closes each frame, hands finished
 // samples on, and holds the user's volume and channel controls.
 //
-// Deliberate:
+// Deliberate, in the design's timing (console timing, cpu/console/, runs the
+// sound unit's interrupt and sample fetches on the CPU's clock, with their
+// stalls, and presses the console's reset button):
 // - The frame sequencer's and the sample channel's interrupt flags show in
 //   $4015 but never raise the CPU's interrupt line: only the PPU and the
 //   boards raise it (the frame loop's fast paths count on that).
