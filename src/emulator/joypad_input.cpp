@@ -18,7 +18,18 @@ InputConfig joypad[2];
 AssignInput assignInput;
 const char* const buttonNames[kInputCount] = {"A",    "B",    "SELECT", "START",  "UP",
                                               "DOWN", "LEFT", "RIGHT",  "REWIND", "PALETTE"};
-SDL_Joystick* joystick[2] = {nullptr, nullptr};
+SDL_Joystick* joystick[4] = {nullptr, nullptr, nullptr, nullptr};
+
+namespace {
+constexpr std::array<std::array<int32_t, 8>, 2> kExtraKeys = {{
+    {SDL_SCANCODE_O, SDL_SCANCODE_U, SDL_SCANCODE_7, SDL_SCANCODE_8, SDL_SCANCODE_I, SDL_SCANCODE_K, SDL_SCANCODE_J,
+     SDL_SCANCODE_L},
+    {SDL_SCANCODE_Y, SDL_SCANCODE_R, SDL_SCANCODE_3, SDL_SCANCODE_4, SDL_SCANCODE_T, SDL_SCANCODE_G, SDL_SCANCODE_F,
+     SDL_SCANCODE_H},
+}};
+}  // namespace
+
+std::array<std::array<int32_t, 8>, 2> extraKeys = kExtraKeys;
 bool buttonsPressed[kKeyCount] = {};
 bool joypadPressed[30] = {};
 TurboBinding turbo[2][2];
@@ -128,29 +139,36 @@ bool SlotHolds(SDL_JoystickID id) {
     return false;
 }
 
+// The first player without a joystick, or -1.
+int FreeSlot() {
+    for (int i = 0; i < 4; i++)
+        if (!joystick[i]) return i;
+    return -1;
+}
+
 }  // namespace
 
 void InitJoysticks() {
     // In SDL's order into the free slots; ones already open keep their slot,
-    // and joysticks beyond the two players' are left alone.
+    // and joysticks beyond the four players' are left alone.
     int count = SDL_NumJoysticks();
     for (int device = 0; device < count; device++) {
         if (SlotHolds(SDL_JoystickGetDeviceInstanceID(device))) continue;
-        int slot = !joystick[0] ? 0 : !joystick[1] ? 1 : -1;
+        int slot = FreeSlot();
         if (slot < 0) return;
         SetJoystick(slot, SDL_JoystickOpen(device));
     }
 }
 
 void SetJoystick(int32_t index, SDL_Joystick* joy) {
-    if (index >= 0 && index < 2) joystick[index] = joy;
+    if (index >= 0 && index < 4) joystick[index] = joy;
 }
 
 void HandleJoystickEvent(const SDL_Event& event) {
     if (event.type == SDL_JOYDEVICEADDED) {
         int device = event.jdevice.which;
         if (SlotHolds(SDL_JoystickGetDeviceInstanceID(device))) return;
-        int slot = !joystick[0] ? 0 : !joystick[1] ? 1 : -1;
+        int slot = FreeSlot();
         if (slot >= 0) SetJoystick(slot, SDL_JoystickOpen(device));
     } else if (event.type == SDL_JOYDEVICEREMOVED) {
         for (SDL_Joystick*& joy : joystick) {
@@ -242,6 +260,40 @@ void AddTurbo(const uint8_t* state) {
 }
 }  // namespace
 
+void DefaultExtraKeys() { extraKeys = kExtraKeys; }
+
+namespace {
+// A button of player 3 or 4's joystick by the default map, the hat's
+// directions too (most pads' cross is a hat).
+bool ExtraJoystickButton(SDL_Joystick* joy, int b) {
+    static const InputConfig map = [] {
+        InputConfig m;
+        m.DefaultJoypad();
+        return m;
+    }();
+    static const uint8_t hatBits[8] = {0, 0, 0, 0, SDL_HAT_UP, SDL_HAT_DOWN, SDL_HAT_LEFT, SDL_HAT_RIGHT};
+    if (hatBits[b] && (SDL_JoystickGetHat(joy, 0) & hatBits[b])) return true;
+    if (map.type[b] == BIND_BUTTON) return SDL_JoystickGetButton(joy, map.code[b]) != 0;
+    const int v = SDL_JoystickGetAxis(joy, map.code[b]);
+    return map.dir[b] < 0 ? v < -kAxisThreshold : v > kAxisThreshold;
+}
+
+// Players 3 and 4 only while the console has a four-player adapter: with
+// two players their bytes stay 0, as the console would never see them.
+void ReadExtraPlayers(const uint8_t* state) {
+    input[2] = input[3] = 0;
+    if (players == Players::TWO) return;
+    for (int p = 0; p < 2; p++) {
+        for (int b = 0; b < 8; b++) {
+            const int32_t key = extraKeys[size_t(p)][size_t(b)];
+            if (key > 0 && IsButtonDown(state, key)) input[p + 2] |= uint8_t(1 << b);
+            if (SDL_Joystick* joy = joystick[p + 2]; joy && ExtraJoystickButton(joy, b))
+                input[p + 2] |= uint8_t(1 << b);
+        }
+    }
+}
+}  // namespace
+
 uint8_t ProcessPlayerInput(const uint8_t* state) {
     Emulator::WatchRecording(state);
     input[0] = input[1] = 0;
@@ -253,6 +305,7 @@ uint8_t ProcessPlayerInput(const uint8_t* state) {
         for (int b = 0; b < 8; b++)
             if (GetJoystickInput(INPUT(b), uint8_t(j))) input[j] |= uint8_t(1 << b);
     AddTurbo(state);
+    ReadExtraPlayers(state);
     ProcessEmulatorInput(state);
     return 0;
 }

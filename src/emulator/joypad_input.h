@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -67,6 +68,15 @@ void ClearTurbo();
 // Called when a recording changed a turbo binding (the shell saves them).
 extern void (*turboChanged)();
 
+// Players 3 and 4 (the console reads them only through a four-player
+// adapter, `Joypad::players`): a key per button in the order of the button
+// bits (A, B, Select, Start, Up, Down, Left, Right), 0 for none, kept in the
+// settings file. Their joysticks are read by the default joystick map.
+extern std::array<std::array<int32_t, 8>, 2> extraKeys;
+// Back to the default keys: player 3 O U 7 8 and I K J L, player 4 Y R 3 4
+// and T G F H (none of them players 1 and 2's keys or a hot key).
+void DefaultExtraKeys();
+
 enum BindType : int32_t { BIND_NONE = 0, BIND_BUTTON = 1, BIND_AXIS = 2, BIND_HAT = 3 };
 
 enum RecordMode : int32_t {
@@ -85,7 +95,9 @@ extern InputConfig keyboard[2];
 extern InputConfig joypad[2];
 extern AssignInput assignInput;
 extern const char* const buttonNames[kInputCount];
-extern SDL_Joystick* joystick[2];
+// Players 1-4's joysticks, in the order they were plugged in (players 3
+// and 4 only count with a four-player adapter).
+extern SDL_Joystick* joystick[4];
 extern bool buttonsPressed[kKeyCount];
 extern bool joypadPressed[30];
 

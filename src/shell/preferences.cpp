@@ -77,6 +77,34 @@ void TurboKeys(std::vector<Key>& keys) {
         }
 }
 
+// What is plugged into the ports: port_2 = controller | zapper, four_players
+// = off | four-score | famicom; and players 3 and 4's keys, player_3_a_key
+// .. player_4_right_key = a scancode (0: none).
+constexpr const char* kPort2Words[] = {"controller", "zapper"};
+constexpr const char* kFourPlayersWords[] = {"off", "four-score", "famicom"};
+constexpr const char* kButtonWords[] = {"a", "b", "select", "start", "up", "down", "left", "right"};
+
+void DeviceKeys(std::vector<Key>& keys) {
+    auto choice = [&keys](const char* name, int Preferences::*field, const char* const* words, int count) {
+        keys.push_back({name,
+                        [=](const std::string& v) {
+                            for (int i = 0; i < count; ++i)
+                                if (v == words[i]) return prefs.*field = i, true;
+                            return false;
+                        },
+                        [=] { return std::string(words[prefs.*field >= 0 && prefs.*field < count ? prefs.*field : 0]); }});
+    };
+    choice("port_2", &Preferences::port2, kPort2Words, int(std::size(kPort2Words)));
+    choice("four_players", &Preferences::fourPlayers, kFourPlayersWords, int(std::size(kFourPlayersWords)));
+    for (size_t p = 0; p < 2; ++p)
+        for (size_t b = 0; b < 8; ++b) {
+            int32_t& key = Joypad::extraKeys[p][b];
+            keys.push_back({"player_" + std::to_string(p + 3) + "_" + kButtonWords[b] + "_key",
+                            [&key](const std::string& v) { return ParseInt(v, 0, 511, key); },
+                            [&key] { return std::to_string(key); }});
+        }
+}
+
 std::vector<Key> MakeKeys() {
     std::vector<Key> keys;
     auto flag = [&keys](const char* name, bool Preferences::*field) {
@@ -116,6 +144,7 @@ std::vector<Key> MakeKeys() {
     number("run_ahead", &Preferences::runAhead, 0, 4);
     number("turbo_rate", &Preferences::turboRate, 2, 30);
     TurboKeys(keys);
+    DeviceKeys(keys);
     number("window_x", &Preferences::windowX, -100000, 100000);
     number("window_y", &Preferences::windowY, -100000, 100000);
     number("window_width", &Preferences::windowW, 64, 100000);
@@ -166,6 +195,7 @@ const char* OutputFilterWord(int filter) {
 void LoadPreferences(const std::string& path) {
     prefs = Preferences();
     Joypad::ClearTurbo();
+    Joypad::DefaultExtraKeys();
     notes.clear();
     file.Load(path);
     for (const std::string& n : file.Notes()) Note(n);

@@ -29,6 +29,8 @@ struct Preferences {
     int runAhead = 0;  // 0-4
     // Controls.
     int turboRate = 15;  // presses a second, 2-30
+    int port2 = 0;        // port 2's device: 0 a controller, 1 the Zapper
+    int fourPlayers = 0;  // 0 off, 1 the Four Score, 2 the Famicom's expansion port
     // The main window (in screen pixels; 0 x 0: never saved) and the dialog.
     int windowX = 0, windowY = 0, windowW = 0, windowH = 0;
     std::string lastFolder;

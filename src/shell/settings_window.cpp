@@ -78,6 +78,32 @@ void AddTurboRow(Platform::SettingsTab& tab) {
                            }));
 }
 
+// What is plugged into the ports; the console sees a change at once (the
+// handlers run between frames).
+void ApplyDevices(int port2, int fourPlayers) {
+    Joypad::port2 = port2 == 1 ? Joypad::Port2::ZAPPER : Joypad::Port2::CONTROLLER;
+    Joypad::players = fourPlayers == 1   ? Joypad::Players::FOUR_SCORE
+                      : fourPlayers == 2 ? Joypad::Players::FAMICOM_FOUR
+                                         : Joypad::Players::TWO;
+}
+
+void AddDeviceRows(Platform::SettingsTab& tab) {
+    tab.rows.push_back(Row("Port 2", {"Controller", "Zapper"}, [] { return Prefs().port2; },
+                           [](int device) {
+                               if (device < 0 || device > 1) return;
+                               Prefs().port2 = device;
+                               ApplyDevices(Prefs().port2, Prefs().fourPlayers);
+                               SavePreferences();
+                           }));
+    tab.rows.push_back(Row("Four players", {"Off", "Four Score", "Famicom"}, [] { return Prefs().fourPlayers; },
+                           [](int style) {
+                               if (style < 0 || style > 2) return;
+                               Prefs().fourPlayers = style;
+                               ApplyDevices(Prefs().port2, Prefs().fourPlayers);
+                               SavePreferences();
+                           }));
+}
+
 int LatencyIndex() {
     for (size_t i = 0; i < std::size(kLatencySteps); ++i)
         if (kLatencySteps[i] == Pacing().latency) return int(i);
@@ -157,8 +183,12 @@ SettingsWindow::SettingsWindow() {
                               if (pacingChanged) pacingChanged();
                           }));
 
+    Platform::SettingsTab controls{"Controls", {}};
+    AddDeviceRows(controls);
+
     form_.tabs.push_back(std::move(emulation));
     form_.tabs.push_back(std::move(audio));
+    form_.tabs.push_back(std::move(controls));
 }
 
 void ApplyPreferences() {
@@ -170,6 +200,7 @@ void ApplyPreferences() {
     Emulator::SetHotReload(p.hotReload);
     Emulator::SetReloadKeeps(Emulator::ReloadKeeps(p.reloadKeeps));
     Joypad::turboRate = p.turboRate;
+    ApplyDevices(p.port2, p.fourPlayers);
     // A turbo input recorded in the controls window is remembered at once.
     Joypad::turboChanged = [] { SavePreferences(); };
 }

@@ -25,6 +25,7 @@
 #include "shell/platform/ui.h"
 #include "shell/preferences.h"
 #include "shell/settings_window.h"
+#include "shell/zapper_mouse.h"
 #include "version.h"
 
 namespace Shell {
@@ -455,6 +456,7 @@ int ProcessWindowEvents() {
         NoteKeyEvent(e);
         NoteFocus(e);
         Joypad::HandleJoystickEvent(e);
+        TheZapperMouse().Event(e, mainScreen.id);
         if (IsFullscreenKey(e)) {
             // The window's command: its Enter is no button, and nothing to record.
             passKeys.Consume(e.key.keysym.scancode);
@@ -517,6 +519,7 @@ int ProcessInputsAndEvents() {
     NoteInputRead();
     FeedRecorder(state);
     Joypad::ProcessPlayerInput(state);
+    FeedZapper(mainScreen.window, mainScreen.renderer);
     Emulator::MusicControls(state);
     return 0;
 }

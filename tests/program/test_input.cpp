@@ -403,26 +403,43 @@ TEST_F(Joystick, SecondJoystickServesPlayerTwo) {
     Joypad::ProcessPlayerInput(Keys().data());
     EXPECT_EQ(Joypad::input[1], Joypad::BUTTON_B);
     EXPECT_EQ(Joypad::input[0], 0);
-    // A third is left alone: only two slots exist.
+    // A third and a fourth serve players 3 and 4 (read with a four-player
+    // adapter only); a fifth is left alone.
     SDL_Joystick* const first = Joypad::joystick[0];
     SDL_Joystick* const next = Joypad::joystick[1];
-    SDL_JoystickID third = Attach();
+    const SDL_JoystickID third = Attach(), fourth = Attach(), fifth = Attach();
     DrainEvents();
     Joypad::InitJoysticks();  // as at every ROM open
     EXPECT_EQ(Joypad::joystick[0], first);
     EXPECT_EQ(Joypad::joystick[1], next);
+    ASSERT_NE(Joypad::joystick[2], nullptr);
+    ASSERT_NE(Joypad::joystick[3], nullptr);
+    EXPECT_EQ(SDL_JoystickInstanceID(Joypad::joystick[2]), third);
+    EXPECT_EQ(SDL_JoystickInstanceID(Joypad::joystick[3]), fourth);
+    SDL_JoystickSetVirtualButton(Joypad::joystick[2], 0, 1);
+    SDL_JoystickUpdate();
+    Joypad::ProcessPlayerInput(Keys().data());
+    EXPECT_EQ(Joypad::input[2], 0) << "two players: the console never sees player 3";
+    Joypad::players = Joypad::Players::FOUR_SCORE;
+    Joypad::ProcessPlayerInput(Keys().data());
+    Joypad::players = Joypad::Players::TWO;
+    EXPECT_EQ(Joypad::input[2], Joypad::BUTTON_A);
+    EXPECT_EQ(Joypad::input[3], 0);
 
     // Unplugging the first frees its slot for the next one plugged in.
     Detach(id);
     DrainEvents();
     EXPECT_EQ(Joypad::joystick[0], nullptr);
     Joypad::InitJoysticks();
-    ASSERT_NE(Joypad::joystick[0], nullptr) << "the third takes the free slot";
-    EXPECT_EQ(SDL_JoystickInstanceID(Joypad::joystick[0]), third);
+    ASSERT_NE(Joypad::joystick[0], nullptr) << "the fifth takes the free slot";
+    EXPECT_EQ(SDL_JoystickInstanceID(Joypad::joystick[0]), fifth);
     EXPECT_EQ(Joypad::joystick[1], next);
-    id = third;
+    id = fifth;
+    Detach(third);
+    Detach(fourth);
     Detach(second);
     DrainEvents();
+    EXPECT_EQ(Joypad::joystick[2], nullptr);
     EXPECT_EQ(Joypad::joystick[1], nullptr);
 }
 
