@@ -25,6 +25,7 @@
 #include "shell/platform/ui.h"
 #include "shell/preferences.h"
 #include "shell/settings_window.h"
+#include "shell/slots_window.h"
 #include "version.h"
 
 namespace Shell {
@@ -67,6 +68,10 @@ void FillShellOperations(Actions& a) {
     a.toggleCheats = [] {
         CheatsWindow::SetOpen(!CheatsWindow::IsOpen());
         return CheatsWindow::IsOpen();
+    };
+    a.toggleSlots = [] {
+        SlotsWindow::SetOpen(!SlotsWindow::IsOpen());
+        return SlotsWindow::IsOpen();
     };
     a.toggleDebugger = [] {
         DebuggerWindow::SetOpen(!DebuggerWindow::IsOpen());
@@ -144,6 +149,7 @@ void DrawControls() {
     Platform::UI::DrawTabbedForm(settingsForm->Form(), "settings");
     DebuggerWindow::Draw();
     CheatsWindow::Draw();
+    SlotsWindow::Draw(mainScreen.renderer);
 }
 
 // The title names the game while one is in.
@@ -298,6 +304,7 @@ void QuilScreen::Destroy() {
 
 void CloseEmulator() {
     if (mainScreen.renderer) {
+        SlotsWindow::Release();
         Emulator::SetPresentHook(nullptr);
         Platform::Compositor::Detach();
         Platform::UI::ReleaseRenderer();
@@ -517,6 +524,7 @@ int ProcessInputsAndEvents() {
     NoteInputRead();
     FeedRecorder(state);
     Joypad::ProcessPlayerInput(state);
+    if (Emulator::TakeSlotsAsked()) SlotsWindow::SetOpen(true);
     Emulator::MusicControls(state);
     return 0;
 }
