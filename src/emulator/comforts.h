@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Emulator {
 
@@ -30,6 +31,28 @@ int32_t GetSaveSlot();
 void ChangeSaveSlot(int32_t step);
 void SetSaveSlot(int32_t slot);
 std::string SaveSlotPath(int32_t slot);
+// The slot's picture, beside its state file (never inside the record).
+std::string SlotPicturePath(int32_t slot);
+// After the slot's state was saved: the last picture shown and the moment,
+// written beside it. False when the picture could not be written (then no
+// older picture is left there either).
+bool SaveSlotPicture(int32_t slot);
+// What the slots window shows of one slot: nothing when it has no state
+// file; else the time it was saved and its picture (256 x 240 colour values),
+// the picture left empty when its file is missing or damaged and the time
+// then taken from the state file.
+struct SlotView {
+    bool used = false;
+    std::string time;
+    std::vector<uint32_t> pixels;
+};
+SlotView ReadSlot(int32_t slot);
+// F6 and F7 ask for the slots window besides choosing; the shell takes the
+// request once.
+void AskForSlots();
+bool TakeSlotsAsked();
+// Counts the pictures saved, so that a window showing them knows to look again.
+uint32_t SlotsSavedCount();
 
 // ---- The frame step and fast-forward (frame_step.cpp) -------------------
 

@@ -143,6 +143,8 @@ void Save() {
     if (MusicPlayer::Active()) return ShowMessage("NO SAVE STATES FOR MUSIC");
     const int32_t slot = GetSaveSlot();
     const bool saved = slot == 0 ? Cartridge::CreateSaveState(0) : Files::CreateSaveState(SaveSlotPath(slot));
+    // The picture is a comfort: the state stands without it.
+    if (saved) SaveSlotPicture(slot);
     ShowMessage(saved ? "SAVED" : Files::FailureMessage("SAVE FAILED"));
 }
 

@@ -37,8 +37,10 @@ enum HotKey : int32_t {
 void RunComfortKeys(const uint8_t* state) {
     if (CheckButton(state, KEY_SLOT_DOWN)) {
         Emulator::ChangeSaveSlot(-1);
+        Emulator::AskForSlots();
     } else if (CheckButton(state, KEY_SLOT_UP)) {
         Emulator::ChangeSaveSlot(+1);
+        Emulator::AskForSlots();
     } else if (CheckButton(state, KEY_SCREENSHOT)) {
         if (Emulator::IsLoaded()) Emulator::TakeScreenshot();
     } else if (CheckButton(state, KEY_RECORD)) {

@@ -50,6 +50,16 @@ std::vector<uint8_t> Encode(const uint32_t* pixels, int width, int height) {
     return out;
 }
 
+void AddText(std::vector<uint8_t>& file, const std::string& keyword, const std::string& text) {
+    if (file.size() < 20 || keyword.empty() || keyword.size() > 79) return;
+    std::vector<uint8_t> data(keyword.begin(), keyword.end());
+    data.push_back(0);
+    data.insert(data.end(), text.begin(), text.end());
+    std::vector<uint8_t> chunk;
+    Chunk(chunk, "tEXt", data);
+    file.insert(file.end() - 12, chunk.begin(), chunk.end());  // IEND stays last
+}
+
 bool Write(const std::string& path, const uint32_t* pixels, int width, int height) {
     std::vector<uint8_t> data = Encode(pixels, width, height);
     FILE* f = std::fopen(path.c_str(), "wb");

@@ -88,4 +88,21 @@ bool Read(const std::string& path, std::vector<uint32_t>& pixels, int& width, in
     return true;
 }
 
+std::string FindText(const std::vector<uint8_t>& file, const std::string& keyword) {
+    if (file.size() < 8) return "";
+    for (size_t at = 8; file.size() - at >= 12;) {
+        const uint32_t length = Get32(&file[at]);
+        if (length > file.size() - at - 12) return "";
+        const uint8_t* type = &file[at + 4];
+        const uint8_t* data = type + 4;
+        if (uint32_t(crc32(0L, type, uInt(length + 4))) != Get32(data + length)) return "";
+        if (!std::memcmp(type, "IEND", 4)) return "";
+        if (!std::memcmp(type, "tEXt", 4) && length > keyword.size() &&
+            !std::memcmp(data, keyword.data(), keyword.size()) && data[keyword.size()] == 0)
+            return std::string(reinterpret_cast<const char*>(data) + keyword.size() + 1, length - keyword.size() - 1);
+        at += 12 + size_t(length);
+    }
+    return "";
+}
+
 }  // namespace Png

@@ -21,6 +21,8 @@ struct Actions {
     std::function<bool()> toggleDebugger;
     // Opens or closes the Cheats window; whether it is open now.
     std::function<bool()> toggleCheats;
+    // Opens or closes the save-state slots window; whether it is open now.
+    std::function<bool()> toggleSlots;
     std::function<bool()> toggleHighlightSprites, toggleDisableBackground, toggleDisableSpriteOffset;
     std::function<bool()> toggleFillSprites, toggleRandomizeColor;
     std::function<void(bool)> toggleNametableViewer, togglePatternTableViewer;

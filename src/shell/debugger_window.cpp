@@ -13,6 +13,7 @@
 #include "emulator/emulator.h"
 #include "emulator/file_io.h"
 #include "emulator/symbols.h"
+#include "shell/report_window.h"
 
 namespace Shell::DebuggerWindow {
 
@@ -390,6 +391,10 @@ void Draw() {
         }
         if (ImGui::BeginTabItem("Events")) {
             Events();
+            ImGui::EndTabItem();
+        }
+        if (ImGui::BeginTabItem("Hardware Report")) {
+            HardwareReportTab::Draw();
             ImGui::EndTabItem();
         }
         ImGui::EndTabBar();

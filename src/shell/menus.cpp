@@ -69,6 +69,8 @@ Menus::Menus(Actions& actions) : actions_(actions) {
     subMenu_Recent = options->Add(std::move(recent));
     // The game's cheat codes, in a window of their own.
     options->Add("Cheats...");
+    // The save-state slots with their pictures (F6/F7 show them too).
+    options->Add("Save Slots...");
 
     auto audio = std::make_unique<ToolStripItem>("AUDIO");
     for (const char* text : kAudioEntries) audio->Add(text);
@@ -211,6 +213,9 @@ void Menus::menu_Options_ButtonClick(ToolStripItem& item) {
             break;
         case 13:  // "Cheats...", after "Recent Games"
             if (actions_.toggleCheats) item.backColor = StateColor(actions_.toggleCheats());
+            break;
+        case 14:  // "Save Slots...", after "Cheats..."
+            if (actions_.toggleSlots) item.backColor = StateColor(actions_.toggleSlots());
             break;
         default:  // the other sub-menus' own entries
             break;

@@ -26,6 +26,7 @@
 #include "shell/preferences.h"
 #include "shell/settings_window.h"
 #include "shell/zapper_mouse.h"
+#include "shell/slots_window.h"
 #include "version.h"
 
 namespace Shell {
@@ -68,6 +69,10 @@ void FillShellOperations(Actions& a) {
     a.toggleCheats = [] {
         CheatsWindow::SetOpen(!CheatsWindow::IsOpen());
         return CheatsWindow::IsOpen();
+    };
+    a.toggleSlots = [] {
+        SlotsWindow::SetOpen(!SlotsWindow::IsOpen());
+        return SlotsWindow::IsOpen();
     };
     a.toggleDebugger = [] {
         DebuggerWindow::SetOpen(!DebuggerWindow::IsOpen());
@@ -145,6 +150,7 @@ void DrawControls() {
     Platform::UI::DrawTabbedForm(settingsForm->Form(), "settings");
     DebuggerWindow::Draw();
     CheatsWindow::Draw();
+    SlotsWindow::Draw(mainScreen.renderer);
 }
 
 // The title names the game while one is in.
@@ -299,6 +305,7 @@ void QuilScreen::Destroy() {
 
 void CloseEmulator() {
     if (mainScreen.renderer) {
+        SlotsWindow::Release();
         Emulator::SetPresentHook(nullptr);
         Platform::Compositor::Detach();
         Platform::UI::ReleaseRenderer();
@@ -520,6 +527,7 @@ int ProcessInputsAndEvents() {
     FeedRecorder(state);
     Joypad::ProcessPlayerInput(state);
     FeedZapper(mainScreen.window, mainScreen.renderer);
+    if (Emulator::TakeSlotsAsked()) SlotsWindow::SetOpen(true);
     Emulator::MusicControls(state);
     return 0;
 }

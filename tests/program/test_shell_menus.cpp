@@ -42,7 +42,8 @@ TEST_F(MenusTest, TreeHasTheExactTextsInOrder) {
     EXPECT_EQ(Texts(*menus.menu_Options),
               (Calls{"Display FPS", "Nametable Viewer", "PatternTable Viewer", "Draw Scanlines",
                      "Allow Non-Integer Scaling", "Debug Display", "Emulator Speed", "Color Palette", "Latency",
-                     "Recording", "Options...", "Debugger", "Recent Games", "Cheats..."}));
+                     "Recording", "Options...", "Debugger", "Recent Games", "Cheats...",
+                     "Save Slots..."}));
     EXPECT_EQ(Texts(*menus.subMenu_Recent), (Calls{"No Recent Games"}));
     EXPECT_EQ(Texts(*menus.subMenu_Recording), (Calls{"Record Play  F8", "Play Recording"}));
     EXPECT_EQ(Texts(*menus.subMenu_Pacing),
