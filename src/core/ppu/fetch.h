@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/cart/cartridge.h"
+#include "core/cpu/signals.h"
 #include "core/ppu/console.h"
 #include "core/ppu/dots.h"
 #include "core/ppu/ppu.h"
@@ -98,7 +99,12 @@ inline void SpriteFetchOnBus(int32_t d) {
 
 // ---- the eight-dot tile fetch ----------------------------------------------
 
+// Console timing: with rendering off the PPU fetches nothing and reloads
+// nothing; the registers and latches keep what they held.
+[[gnu::always_inline]] inline bool BackgroundIdle() { return CPU::consoleTiming && !EitherRendering(); }
+
 [[gnu::always_inline]] inline void FetchStep(int step) {
+    if (BackgroundIdle()) return;
     switch (step) {
         case 1:
             renderAddress = NameTableAddress();

@@ -118,7 +118,7 @@ inline void CheckEndCycle(bool preRender) {
             break;
         case Dots::DOT_VERT_SCROLL:
             ComposePixel();
-            bgHigh = read8(renderAddress);
+            if (!BackgroundIdle()) bgHigh = read8(renderAddress);
             VertScroll();
             break;
         case Dots::DOT_SPRITE_EVAL:
@@ -128,7 +128,7 @@ inline void CheckEndCycle(bool preRender) {
             if (EitherRendering()) oamAddress = 0;
             FetchOnBus(0x2000);  // the first sprite slot's garbage nametable fetch
             ComposePixel();
-            ReloadShift();
+            if (!BackgroundIdle()) ReloadShift();
             HorUpdate();
             break;
         case Dots::DOT_SIGNAL:
