@@ -116,7 +116,13 @@ void IncrementVRam() {
 void ReadStatusConsole() {
     if (consoleState.evalStepping) SyncEvaluation();
     SetDueOverflow();
-    DriveLatch(status, 0xE0);
+    // The vertical blank flag is latched as the read begins, the sprite
+    // flags as it ends, after the cycle's last dot: the pre-render clear
+    // there has already cleared them.
+    uint8_t read = status;
+    if (scanline == Dots::kPreRenderLine && ppuCycle == Dots::kSpriteClearDot)
+        read &= uint8_t(~(STATUS_OVERFLOW | STATUS_SPRITE0));
+    DriveLatch(read, 0xE0);
     FadedLatch();
     if (scanline == Dots::kVBlankLine) {
         // One dot before the flag: it reads clear and stays clear this frame.
