@@ -15,6 +15,15 @@
 // - Palette cells keep six bits and power up with the console's contents; a
 //   palette read fills the read buffer with the nametable byte below it.
 // - $2007 during rendering steps coarse X and Y instead of v by 1 or 32.
+// - A $2007 read during rendering fills the buffer, and steps v, some dots
+//   after the CPU's read (the PPU's data state machine), with what the
+//   fetch at that dot reads, background or sprite, including the sprite
+//   fetches' nametable reads (the first from v before the horizontal copy
+//   of dot 257) and the line end's. Outside rendering the fill is taken at
+//   the read (nothing else is on the bus).
+// - The background registers shift, reload and fetch only while rendering;
+//   the high pattern plane's register shifts in 1s.
+// - A $2002 read takes the sprite flags as its cycle's last dot leaves them.
 // - Eight sprites a line (unless sixteenSprites), with the overflow flag as
 //   the console's evaluation sets it, at its dot.
 // - The sprite evaluation as the console runs it: secondary OAM cleared over
@@ -64,6 +73,11 @@ struct ConsoleState {
     // A $2000 write during the sprite fetches: the slots fetched before it
     // (0: none) and the control register they were fetched with.
     uint8_t fetchedBefore = 0, fetchCtrl = 0;
+    // A $2007 read fills the read buffer a few dots after the CPU's read:
+    // the dots still to run before it (0: none waiting) and the address it
+    // reads when the PPU does not fetch then.
+    uint8_t readDelay = 0;
+    uint16_t readAddress = 0;
 };
 enum EvalFlag : uint8_t {
     EVAL_COPYING = 0x01,    // copying a sprite's bytes
@@ -86,6 +100,16 @@ void SyncEvaluation();
 uint8_t RenderingOamRead();
 // The console timing part of a $2000 write (before it takes effect).
 void SpriteControlWrite(uint8_t val);
+// Fills the read buffer for a $2007 read and steps v (for one during
+// rendering once readDelay has run out, at the start of the dot ppuCycle):
+// while the PPU fetches, with what its fetch reads at this dot (the bus is
+// the fetch's), otherwise from the address of the read.
+void FillReadBuffer();
+// The dots from a $2007 read's access to the dot that fills the buffer: the
+// cycle's last dot, then the PPU's data state machine (address latch, a
+// dot idle, the read) once the CPU's read has ended.
+inline constexpr uint8_t kReadBufferDots = 5;
+
 // Console timing on a board that watches A12 (set by the frame loop for the
 // frame it runs; false in the design's timing).
 extern bool watchA12;

@@ -27,6 +27,15 @@ namespace PPU {
     return uint16_t((ctrl & CTRL_BG_TABLE ? 0x1000 : 0) + nameTable * 16 + vRamAddr.fineY());
 }
 
+// Console timing, dot 257: the first sprite slot's nametable fetch, at v as
+// the console's coarse X step of dot 256 leaves it (the design folds that
+// step into the horizontal copy).
+inline uint16_t SpriteNameTableAddress() {
+    uint32_t v = vRamAddr.addr;
+    v = (v & 0x1F) == 31 ? (v & ~0x1Fu) ^ 0x0400 : v + 1;
+    return uint16_t(0x2000 | (v & 0x0FFF));
+}
+
 [[gnu::always_inline]] inline void ReloadShift() {
     bgShiftLow = uint16_t((bgShiftLow & 0xFF00) | bgLow);
     bgShiftHigh = uint16_t((bgShiftHigh & 0xFF00) | bgHigh);

@@ -129,6 +129,7 @@ inline void CheckEndCycle(bool preRender) {
             FetchOnBus(0x2000);  // the first sprite slot's garbage nametable fetch
             ComposePixel();
             if (!BackgroundIdle()) ReloadShift();
+            if (CPU::consoleTiming && EitherRendering()) renderAddress = SpriteNameTableAddress();  // the sprite fetches' first
             HorUpdate();
             break;
         case Dots::DOT_SIGNAL:
@@ -161,6 +162,7 @@ inline void CheckEndCycle(bool preRender) {
 // On a 64-byte boundary, as CPU::Decode: the exact clock runs it three times
 // a CPU cycle, and its speed should not move with the code placed before it.
 [[gnu::aligned(64)]] void Execute() {
+    if (consoleState.readDelay && --consoleState.readDelay == 0) FillReadBuffer();
     if (scanline >= Dots::kPreRenderLine && scanline <= Dots::kLastVisibleLine) {
         VisibleScanline(scanline == Dots::kPreRenderLine);
     } else if (scanline == Dots::kVBlankLine) {

@@ -158,17 +158,56 @@ void ReadStatus() {
 
 void ReadDataConsole() {
     const uint16_t a = uint16_t(vRamAddr.addr & 0x3FFF);
+    // A read before the last one's buffer fill: that fill comes first.
+    if (consoleState.readDelay) FillReadBuffer();
     if (a <= 0x3EFF) {
         DriveLatch(memBuffer, 0xFF);
-        memBuffer = read8(a);
     } else {
         // Palette cells answer on bits 0-5; the buffer takes the nametable
         // byte below.
         DriveLatch(GetPalette(a), 0x3F);
         FadedLatch();
-        memBuffer = read8(uint16_t(a & 0x2FFF));
     }
-    IncrementVRam();
+    consoleState.readAddress = a <= 0x3EFF ? a : uint16_t(a & 0x2FFF);
+    if (EitherRendering() && scanline <= Dots::kLastVisibleLine) {
+        // The fill, and v's step with it, come once the fetches have run
+        // kReadBufferDots more dots.
+        consoleState.readDelay = kReadBufferDots;
+        return;
+    }
+    // Otherwise nothing else uses the bus: the fill is taken at once.
+    FillReadBuffer();
+}
+
+// The address a sprite slot's pattern fetch reads (the low plane), from
+// secondary OAM as the evaluation left it; an empty slot fetches tile $FF.
+uint16_t SpritePatternAddress(int slot) {
+    const uint8_t* s = &consoleState.secondary[4 * slot];
+    const int height = SpriteHeight();
+    int row = (scanline - s[0]) & (height - 1);
+    if (s[2] & ATTR_FLIP_V) row = height - 1 - row;
+    unsigned tile = s[1], table = ctrl & CTRL_SPRITE_TABLE ? 0x1000 : 0;
+    if (height == 16) {
+        table = (tile & 1) << 12;
+        tile = (tile & 0xFE) + (row >= 8 ? 1 : 0);
+        row &= 7;
+    }
+    return uint16_t(table + tile * 16 + unsigned(row));
+}
+
+// What the fetch of the rendered line reads at dot ppuCycle: the fetch
+// address was put on the bus at the dot before (renderAddress); in dots
+// 258-320 each sprite slot reads the nametable twice (the first slot's
+// first read at v before the horizontal copy, which dot 257 left in
+// renderAddress), then its two pattern planes.
+uint8_t FetchBusRead() {
+    const int d = ppuCycle;
+    if (d > Dots::kSpriteEvalDot && d < Dots::kSpriteFetchDot) {
+        const int slot = (d - Dots::kSpriteEvalDot) >> 3, step = (d - Dots::kSpriteEvalDot) & 7;
+        if (step < 4) return PeekMemory(slot == 0 && step < 2 ? renderAddress : NameTableAddress());
+        return PeekMemory(uint16_t(SpritePatternAddress(slot) + (step >= 6 ? 8 : 0)));
+    }
+    return PeekMemory(renderAddress);
 }
 
 void ReadData() {
@@ -184,6 +223,13 @@ void ReadData() {
 }
 
 }  // namespace
+
+void FillReadBuffer() {
+    consoleState.readDelay = 0;
+    if (EitherRendering() && scanline <= Dots::kLastVisibleLine) memBuffer = FetchBusRead();
+    else memBuffer = read8(consoleState.readAddress);
+    IncrementVRam();
+}
 
 uint8_t WriteMemory(uint16_t address, uint8_t val) {
     // The lazily run PPU first runs the dots it owes, unless the write

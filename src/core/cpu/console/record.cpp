@@ -1,7 +1,7 @@
 // Console timing's part of a save state: the "CONS" section of the record's
-// extension (machine/record_extension.h), 106 bytes (layout 3; layout 2, the
-// first 56, and layout 1, the first 20, still load, with what they lack as
-// at power-on):
+// extension (machine/record_extension.h), 109 bytes (layout 4; layout 3, the
+// first 106, layout 2, the first 56, and layout 1, the first 20, still load,
+// with what they lack as at power-on):
 //   0  1  layout version (3)
 //   1  8  the interrupt poll now, before; two zero bytes; the sound unit's
 //         IRQ output; jammed; no poll after an entry; a sample fetch
@@ -27,6 +27,10 @@
 // 103  1  slots filled (0-8)
 // 104  1  slots fetched before a $2000 write during the fetches (0-8)
 // 105  1  the control register they were fetched with
+// 106  1  dots until a $2007 read during rendering fills the read buffer
+//         (0: none waiting; at most 5)
+// 107  2  the address that read takes when the PPU no longer fetches then
+//         (below $3F00)
 // The sound unit's next event and the fetch count are found again when the
 // next frame starts.
 #include "core/cpu/console/record.h"
@@ -40,9 +44,10 @@ namespace CPU::ConsoleTiming {
 
 namespace {
 
-constexpr uint8_t kLayout = 3;
+constexpr uint8_t kLayout = 4;
 constexpr size_t kLayout1Size = 20;
 constexpr size_t kLayout2Size = 56;
+constexpr size_t kLayout3Size = 106;
 
 void Put32(std::vector<uint8_t>& out, int32_t v) {
     for (int i = 0; i < 4; i++) out.push_back(uint8_t(uint32_t(v) >> (8 * i)));
@@ -78,12 +83,18 @@ void SaveState(std::vector<uint8_t>& out) {
     for (uint8_t b : {ppu.oamBuffer, ppu.secAddress, ppu.evalFlags, ppu.overflowBytes, ppu.slots, ppu.fetchedBefore,
                       ppu.fetchCtrl})
         out.push_back(b);
+    out.push_back(ppu.readDelay);
+    out.push_back(uint8_t(ppu.readAddress));
+    out.push_back(uint8_t(ppu.readAddress >> 8));
 }
 
 bool CheckState(std::span<const uint8_t> bytes, std::string& reason) {
     if (bytes.empty() || bytes[0] < 1 || bytes[0] > kLayout)
         return reason = "the console timing section has an unknown layout", false;
-    const size_t size = bytes[0] == 1 ? kLayout1Size : bytes[0] == 2 ? kLayout2Size : kStateSize;
+    const size_t size = bytes[0] == 1   ? kLayout1Size
+                        : bytes[0] == 2 ? kLayout2Size
+                        : bytes[0] == 3 ? kLayout3Size
+                                        : kStateSize;
     if (bytes.size() != size)
         return reason = "the console timing section is " + std::to_string(bytes.size()) + " bytes, not " +
                         std::to_string(size),
@@ -106,6 +117,9 @@ bool CheckState(std::span<const uint8_t> bytes, std::string& reason) {
                 bytes[102] <= 3 && bytes[103] <= 8 && bytes[104] <= 8;
     for (int i = 91; i < 99; i++) good = good && bytes[i] < 64;
     if (!good) return reason = "the console timing section holds an impossible sprite evaluation", false;
+    if (bytes[0] == 3) return true;
+    if (bytes[106] > PPU::kReadBufferDots || (bytes[107] | bytes[108] << 8) >= 0x3F00)
+        return reason = "the console timing section holds an impossible $2007 read", false;
     return true;
 }
 
@@ -148,6 +162,9 @@ void LoadState(std::span<const uint8_t> bytes) {
     ppu.slots = p[103];
     ppu.fetchedBefore = p[104];
     ppu.fetchCtrl = p[105];
+    if (p[0] == 3) return;
+    ppu.readDelay = p[106];
+    ppu.readAddress = uint16_t(p[107] | p[108] << 8);
 }
 
 }  // namespace CPU::ConsoleTiming

@@ -535,6 +535,7 @@ void RunLineTail() {
     if (EitherRendering()) oamAddress = 0;
     FetchOnBus(0x2000);
     if (!idle) ReloadShift();
+    if (CPU::consoleTiming && EitherRendering()) renderAddress = SpriteNameTableAddress();  // as the pipeline's dot 257
     HorUpdate();
     ppuCycle = Dots::kSpriteEvalDot + 1;
 }
