@@ -421,6 +421,7 @@ TEST(AccuracyCoin, TheBackgroundAndDataPortTestsPassInConsoleTiming) {
         int address;
     } kTests[] = {
         {"$2007 Stress Test", 0x48E},
+        {"ALE + Read", 0x491},
     };
     for (const auto& t : kTests) {
         const uint8_t b = bytes[size_t(t.address)];

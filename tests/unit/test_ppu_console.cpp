@@ -220,6 +220,23 @@ TEST(PpuConsole, DataPortReadDuringRenderingTakesTheFetchesByte) {
     }
 }
 
+// A fill on the dot where the background fetch latches its pattern address:
+// the latch takes the byte on the bus (the attribute just read), and the
+// pattern read after takes it as its low address byte.
+TEST(PpuConsole, DataPortReadOnAnAddressLatchDotBendsTheNextFetch) {
+    ConsoleMachine();
+    for (uint16_t a = 0x2000; a < 0x3000; a++) PPU::write8(a, (a & 0x3FF) >= 0x3C0 ? 0xA5 : 0x11);
+    for (uint16_t a = 0; a < 0x2000; a++) PPU::write8(a, (a & 0xFF) == 0xA5 ? 0x77 : 0x3C);
+    PPU::WriteMemory(0x2001, 0x08);
+    RunTo(50, 97);  // the fill at dot 101, where the low pattern address is latched
+    PPU::ReadMemory(0x2007);
+    RunTo(50, 103);
+    EXPECT_EQ(PPU::bgLow, 0x77);  // read at $xxA5, not at the tile's row
+    EXPECT_EQ(PPU::ReadMemory(0x2007), 0xA5);
+    RunTo(50, 111);
+    EXPECT_EQ(PPU::bgLow, 0x3C);  // the next tile's fetch is itself again
+}
+
 TEST(PpuConsole, EmphasisDimsTheOtherChannelsInEveryColourSet) {
     Palette::GeneratePalette();
     for (int set = 0; set < 8; set++) {
@@ -268,6 +285,7 @@ TEST(PpuConsole, ItsStateRoundTripsAndTheOlderLayoutStillLoads) {
     PPU::consoleState.evalFlags = PPU::EVAL_FULL | PPU::EVAL_ZERO;
     PPU::consoleState.readDelay = 3;
     PPU::consoleState.readAddress = 0x2C05;
+    PPU::consoleState.aleLatch = 0x5A;
     std::vector<uint8_t> bytes;
     CPU::ConsoleTiming::SaveState(bytes);
     ASSERT_EQ(bytes.size(), CPU::ConsoleTiming::kStateSize);
@@ -285,6 +303,7 @@ TEST(PpuConsole, ItsStateRoundTripsAndTheOlderLayoutStillLoads) {
     EXPECT_EQ(PPU::consoleState.evalFlags, PPU::EVAL_FULL | PPU::EVAL_ZERO);
     EXPECT_EQ(PPU::consoleState.readDelay, 3);
     EXPECT_EQ(PPU::consoleState.readAddress, 0x2C05);
+    EXPECT_EQ(PPU::consoleState.aleLatch, 0x5A);
     // Damage is refused with a reason.
     std::vector<uint8_t> bad = bytes;
     bad[23] = 0x02;  // an overflow dot past the end of the line

@@ -20,7 +20,10 @@
 //   fetch at that dot reads, background or sprite, including the sprite
 //   fetches' nametable reads (the first from v before the horizontal copy
 //   of dot 257) and the line end's. Outside rendering the fill is taken at
-//   the read (nothing else is on the bus).
+//   the read (nothing else is on the bus). A fill on a dot where the
+//   background fetch latches its next address (the address latch holds the
+//   PPU's low address byte, shared with the data lines) latches the byte on
+//   the bus instead, and the fetch after reads at that low byte.
 // - The background registers shift, reload and fetch only while rendering;
 //   the high pattern plane's register shifts in 1s.
 // - A $2002 read takes the sprite flags as its cycle's last dot leaves them.
@@ -78,7 +81,12 @@ struct ConsoleState {
     // reads when the PPU does not fetch then.
     uint8_t readDelay = 0;
     uint16_t readAddress = 0;
+    // A fill on a dot where the fetches latch their next address: the byte
+    // on the bus goes into the address latch instead, and the next fetch
+    // reads with it as its low address byte (readDelay kLatchHeld).
+    uint8_t aleLatch = 0;
 };
+inline constexpr uint8_t kLatchHeld = 0x80;
 enum EvalFlag : uint8_t {
     EVAL_COPYING = 0x01,    // copying a sprite's bytes
     EVAL_FULL = 0x02,       // eight found: secondary OAM takes no more
@@ -105,6 +113,9 @@ void SpriteControlWrite(uint8_t val);
 // while the PPU fetches, with what its fetch reads at this dot (the bus is
 // the fetch's), otherwise from the address of the read.
 void FillReadBuffer();
+// At the start of each dot while readDelay is set: counts down to the fill,
+// or puts the held latch into the fetch address of this dot's read.
+void ReadBufferDot();
 // The dots from a $2007 read's access to the dot that fills the buffer: the
 // cycle's last dot, then the PPU's data state machine (address latch, a
 // dot idle, the read) once the CPU's read has ended.

@@ -162,7 +162,7 @@ inline void CheckEndCycle(bool preRender) {
 // On a 64-byte boundary, as CPU::Decode: the exact clock runs it three times
 // a CPU cycle, and its speed should not move with the code placed before it.
 [[gnu::aligned(64)]] void Execute() {
-    if (consoleState.readDelay && --consoleState.readDelay == 0) FillReadBuffer();
+    if (consoleState.readDelay) ReadBufferDot();
     if (scanline >= Dots::kPreRenderLine && scanline <= Dots::kLastVisibleLine) {
         VisibleScanline(scanline == Dots::kPreRenderLine);
     } else if (scanline == Dots::kVBlankLine) {

@@ -225,10 +225,31 @@ void ReadData() {
 }  // namespace
 
 void FillReadBuffer() {
-    consoleState.readDelay = 0;
-    if (EitherRendering() && scanline <= Dots::kLastVisibleLine) memBuffer = FetchBusRead();
-    else memBuffer = read8(consoleState.readAddress);
+    ConsoleState& c = consoleState;
+    c.readDelay = 0;
+    if (!EitherRendering() || scanline > Dots::kLastVisibleLine) {
+        memBuffer = read8(c.readAddress);
+    } else if (const int d = ppuCycle;
+               (d & 1) && ((d > Dots::kFirstPixelDot && d <= Dots::kLastFetchPixelDot) ||
+                           (d > Dots::kFirstPrefetchDot && d <= Dots::kLastPrefetchDot))) {
+        // The background fetch latches its next address at this dot: the
+        // latch takes the byte on the bus, the last fetch's, and so does the buffer.
+        memBuffer = c.aleLatch = PeekMemory(renderAddress);
+        c.readDelay = kLatchHeld;
+    } else {
+        memBuffer = FetchBusRead();
+    }
     IncrementVRam();
+}
+
+void ReadBufferDot() {
+    ConsoleState& c = consoleState;
+    if (c.readDelay == kLatchHeld) {
+        c.readDelay = 0;
+        renderAddress = uint16_t((renderAddress & 0xFF00) | c.aleLatch);
+    } else if (--c.readDelay == 0) {
+        FillReadBuffer();
+    }
 }
 
 uint8_t WriteMemory(uint16_t address, uint8_t val) {

@@ -1,5 +1,5 @@
 // Console timing's part of a save state: the "CONS" section of the record's
-// extension (machine/record_extension.h), 109 bytes (layout 4; layout 3, the
+// extension (machine/record_extension.h), 110 bytes (layout 4; layout 3, the
 // first 106, layout 2, the first 56, and layout 1, the first 20, still load,
 // with what they lack as at power-on):
 //   0  1  layout version (3)
@@ -28,9 +28,11 @@
 // 104  1  slots fetched before a $2000 write during the fetches (0-8)
 // 105  1  the control register they were fetched with
 // 106  1  dots until a $2007 read during rendering fills the read buffer
-//         (0: none waiting; at most 5)
+//         (0: none waiting; at most 5), or $80: the next fetch reads with
+//         the address latch held
 // 107  2  the address that read takes when the PPU no longer fetches then
 //         (below $3F00)
+// 109  1  the byte the address latch holds
 // The sound unit's next event and the fetch count are found again when the
 // next frame starts.
 #include "core/cpu/console/record.h"
@@ -86,6 +88,7 @@ void SaveState(std::vector<uint8_t>& out) {
     out.push_back(ppu.readDelay);
     out.push_back(uint8_t(ppu.readAddress));
     out.push_back(uint8_t(ppu.readAddress >> 8));
+    out.push_back(ppu.aleLatch);
 }
 
 bool CheckState(std::span<const uint8_t> bytes, std::string& reason) {
@@ -118,7 +121,7 @@ bool CheckState(std::span<const uint8_t> bytes, std::string& reason) {
     for (int i = 91; i < 99; i++) good = good && bytes[i] < 64;
     if (!good) return reason = "the console timing section holds an impossible sprite evaluation", false;
     if (bytes[0] == 3) return true;
-    if (bytes[106] > PPU::kReadBufferDots || (bytes[107] | bytes[108] << 8) >= 0x3F00)
+    if ((bytes[106] > PPU::kReadBufferDots && bytes[106] != PPU::kLatchHeld) || (bytes[107] | bytes[108] << 8) >= 0x3F00)
         return reason = "the console timing section holds an impossible $2007 read", false;
     return true;
 }
@@ -165,6 +168,7 @@ void LoadState(std::span<const uint8_t> bytes) {
     if (p[0] == 3) return;
     ppu.readDelay = p[106];
     ppu.readAddress = uint16_t(p[107] | p[108] << 8);
+    ppu.aleLatch = p[109];
 }
 
 }  // namespace CPU::ConsoleTiming
