@@ -237,6 +237,29 @@ TEST(PpuConsole, DataPortReadOnAnAddressLatchDotBendsTheNextFetch) {
     EXPECT_EQ(PPU::bgLow, 0x3C);  // the next tile's fetch is itself again
 }
 
+// With rendering off the background registers neither shift nor reload;
+// once on again they shift, the high plane's taking in 1s. A $2001 write
+// reaches them kBackgroundEnableDots dots on (the third dot after the
+// write's cycle).
+TEST(PpuConsole, BackgroundRegistersHoldWithRenderingOffAndShiftInOnes) {
+    ConsoleMachine();
+    PPU::WriteMemory(0x2001, 0x08);
+    RunTo(50, 100);
+    PPU::WriteMemory(0x2001, 0x00);
+    const int reach = PPU::kBackgroundEnableDots - 1;  // the first dot the background sees it
+    RunTo(50, 100 + reach);
+    const uint16_t high = PPU::bgShiftHigh, low = PPU::bgShiftLow;
+    RunTo(50, 130);  // the reloads of dots 105-129 skipped
+    EXPECT_EQ(PPU::bgShiftHigh, high);
+    EXPECT_EQ(PPU::bgShiftLow, low);
+    PPU::WriteMemory(0x2001, 0x08);
+    RunTo(50, 130 + reach);
+    EXPECT_EQ(PPU::bgShiftHigh, high);  // not yet
+    RunTo(50, 130 + reach + 3);         // three shifts before the reload at dot 137
+    EXPECT_EQ(PPU::bgShiftHigh, uint16_t(high << 3 | 7));
+    EXPECT_EQ(PPU::bgShiftLow, uint16_t(low << 3));
+}
+
 TEST(PpuConsole, EmphasisDimsTheOtherChannelsInEveryColourSet) {
     Palette::GeneratePalette();
     for (int set = 0; set < 8; set++) {
@@ -314,7 +337,8 @@ TEST(PpuConsole, ItsStateRoundTripsAndTheOlderLayoutStillLoads) {
     bad.assign(bytes.begin(), bytes.begin() + 20);  // layout 4 cut short
     EXPECT_FALSE(CPU::ConsoleTiming::CheckState(bad, reason));
     for (const auto& [at, value] : {std::pair{58, 2} /* dot 512 */, {91, 64} /* entry 64 */, {103, 9} /* nine slots */,
-                                    {106, 6} /* a fill past the state machine */, {108, 0x3F} /* a palette address */}) {
+                                    {106, 6} /* a fill past the state machine */, {108, 0x3F} /* a palette address */,
+                                    {110, 5} /* a $2001 write too far off */, {111, 2}}) {
         bad = bytes;
         bad[size_t(at)] = uint8_t(value);
         EXPECT_FALSE(CPU::ConsoleTiming::CheckState(bad, reason)) << "byte " << at;

@@ -24,7 +24,8 @@
 //   background fetch latches its next address (the address latch holds the
 //   PPU's low address byte, shared with the data lines) latches the byte on
 //   the bus instead, and the fetch after reads at that low byte.
-// - The background registers shift, reload and fetch only while rendering;
+// - The background registers shift, reload and fetch only while rendering,
+//   which reaches them some three dots after the $2001 write's cycle ends;
 //   the high pattern plane's register shifts in 1s.
 // - A $2002 read takes the sprite flags as its cycle's last dot leaves them.
 // - Eight sprites a line (unless sixteenSprites), with the overflow flag as
@@ -85,7 +86,14 @@ struct ConsoleState {
     // on the bus goes into the address latch instead, and the next fetch
     // reads with it as its low address byte (readDelay kLatchHeld).
     uint8_t aleLatch = 0;
+    // A rendering enable written to $2001 reaches the background's fetches
+    // and shifters kBackgroundEnableDots later: the dots still to run, and
+    // whether they rendered before it.
+    uint8_t bgDelay = 0;
+    bool bgWasRendering = false;
 };
+inline constexpr uint8_t kBackgroundEnableDots = 4;
+
 inline constexpr uint8_t kLatchHeld = 0x80;
 enum EvalFlag : uint8_t {
     EVAL_COPYING = 0x01,    // copying a sprite's bytes
@@ -96,6 +104,9 @@ enum EvalFlag : uint8_t {
 };
 inline constexpr uint8_t kEvalFlags = 0x1F;
 extern ConsoleState consoleState;
+// Whether the background's fetches and shifters render, `now` being the
+// mask's rendering enables.
+inline bool BackgroundSeesRendering(bool now) { return consoleState.bgDelay ? consoleState.bgWasRendering : now; }
 
 // Console timing shows up to 16 sprites a line when set (the overflow flag
 // stays the console's); the design's timing always shows 16.

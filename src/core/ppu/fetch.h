@@ -110,7 +110,7 @@ inline void SpriteFetchOnBus(int32_t d) {
 
 // Console timing: with rendering off the PPU fetches nothing and reloads
 // nothing; the registers and latches keep what they held.
-[[gnu::always_inline]] inline bool BackgroundIdle() { return CPU::consoleTiming && !EitherRendering(); }
+[[gnu::always_inline]] inline bool BackgroundIdle() { return CPU::consoleTiming && !BackgroundSeesRendering(EitherRendering()); }
 
 [[gnu::always_inline]] inline void FetchStep(int step) {
     if (BackgroundIdle()) return;

@@ -163,6 +163,7 @@ inline void CheckEndCycle(bool preRender) {
 // a CPU cycle, and its speed should not move with the code placed before it.
 [[gnu::aligned(64)]] void Execute() {
     if (consoleState.readDelay) ReadBufferDot();
+    if (consoleState.bgDelay) consoleState.bgDelay--;  // the background sees $2001 from this dot on
     if (scanline >= Dots::kPreRenderLine && scanline <= Dots::kLastVisibleLine) {
         VisibleScanline(scanline == Dots::kPreRenderLine);
     } else if (scanline == Dots::kVBlankLine) {

@@ -9,6 +9,7 @@
 
 #include "core/cpu/signals.h"
 #include "core/machine/host.h"
+#include "core/ppu/console.h"
 #include "core/ppu/palette.h"
 #include "core/ppu/ppu.h"
 
@@ -126,7 +127,7 @@ void RefreshPaletteCell(int cell);
 // the high pattern plane's register takes in a 1 at each shift (the low
 // plane's a 0): a reload skipped with rendering off shows as colour 2.
 [[gnu::always_inline]] inline void ShiftBackgroundConsole(unsigned count = 1) {
-    if (!EitherRendering()) return;
+    if (!BackgroundSeesRendering(EitherRendering())) return;
     const unsigned fill = (1u << count) - 1;
     bgShiftLow = uint16_t(bgShiftLow << count);
     bgShiftHigh = uint16_t(unsigned(bgShiftHigh) << count | fill);

@@ -268,7 +268,11 @@ uint8_t WriteMemory(uint16_t address, uint8_t val) {
             const bool greyscaleChanged =
                 (mask ^ val) & (CPU::consoleTiming ? MASK_GREYSCALE | MASK_EMPHASIS : MASK_GREYSCALE);
             if (CPU::consoleTiming) {
-                if ((mask ^ val) & kRenderingEnables) SyncEvaluation();
+                if ((mask ^ val) & kRenderingEnables) {
+                    SyncEvaluation();
+                    consoleState.bgWasRendering = BackgroundSeesRendering(EitherRendering());
+                    consoleState.bgDelay = kBackgroundEnableDots;
+                }
                 // The evaluation stops with rendering: an overflow not yet found never is.
                 SetDueOverflow();
                 if (!(val & kRenderingEnables)) consoleState.overflowDot = -1;

@@ -1,5 +1,5 @@
 // Console timing's part of a save state: the "CONS" section of the record's
-// extension (machine/record_extension.h), 110 bytes (layout 4; layout 3, the
+// extension (machine/record_extension.h), 112 bytes (layout 4; layout 3, the
 // first 106, layout 2, the first 56, and layout 1, the first 20, still load,
 // with what they lack as at power-on):
 //   0  1  layout version (3)
@@ -33,6 +33,8 @@
 // 107  2  the address that read takes when the PPU no longer fetches then
 //         (below $3F00)
 // 109  1  the byte the address latch holds
+// 110  1  dots until a $2001 write reaches the background (at most 4)
+// 111  1  whether the background rendered before it (0 or 1)
 // The sound unit's next event and the fetch count are found again when the
 // next frame starts.
 #include "core/cpu/console/record.h"
@@ -89,6 +91,8 @@ void SaveState(std::vector<uint8_t>& out) {
     out.push_back(uint8_t(ppu.readAddress));
     out.push_back(uint8_t(ppu.readAddress >> 8));
     out.push_back(ppu.aleLatch);
+    out.push_back(ppu.bgDelay);
+    out.push_back(ppu.bgWasRendering ? 1 : 0);
 }
 
 bool CheckState(std::span<const uint8_t> bytes, std::string& reason) {
@@ -123,6 +127,8 @@ bool CheckState(std::span<const uint8_t> bytes, std::string& reason) {
     if (bytes[0] == 3) return true;
     if ((bytes[106] > PPU::kReadBufferDots && bytes[106] != PPU::kLatchHeld) || (bytes[107] | bytes[108] << 8) >= 0x3F00)
         return reason = "the console timing section holds an impossible $2007 read", false;
+    if (bytes[110] > PPU::kBackgroundEnableDots || bytes[111] > 1)
+        return reason = "the console timing section holds an impossible $2001 write", false;
     return true;
 }
 
@@ -169,6 +175,8 @@ void LoadState(std::span<const uint8_t> bytes) {
     ppu.readDelay = p[106];
     ppu.readAddress = uint16_t(p[107] | p[108] << 8);
     ppu.aleLatch = p[109];
+    ppu.bgDelay = p[110];
+    ppu.bgWasRendering = p[111];
 }
 
 }  // namespace CPU::ConsoleTiming

@@ -165,8 +165,9 @@ bool WriteLeavesOwedDots(uint16_t address, uint8_t val, bool secondWrite) {
 
 void RunDots(int32_t n) {
     while (n > 0) {
-        // A $2007 read's buffer fill waiting: its dots one by one.
-        if (consoleState.readDelay) {
+        // A $2007 read's buffer fill or a $2001 write on its way to the
+        // background waiting: its dots one by one.
+        if (consoleState.readDelay | consoleState.bgDelay) {
             Execute();
             n--;
             continue;
