@@ -423,6 +423,7 @@ TEST(AccuracyCoin, TheBackgroundAndDataPortTestsPassInConsoleTiming) {
         {"$2007 Stress Test", 0x48E},
         {"ALE + Read", 0x491},
         {"BG Serial In", 0x487},
+        {"Hybrid Addresses", 0x492},
     };
     for (const auto& t : kTests) {
         const uint8_t b = bytes[size_t(t.address)];

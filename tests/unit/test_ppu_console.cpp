@@ -260,6 +260,26 @@ TEST(PpuConsole, BackgroundRegistersHoldWithRenderingOffAndShiftInOnes) {
     EXPECT_EQ(PPU::bgShiftLow, uint16_t(low << 3));
 }
 
+// A $2006 write during rendering reaches v kBackgroundEnableDots - 1 dots
+// after its access; landing between a nametable fetch's address latch and
+// its read, the read takes the new v's high byte and the latched low byte.
+TEST(PpuConsole, AddressWriteBetweenLatchAndReadMakesAHybridNametableFetch) {
+    ConsoleMachine();
+    for (uint16_t a = 0x2000; a < 0x3000; a++) PPU::write8(a, uint8_t(a >> 8));  // each page holds its number
+    PPU::WriteMemory(0x2001, 0x08);
+    RunTo(50, 106 - (PPU::kBackgroundEnableDots - 1));  // v is reached at dot 106, a nametable read
+    // Dot 104 steps coarse X, dot 105 latches the nametable address from the old v.
+    const uint16_t latched = uint16_t(0x2000 | ((PPU::vRamAddr.addr + 1) & 0x0FFF));
+    PPU::write8(uint16_t(0x2F00 | (latched & 0xFF)), 0xC3);  // the hybrid address
+    PPU::ReadMemory(0x2002);
+    PPU::WriteMemory(0x2006, 0x2F);
+    PPU::WriteMemory(0x2006, 0x00);
+    EXPECT_NE(PPU::vRamAddr.addr, 0x2F00u);  // not yet
+    RunTo(50, 107);
+    EXPECT_EQ(PPU::vRamAddr.addr, 0x2F00u);
+    EXPECT_EQ(PPU::nameTable, 0xC3);  // read at $2Fxx with the latched low byte
+}
+
 TEST(PpuConsole, EmphasisDimsTheOtherChannelsInEveryColourSet) {
     Palette::GeneratePalette();
     for (int set = 0; set < 8; set++) {
@@ -338,7 +358,8 @@ TEST(PpuConsole, ItsStateRoundTripsAndTheOlderLayoutStillLoads) {
     EXPECT_FALSE(CPU::ConsoleTiming::CheckState(bad, reason));
     for (const auto& [at, value] : {std::pair{58, 2} /* dot 512 */, {91, 64} /* entry 64 */, {103, 9} /* nine slots */,
                                     {106, 6} /* a fill past the state machine */, {108, 0x3F} /* a palette address */,
-                                    {110, 5} /* a $2001 write too far off */, {111, 2}}) {
+                                    {110, 5} /* a $2001 write too far off */, {111, 2},
+                                    {112, 5} /* a $2006 write too far off */, {114, 0x80} /* a 16-bit v */}) {
         bad = bytes;
         bad[size_t(at)] = uint8_t(value);
         EXPECT_FALSE(CPU::ConsoleTiming::CheckState(bad, reason)) << "byte " << at;

@@ -27,6 +27,10 @@
 // - The background registers shift, reload and fetch only while rendering,
 //   which reaches them some three dots after the $2001 write's cycle ends;
 //   the high pattern plane's register shifts in 1s.
+// - A second $2006 write during rendering reaches v as late as a $2001
+//   write reaches the background; reaching it between a nametable fetch's
+//   address latch and its read, it makes the read's address a hybrid: the
+//   high byte from the new v, the low byte from the latch.
 // - A $2002 read takes the sprite flags as its cycle's last dot leaves them.
 // - Eight sprites a line (unless sixteenSprites), with the overflow flag as
 //   the console's evaluation sets it, at its dot.
@@ -91,6 +95,10 @@ struct ConsoleState {
     // whether they rendered before it.
     uint8_t bgDelay = 0;
     bool bgWasRendering = false;
+    // A second $2006 write during rendering reaches v as the $2001 one
+    // reaches the background: the dots still to run, and the address.
+    uint8_t vDelay = 0;
+    uint16_t pendingV = 0;
 };
 inline constexpr uint8_t kBackgroundEnableDots = 4;
 
@@ -127,6 +135,10 @@ void FillReadBuffer();
 // At the start of each dot while readDelay is set: counts down to the fill,
 // or puts the held latch into the fetch address of this dot's read.
 void ReadBufferDot();
+// The waiting $2006 write reaches v at the start of this dot; a nametable
+// read here takes its high address byte from the new v and its low byte
+// from the address latch: a hybrid of the two.
+void ArriveAddress();
 // The dots from a $2007 read's access to the dot that fills the buffer: the
 // cycle's last dot, then the PPU's data state machine (address latch, a
 // dot idle, the read) once the CPU's read has ended.

@@ -164,6 +164,7 @@ inline void CheckEndCycle(bool preRender) {
 [[gnu::aligned(64)]] void Execute() {
     if (consoleState.readDelay) ReadBufferDot();
     if (consoleState.bgDelay) consoleState.bgDelay--;  // the background sees $2001 from this dot on
+    if (consoleState.vDelay && --consoleState.vDelay == 0) ArriveAddress();
     if (scanline >= Dots::kPreRenderLine && scanline <= Dots::kLastVisibleLine) {
         VisibleScanline(scanline == Dots::kPreRenderLine);
     } else if (scanline == Dots::kVBlankLine) {

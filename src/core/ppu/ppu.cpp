@@ -94,8 +94,13 @@ void WriteAddr(uint8_t val) {
         tempAddr.setHigh(val & 0x3F);
     } else {
         tempAddr.setLow(val);
-        vRamAddr.addr = tempAddr.addr;
-        VRamOnBus();
+        if (CPU::consoleTiming && EitherRendering() && scanline <= Dots::kLastVisibleLine) {
+            consoleState.pendingV = uint16_t(tempAddr.addr);
+            consoleState.vDelay = kBackgroundEnableDots;
+        } else {
+            vRamAddr.addr = tempAddr.addr;
+            VRamOnBus();
+        }
     }
     memLatch = !memLatch;
 }
@@ -240,6 +245,17 @@ void FillReadBuffer() {
         memBuffer = FetchBusRead();
     }
     IncrementVRam();
+}
+
+void ArriveAddress() {
+    ConsoleState& c = consoleState;
+    vRamAddr.addr = c.pendingV;
+    const int d = ppuCycle;
+    if (EitherRendering() && scanline <= Dots::kLastVisibleLine && (d & 7) == 2 &&
+        ((d >= Dots::kFirstPixelDot && d <= Dots::kLastFetchPixelDot) ||
+         (d >= Dots::kFirstPrefetchDot && d <= Dots::kLastPrefetchDot)))
+        renderAddress = uint16_t((NameTableAddress() & 0xFF00) | (renderAddress & 0x00FF));
+    VRamOnBus();
 }
 
 void ReadBufferDot() {

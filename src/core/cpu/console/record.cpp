@@ -1,5 +1,5 @@
 // Console timing's part of a save state: the "CONS" section of the record's
-// extension (machine/record_extension.h), 112 bytes (layout 4; layout 3, the
+// extension (machine/record_extension.h), 115 bytes (layout 4; layout 3, the
 // first 106, layout 2, the first 56, and layout 1, the first 20, still load,
 // with what they lack as at power-on):
 //   0  1  layout version (3)
@@ -35,6 +35,8 @@
 // 109  1  the byte the address latch holds
 // 110  1  dots until a $2001 write reaches the background (at most 4)
 // 111  1  whether the background rendered before it (0 or 1)
+// 112  1  dots until a second $2006 write during rendering reaches v (at most 4)
+// 113  2  the address it brings (15 bits)
 // The sound unit's next event and the fetch count are found again when the
 // next frame starts.
 #include "core/cpu/console/record.h"
@@ -93,6 +95,9 @@ void SaveState(std::vector<uint8_t>& out) {
     out.push_back(ppu.aleLatch);
     out.push_back(ppu.bgDelay);
     out.push_back(ppu.bgWasRendering ? 1 : 0);
+    out.push_back(ppu.vDelay);
+    out.push_back(uint8_t(ppu.pendingV));
+    out.push_back(uint8_t(ppu.pendingV >> 8));
 }
 
 bool CheckState(std::span<const uint8_t> bytes, std::string& reason) {
@@ -129,6 +134,8 @@ bool CheckState(std::span<const uint8_t> bytes, std::string& reason) {
         return reason = "the console timing section holds an impossible $2007 read", false;
     if (bytes[110] > PPU::kBackgroundEnableDots || bytes[111] > 1)
         return reason = "the console timing section holds an impossible $2001 write", false;
+    if (bytes[112] > PPU::kBackgroundEnableDots || bytes[114] > 0x7F)
+        return reason = "the console timing section holds an impossible $2006 write", false;
     return true;
 }
 
@@ -177,6 +184,8 @@ void LoadState(std::span<const uint8_t> bytes) {
     ppu.aleLatch = p[109];
     ppu.bgDelay = p[110];
     ppu.bgWasRendering = p[111];
+    ppu.vDelay = p[112];
+    ppu.pendingV = uint16_t(p[113] | p[114] << 8);
 }
 
 }  // namespace CPU::ConsoleTiming
