@@ -99,6 +99,9 @@ struct ConsoleState {
     // reaches the background: the dots still to run, and the address.
     uint8_t vDelay = 0;
     uint16_t pendingV = 0;
+    // Set while any of readDelay, bgDelay and vDelay is: the dots then run
+    // one by one through DotWork (derived, not saved).
+    bool dotWork = false;
 };
 inline constexpr uint8_t kBackgroundEnableDots = 4;
 
@@ -135,6 +138,11 @@ void FillReadBuffer();
 // At the start of each dot while readDelay is set: counts down to the fill,
 // or puts the held latch into the fetch address of this dot's read.
 void ReadBufferDot();
+// At the start of each dot while dotWork is set: the buffer fill, the
+// $2001 and $2006 writes on their way.
+void DotWork();
+// Whether any of them waits (after a load).
+inline bool AnyDotWork() { return consoleState.readDelay | consoleState.bgDelay | consoleState.vDelay; }
 // The waiting $2006 write reaches v at the start of this dot; a nametable
 // read here takes its high address byte from the new v and its low byte
 // from the address latch: a hybrid of the two.

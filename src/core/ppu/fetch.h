@@ -112,8 +112,8 @@ inline void SpriteFetchOnBus(int32_t d) {
 // nothing; the registers and latches keep what they held.
 [[gnu::always_inline]] inline bool BackgroundIdle() { return CPU::consoleTiming && !BackgroundSeesRendering(EitherRendering()); }
 
+// (The pipeline skips it while BackgroundIdle; the tile runs never run then.)
 [[gnu::always_inline]] inline void FetchStep(int step) {
-    if (BackgroundIdle()) return;
     switch (step) {
         case 1:
             renderAddress = NameTableAddress();

@@ -103,7 +103,7 @@ inline void CheckEndCycle(bool preRender) {
         case Dots::DOT_QUIET: break;
         case Dots::DOT_PIXEL_FETCH:
             ComposePixel();
-            FetchStep(d & 7);
+            if (!BackgroundIdle()) FetchStep(d & 7);
             break;
         case Dots::DOT_PALETTE:
             // Palette and mask writes refresh the colours at once; here the
@@ -162,9 +162,7 @@ inline void CheckEndCycle(bool preRender) {
 // On a 64-byte boundary, as CPU::Decode: the exact clock runs it three times
 // a CPU cycle, and its speed should not move with the code placed before it.
 [[gnu::aligned(64)]] void Execute() {
-    if (consoleState.readDelay) ReadBufferDot();
-    if (consoleState.bgDelay) consoleState.bgDelay--;  // the background sees $2001 from this dot on
-    if (consoleState.vDelay && --consoleState.vDelay == 0) ArriveAddress();
+    if (consoleState.dotWork) DotWork();
     if (scanline >= Dots::kPreRenderLine && scanline <= Dots::kLastVisibleLine) {
         VisibleScanline(scanline == Dots::kPreRenderLine);
     } else if (scanline == Dots::kVBlankLine) {

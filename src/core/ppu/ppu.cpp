@@ -97,6 +97,7 @@ void WriteAddr(uint8_t val) {
         if (CPU::consoleTiming && EitherRendering() && scanline <= Dots::kLastVisibleLine) {
             consoleState.pendingV = uint16_t(tempAddr.addr);
             consoleState.vDelay = kBackgroundEnableDots;
+            consoleState.dotWork = true;
         } else {
             vRamAddr.addr = tempAddr.addr;
             VRamOnBus();
@@ -178,6 +179,7 @@ void ReadDataConsole() {
         // The fill, and v's step with it, come once the fetches have run
         // kReadBufferDots more dots.
         consoleState.readDelay = kReadBufferDots;
+        consoleState.dotWork = true;
         return;
     }
     // Otherwise nothing else uses the bus: the fill is taken at once.
@@ -241,10 +243,19 @@ void FillReadBuffer() {
         // latch takes the byte on the bus, the last fetch's, and so does the buffer.
         memBuffer = c.aleLatch = PeekMemory(renderAddress);
         c.readDelay = kLatchHeld;
+        c.dotWork = true;
     } else {
         memBuffer = FetchBusRead();
     }
     IncrementVRam();
+}
+
+void DotWork() {
+    ConsoleState& c = consoleState;
+    if (c.readDelay) ReadBufferDot();
+    if (c.bgDelay) c.bgDelay--;  // the background sees $2001 from this dot on
+    if (c.vDelay && --c.vDelay == 0) ArriveAddress();
+    c.dotWork = AnyDotWork();
 }
 
 void ArriveAddress() {
@@ -288,6 +299,7 @@ uint8_t WriteMemory(uint16_t address, uint8_t val) {
                     SyncEvaluation();
                     consoleState.bgWasRendering = BackgroundSeesRendering(EitherRendering());
                     consoleState.bgDelay = kBackgroundEnableDots;
+                    consoleState.dotWork = true;
                 }
                 // The evaluation stops with rendering: an overflow not yet found never is.
                 SetDueOverflow();

@@ -186,6 +186,7 @@ void LoadState(std::span<const uint8_t> bytes) {
     ppu.bgWasRendering = p[111];
     ppu.vDelay = p[112];
     ppu.pendingV = uint16_t(p[113] | p[114] << 8);
+    ppu.dotWork = PPU::AnyDotWork();
 }
 
 }  // namespace CPU::ConsoleTiming

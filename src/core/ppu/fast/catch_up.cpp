@@ -167,7 +167,7 @@ void RunDots(int32_t n) {
     while (n > 0) {
         // A $2007 read's buffer fill or a $2001 write on its way to the
         // background waiting: its dots one by one.
-        if (consoleState.readDelay | consoleState.bgDelay | consoleState.vDelay) {
+        if (consoleState.dotWork) {
             Execute();
             n--;
             continue;
