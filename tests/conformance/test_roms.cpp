@@ -425,6 +425,35 @@ TEST(AccuracyCoin, TheSpriteEvaluationTestsPassInConsoleTiming) {
     }
 }
 
+// AccuracyCoin's background and data port tests in console timing (the
+// suite reaches them past frame 4000 once the data port test passes).
+TEST(AccuracyCoin, TheBackgroundAndDataPortTestsPassInConsoleTiming) {
+    std::string looked;
+    const std::string rom = FindProgram("AccuracyCoin/AccuracyCoin.nes", looked);
+    ASSERT_FALSE(rom.empty()) << "test program missing; looked for" << looked;
+    const std::string script = ::testing::TempDir() + "accuracycoin_background.input";
+    const std::string ram = ::testing::TempDir() + "accuracycoin_background.ram";
+    std::ofstream(script) << "60 08\n66 00\n";
+    const RunResult r = RunRunner("--console --input " + Quote(script) + " --frames 4400 --ram " + Quote(ram) +
+                                  " " + Quote(rom));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::vector<uint8_t> bytes = ReadAll(ram);
+    ASSERT_EQ(bytes.size(), 2048u);
+    const struct {
+        const char* test;
+        int address;
+    } kTests[] = {
+        {"$2007 Stress Test", 0x48E},
+        {"ALE + Read", 0x491},
+        {"BG Serial In", 0x487},
+        {"Hybrid Addresses", 0x492},
+    };
+    for (const auto& t : kTests) {
+        const uint8_t b = bytes[size_t(t.address)];
+        EXPECT_TRUE((b & 1) || b == 1) << t.test << ": error code " << (b >> 2);
+    }
+}
+
 // Counts of the elements of an XML document, and whether it is well formed
 // in the ways a JUnit reader cares about: every element closed in order,
 // attributes quoted, nothing but entities after '&'.

@@ -180,9 +180,12 @@ TEST(PpuConsole, PaletteReadsBufferTheNametableBelowAndPowerUpHasContents) {
 TEST(PpuConsole, DataPortDuringRenderingStepsCoarseXAndY) {
     ConsoleMachine();
     PPU::WriteMemory(0x2001, 0x08);
-    RunTo(50, 100);
+    // Dots 97-101 hold no coarse X step of the fetches: only the read's shows.
+    RunTo(50, 97);
     PPU::vRamAddr.addr = 0x0000 | 3 | (4 << 5) | (2 << 12);  // coarse X 3, coarse Y 4, fine Y 2
     PPU::ReadMemory(0x2007);
+    EXPECT_EQ(PPU::vRamAddr.coarseX(), 3u);  // not until the buffer fills
+    RunTo(50, 97 + PPU::kReadBufferDots);
     EXPECT_EQ(PPU::vRamAddr.coarseX(), 4u);
     EXPECT_EQ(PPU::vRamAddr.fineY(), 3u);
     EXPECT_EQ(PPU::vRamAddr.coarseY(), 4u);
@@ -191,6 +194,90 @@ TEST(PpuConsole, DataPortDuringRenderingStepsCoarseXAndY) {
     SetAddress(0x2000);
     PPU::ReadMemory(0x2007);
     EXPECT_EQ(PPU::vRamAddr.addr, 0x2001u);
+}
+
+// During rendering the buffer fills a few dots after the read with the byte
+// the fetch of that dot reads, whatever v points at.
+TEST(PpuConsole, DataPortReadDuringRenderingTakesTheFetchesByte) {
+    ConsoleMachine();
+    for (uint16_t a = 0x2000; a < 0x3000; a++) PPU::write8(a, (a & 0x3FF) >= 0x3C0 ? 0xA5 : 0x11);
+    for (uint16_t a = 0; a < 0x2000; a++) PPU::write8(a, 0x3C);
+    PPU::WriteMemory(0x2001, 0x08);
+    const struct {
+        int at;  // the next dot to run at the read: the fill comes kReadBufferDots - 1 dots on
+        uint8_t buffer;
+        const char* what;
+    } kCases[] = {
+        {94, 0x11, "a nametable fetch"},         {96, 0xA5, "an attribute fetch"},
+        {98, 0x3C, "a pattern fetch"},           {254, 0x11, "a sprite slot's nametable fetch"},
+        {258, 0x3C, "a sprite slot's pattern fetch"}, {334, 0x11, "the line end's nametable fetch"},
+    };
+    for (const auto& c : kCases) {
+        RunTo(50, c.at);
+        PPU::ReadMemory(0x2007);
+        RunTo(50, c.at + 6);
+        EXPECT_EQ(PPU::ReadMemory(0x2007), c.buffer) << c.what;
+    }
+}
+
+// A fill on the dot where the background fetch latches its pattern address:
+// the latch takes the byte on the bus (the attribute just read), and the
+// pattern read after takes it as its low address byte.
+TEST(PpuConsole, DataPortReadOnAnAddressLatchDotBendsTheNextFetch) {
+    ConsoleMachine();
+    for (uint16_t a = 0x2000; a < 0x3000; a++) PPU::write8(a, (a & 0x3FF) >= 0x3C0 ? 0xA5 : 0x11);
+    for (uint16_t a = 0; a < 0x2000; a++) PPU::write8(a, (a & 0xFF) == 0xA5 ? 0x77 : 0x3C);
+    PPU::WriteMemory(0x2001, 0x08);
+    RunTo(50, 97);  // the fill at dot 101, where the low pattern address is latched
+    PPU::ReadMemory(0x2007);
+    RunTo(50, 103);
+    EXPECT_EQ(PPU::bgLow, 0x77);  // read at $xxA5, not at the tile's row
+    EXPECT_EQ(PPU::ReadMemory(0x2007), 0xA5);
+    RunTo(50, 111);
+    EXPECT_EQ(PPU::bgLow, 0x3C);  // the next tile's fetch is itself again
+}
+
+// With rendering off the background registers neither shift nor reload;
+// once on again they shift, the high plane's taking in 1s. A $2001 write
+// reaches them kBackgroundEnableDots dots on (the third dot after the
+// write's cycle).
+TEST(PpuConsole, BackgroundRegistersHoldWithRenderingOffAndShiftInOnes) {
+    ConsoleMachine();
+    PPU::WriteMemory(0x2001, 0x08);
+    RunTo(50, 100);
+    PPU::WriteMemory(0x2001, 0x00);
+    const int reach = PPU::kBackgroundEnableDots - 1;  // the first dot the background sees it
+    RunTo(50, 100 + reach);
+    const uint16_t high = PPU::bgShiftHigh, low = PPU::bgShiftLow;
+    RunTo(50, 130);  // the reloads of dots 105-129 skipped
+    EXPECT_EQ(PPU::bgShiftHigh, high);
+    EXPECT_EQ(PPU::bgShiftLow, low);
+    PPU::WriteMemory(0x2001, 0x08);
+    RunTo(50, 130 + reach);
+    EXPECT_EQ(PPU::bgShiftHigh, high);  // not yet
+    RunTo(50, 130 + reach + 3);         // three shifts before the reload at dot 137
+    EXPECT_EQ(PPU::bgShiftHigh, uint16_t(high << 3 | 7));
+    EXPECT_EQ(PPU::bgShiftLow, uint16_t(low << 3));
+}
+
+// A $2006 write during rendering reaches v kBackgroundEnableDots - 1 dots
+// after its access; landing between a nametable fetch's address latch and
+// its read, the read takes the new v's high byte and the latched low byte.
+TEST(PpuConsole, AddressWriteBetweenLatchAndReadMakesAHybridNametableFetch) {
+    ConsoleMachine();
+    for (uint16_t a = 0x2000; a < 0x3000; a++) PPU::write8(a, uint8_t(a >> 8));  // each page holds its number
+    PPU::WriteMemory(0x2001, 0x08);
+    RunTo(50, 106 - (PPU::kBackgroundEnableDots - 1));  // v is reached at dot 106, a nametable read
+    // Dot 104 steps coarse X, dot 105 latches the nametable address from the old v.
+    const uint16_t latched = uint16_t(0x2000 | ((PPU::vRamAddr.addr + 1) & 0x0FFF));
+    PPU::write8(uint16_t(0x2F00 | (latched & 0xFF)), 0xC3);  // the hybrid address
+    PPU::ReadMemory(0x2002);
+    PPU::WriteMemory(0x2006, 0x2F);
+    PPU::WriteMemory(0x2006, 0x00);
+    EXPECT_NE(PPU::vRamAddr.addr, 0x2F00u);  // not yet
+    RunTo(50, 107);
+    EXPECT_EQ(PPU::vRamAddr.addr, 0x2F00u);
+    EXPECT_EQ(PPU::nameTable, 0xC3);  // read at $2Fxx with the latched low byte
 }
 
 TEST(PpuConsole, EmphasisDimsTheOtherChannelsInEveryColourSet) {
@@ -239,6 +326,9 @@ TEST(PpuConsole, ItsStateRoundTripsAndTheOlderLayoutStillLoads) {
     PPU::consoleState.secondary[9] = 0x42;
     PPU::consoleState.slotEntry[2] = 17;
     PPU::consoleState.evalFlags = PPU::EVAL_FULL | PPU::EVAL_ZERO;
+    PPU::consoleState.readDelay = 3;
+    PPU::consoleState.readAddress = 0x2C05;
+    PPU::consoleState.aleLatch = 0x5A;
     std::vector<uint8_t> bytes;
     CPU::ConsoleTiming::SaveState(bytes);
     ASSERT_EQ(bytes.size(), CPU::ConsoleTiming::kStateSize);
@@ -254,6 +344,9 @@ TEST(PpuConsole, ItsStateRoundTripsAndTheOlderLayoutStillLoads) {
     EXPECT_EQ(PPU::consoleState.secondary[9], 0x42);
     EXPECT_EQ(PPU::consoleState.slotEntry[2], 17);
     EXPECT_EQ(PPU::consoleState.evalFlags, PPU::EVAL_FULL | PPU::EVAL_ZERO);
+    EXPECT_EQ(PPU::consoleState.readDelay, 3);
+    EXPECT_EQ(PPU::consoleState.readAddress, 0x2C05);
+    EXPECT_EQ(PPU::consoleState.aleLatch, 0x5A);
     // Damage is refused with a reason.
     std::vector<uint8_t> bad = bytes;
     bad[23] = 0x02;  // an overflow dot past the end of the line
@@ -261,13 +354,23 @@ TEST(PpuConsole, ItsStateRoundTripsAndTheOlderLayoutStillLoads) {
     bad = bytes;
     bad[20] = 2;
     EXPECT_FALSE(CPU::ConsoleTiming::CheckState(bad, reason));
-    bad.assign(bytes.begin(), bytes.begin() + 20);  // layout 3 cut short
+    bad.assign(bytes.begin(), bytes.begin() + 20);  // layout 4 cut short
     EXPECT_FALSE(CPU::ConsoleTiming::CheckState(bad, reason));
-    for (const auto& [at, value] : {std::pair{58, 2} /* dot 512 */, {91, 64} /* entry 64 */, {103, 9} /* nine slots */}) {
+    for (const auto& [at, value] : {std::pair{58, 2} /* dot 512 */, {91, 64} /* entry 64 */, {103, 9} /* nine slots */,
+                                    {106, 6} /* a fill past the state machine */, {108, 0x3F} /* a palette address */,
+                                    {110, 5} /* a $2001 write too far off */, {111, 2},
+                                    {112, 5} /* a $2006 write too far off */, {114, 0x80} /* a 16-bit v */}) {
         bad = bytes;
         bad[size_t(at)] = uint8_t(value);
         EXPECT_FALSE(CPU::ConsoleTiming::CheckState(bad, reason)) << "byte " << at;
     }
+    // Layout 3: the first 106 bytes; no $2007 read waits.
+    std::vector<uint8_t> three(bytes.begin(), bytes.begin() + 106);
+    three[0] = 3;
+    ASSERT_TRUE(CPU::ConsoleTiming::CheckState(three, reason)) << reason;
+    CPU::ConsoleTiming::LoadState(three);
+    EXPECT_TRUE(PPU::consoleState.evalStepping);
+    EXPECT_EQ(PPU::consoleState.readDelay, 0);
     // Layout 2: the first 56 bytes; the evaluation starts as at power-on.
     std::vector<uint8_t> two(bytes.begin(), bytes.begin() + 56);
     two[0] = 2;

@@ -15,6 +15,23 @@
 // - Palette cells keep six bits and power up with the console's contents; a
 //   palette read fills the read buffer with the nametable byte below it.
 // - $2007 during rendering steps coarse X and Y instead of v by 1 or 32.
+// - A $2007 read during rendering fills the buffer, and steps v, some dots
+//   after the CPU's read (the PPU's data state machine), with what the
+//   fetch at that dot reads, background or sprite, including the sprite
+//   fetches' nametable reads (the first from v before the horizontal copy
+//   of dot 257) and the line end's. Outside rendering the fill is taken at
+//   the read (nothing else is on the bus). A fill on a dot where the
+//   background fetch latches its next address (the address latch holds the
+//   PPU's low address byte, shared with the data lines) latches the byte on
+//   the bus instead, and the fetch after reads at that low byte.
+// - The background registers shift, reload and fetch only while rendering,
+//   which reaches them some three dots after the $2001 write's cycle ends;
+//   the high pattern plane's register shifts in 1s.
+// - A second $2006 write during rendering reaches v as late as a $2001
+//   write reaches the background; reaching it between a nametable fetch's
+//   address latch and its read, it makes the read's address a hybrid: the
+//   high byte from the new v, the low byte from the latch.
+// - A $2002 read takes the sprite flags as its cycle's last dot leaves them.
 // - Eight sprites a line (unless sixteenSprites), with the overflow flag as
 //   the console's evaluation sets it, at its dot.
 // - The sprite evaluation as the console runs it: secondary OAM cleared over
@@ -64,7 +81,31 @@ struct ConsoleState {
     // A $2000 write during the sprite fetches: the slots fetched before it
     // (0: none) and the control register they were fetched with.
     uint8_t fetchedBefore = 0, fetchCtrl = 0;
+    // A $2007 read fills the read buffer a few dots after the CPU's read:
+    // the dots still to run before it (0: none waiting) and the address it
+    // reads when the PPU does not fetch then.
+    uint8_t readDelay = 0;
+    uint16_t readAddress = 0;
+    // A fill on a dot where the fetches latch their next address: the byte
+    // on the bus goes into the address latch instead, and the next fetch
+    // reads with it as its low address byte (readDelay kLatchHeld).
+    uint8_t aleLatch = 0;
+    // A rendering enable written to $2001 reaches the background's fetches
+    // and shifters kBackgroundEnableDots later: the dots still to run, and
+    // whether they rendered before it.
+    uint8_t bgDelay = 0;
+    bool bgWasRendering = false;
+    // A second $2006 write during rendering reaches v as the $2001 one
+    // reaches the background: the dots still to run, and the address.
+    uint8_t vDelay = 0;
+    uint16_t pendingV = 0;
+    // Set while any of readDelay, bgDelay and vDelay is: the dots then run
+    // one by one through DotWork (derived, not saved).
+    bool dotWork = false;
 };
+inline constexpr uint8_t kBackgroundEnableDots = 4;
+
+inline constexpr uint8_t kLatchHeld = 0x80;
 enum EvalFlag : uint8_t {
     EVAL_COPYING = 0x01,    // copying a sprite's bytes
     EVAL_FULL = 0x02,       // eight found: secondary OAM takes no more
@@ -74,6 +115,9 @@ enum EvalFlag : uint8_t {
 };
 inline constexpr uint8_t kEvalFlags = 0x1F;
 extern ConsoleState consoleState;
+// Whether the background's fetches and shifters render, `now` being the
+// mask's rendering enables.
+inline bool BackgroundSeesRendering(bool now) { return consoleState.bgDelay ? consoleState.bgWasRendering : now; }
 
 // Console timing shows up to 16 sprites a line when set (the overflow flag
 // stays the console's); the design's timing always shows 16.
@@ -86,6 +130,28 @@ void SyncEvaluation();
 uint8_t RenderingOamRead();
 // The console timing part of a $2000 write (before it takes effect).
 void SpriteControlWrite(uint8_t val);
+// Fills the read buffer for a $2007 read and steps v (for one during
+// rendering once readDelay has run out, at the start of the dot ppuCycle):
+// while the PPU fetches, with what its fetch reads at this dot (the bus is
+// the fetch's), otherwise from the address of the read.
+void FillReadBuffer();
+// At the start of each dot while readDelay is set: counts down to the fill,
+// or puts the held latch into the fetch address of this dot's read.
+void ReadBufferDot();
+// At the start of each dot while dotWork is set: the buffer fill, the
+// $2001 and $2006 writes on their way.
+void DotWork();
+// Whether any of them waits (after a load).
+inline bool AnyDotWork() { return consoleState.readDelay | consoleState.bgDelay | consoleState.vDelay; }
+// The waiting $2006 write reaches v at the start of this dot; a nametable
+// read here takes its high address byte from the new v and its low byte
+// from the address latch: a hybrid of the two.
+void ArriveAddress();
+// The dots from a $2007 read's access to the dot that fills the buffer: the
+// cycle's last dot, then the PPU's data state machine (address latch, a
+// dot idle, the read) once the CPU's read has ended.
+inline constexpr uint8_t kReadBufferDots = 5;
+
 // Console timing on a board that watches A12 (set by the frame loop for the
 // frame it runs; false in the design's timing).
 extern bool watchA12;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/cart/cartridge.h"
+#include "core/cpu/signals.h"
 #include "core/ppu/console.h"
 #include "core/ppu/dots.h"
 #include "core/ppu/ppu.h"
@@ -24,6 +25,15 @@ namespace PPU {
 }
 [[gnu::always_inline]] inline uint16_t BitMapAddress() {
     return uint16_t((ctrl & CTRL_BG_TABLE ? 0x1000 : 0) + nameTable * 16 + vRamAddr.fineY());
+}
+
+// Console timing, dot 257: the first sprite slot's nametable fetch, at v as
+// the console's coarse X step of dot 256 leaves it (the design folds that
+// step into the horizontal copy).
+inline uint16_t SpriteNameTableAddress() {
+    uint32_t v = vRamAddr.addr;
+    v = (v & 0x1F) == 31 ? (v & ~0x1Fu) ^ 0x0400 : v + 1;
+    return uint16_t(0x2000 | (v & 0x0FFF));
 }
 
 [[gnu::always_inline]] inline void ReloadShift() {
@@ -98,6 +108,11 @@ inline void SpriteFetchOnBus(int32_t d) {
 
 // ---- the eight-dot tile fetch ----------------------------------------------
 
+// Console timing: with rendering off the PPU fetches nothing and reloads
+// nothing; the registers and latches keep what they held.
+[[gnu::always_inline]] inline bool BackgroundIdle() { return CPU::consoleTiming && !BackgroundSeesRendering(EitherRendering()); }
+
+// (The pipeline skips it while BackgroundIdle; the tile runs never run then.)
 [[gnu::always_inline]] inline void FetchStep(int step) {
     switch (step) {
         case 1:

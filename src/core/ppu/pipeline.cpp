@@ -109,7 +109,7 @@ inline void CheckEndCycle(bool preRender) {
         case Dots::DOT_QUIET: break;
         case Dots::DOT_PIXEL_FETCH:
             ComposePixel();
-            FetchStep(d & 7);
+            if (!BackgroundIdle()) FetchStep(d & 7);
             break;
         case Dots::DOT_PALETTE:
             // Palette and mask writes refresh the colours at once; here the
@@ -124,7 +124,7 @@ inline void CheckEndCycle(bool preRender) {
             break;
         case Dots::DOT_VERT_SCROLL:
             ComposePixel();
-            bgHigh = read8(renderAddress);
+            if (!BackgroundIdle()) bgHigh = read8(renderAddress);
             VertScroll();
             break;
         case Dots::DOT_SPRITE_EVAL:
@@ -134,7 +134,8 @@ inline void CheckEndCycle(bool preRender) {
             if (EitherRendering()) oamAddress = 0;
             FetchOnBus(0x2000);  // the first sprite slot's garbage nametable fetch
             ComposePixel();
-            ReloadShift();
+            if (!BackgroundIdle()) ReloadShift();
+            if (CPU::consoleTiming && EitherRendering()) renderAddress = SpriteNameTableAddress();  // the sprite fetches' first
             HorUpdate();
             break;
         case Dots::DOT_SIGNAL:
@@ -167,6 +168,7 @@ inline void CheckEndCycle(bool preRender) {
 // On a 64-byte boundary, as CPU::Decode: the exact clock runs it three times
 // a CPU cycle, and its speed should not move with the code placed before it.
 [[gnu::aligned(64)]] void Execute() {
+    if (consoleState.dotWork) DotWork();
     if (scanline >= Dots::kPreRenderLine && scanline <= Dots::kLastVisibleLine) {
         VisibleScanline(scanline == Dots::kPreRenderLine);
     } else if (scanline == Dots::vblankLine) {

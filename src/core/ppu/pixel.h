@@ -7,7 +7,9 @@
 #include <bit>
 #include <cstring>
 
+#include "core/cpu/signals.h"
 #include "core/machine/host.h"
+#include "core/ppu/console.h"
 #include "core/ppu/palette.h"
 #include "core/ppu/ppu.h"
 
@@ -121,11 +123,24 @@ void RefreshPaletteCell(int cell);
     return (mask & MASK_SHOW_BG) && ((mask & MASK_BG_LEFT) || x >= 8);
 }
 
+// Console timing: the background registers shift only while rendering, and
+// the high pattern plane's register takes in a 1 at each shift (the low
+// plane's a 0): a reload skipped with rendering off shows as colour 2.
+[[gnu::always_inline]] inline void ShiftBackgroundConsole(unsigned count = 1) {
+    if (!BackgroundSeesRendering(EitherRendering())) return;
+    const unsigned fill = (1u << count) - 1;
+    bgShiftLow = uint16_t(bgShiftLow << count);
+    bgShiftHigh = uint16_t(unsigned(bgShiftHigh) << count | fill);
+    attrShiftLow = uint8_t(unsigned(attrShiftLow) << count | (attrLatchLow ? fill : 0));
+    attrShiftHigh = uint8_t(unsigned(attrShiftHigh) << count | (attrLatchHigh ? fill : 0));
+}
+
 // Outputs pixel x (dot - 2) on lines 0-239, then shifts the background registers.
 [[gnu::always_inline]] inline void ComposePixelAt(unsigned x) {
     if (scanline >= 0 && scanline <= 239 && x < 256) {
         pixelBuffer[scanline * 256 + x] = PixelColor(x, BackgroundShown(x) ? BackgroundAt(0) : 0);
     }
+    if (CPU::consoleTiming) return ShiftBackgroundConsole();
     bgShiftLow = uint16_t(bgShiftLow << 1);
     bgShiftHigh = uint16_t(bgShiftHigh << 1);
     attrShiftLow = uint8_t(attrShiftLow << 1 | attrLatchLow);

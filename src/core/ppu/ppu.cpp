@@ -94,8 +94,14 @@ void WriteAddr(uint8_t val) {
         tempAddr.setHigh(val & 0x3F);
     } else {
         tempAddr.setLow(val);
-        vRamAddr.addr = tempAddr.addr;
-        VRamOnBus();
+        if (CPU::consoleTiming && EitherRendering() && scanline <= Dots::kLastVisibleLine) {
+            consoleState.pendingV = uint16_t(tempAddr.addr);
+            consoleState.vDelay = kBackgroundEnableDots;
+            consoleState.dotWork = true;
+        } else {
+            vRamAddr.addr = tempAddr.addr;
+            VRamOnBus();
+        }
     }
     memLatch = !memLatch;
 }
@@ -116,7 +122,13 @@ void IncrementVRam() {
 void ReadStatusConsole() {
     if (consoleState.evalStepping) SyncEvaluation();
     SetDueOverflow();
-    DriveLatch(status, 0xE0);
+    // The vertical blank flag is latched as the read begins, the sprite
+    // flags as it ends, after the cycle's last dot: the pre-render clear
+    // there has already cleared them.
+    uint8_t read = status;
+    if (scanline == Dots::kPreRenderLine && ppuCycle == Dots::kSpriteClearDot)
+        read &= uint8_t(~(STATUS_OVERFLOW | STATUS_SPRITE0));
+    DriveLatch(read, 0xE0);
     FadedLatch();
     if (scanline == Dots::vblankLine) {
         // One dot before the flag: it reads clear and stays clear this frame.
@@ -152,17 +164,57 @@ void ReadStatus() {
 
 void ReadDataConsole() {
     const uint16_t a = uint16_t(vRamAddr.addr & 0x3FFF);
+    // A read before the last one's buffer fill: that fill comes first.
+    if (consoleState.readDelay) FillReadBuffer();
     if (a <= 0x3EFF) {
         DriveLatch(memBuffer, 0xFF);
-        memBuffer = read8(a);
     } else {
         // Palette cells answer on bits 0-5; the buffer takes the nametable
         // byte below.
         DriveLatch(GetPalette(a), 0x3F);
         FadedLatch();
-        memBuffer = read8(uint16_t(a & 0x2FFF));
     }
-    IncrementVRam();
+    consoleState.readAddress = a <= 0x3EFF ? a : uint16_t(a & 0x2FFF);
+    if (EitherRendering() && scanline <= Dots::kLastVisibleLine) {
+        // The fill, and v's step with it, come once the fetches have run
+        // kReadBufferDots more dots.
+        consoleState.readDelay = kReadBufferDots;
+        consoleState.dotWork = true;
+        return;
+    }
+    // Otherwise nothing else uses the bus: the fill is taken at once.
+    FillReadBuffer();
+}
+
+// The address a sprite slot's pattern fetch reads (the low plane), from
+// secondary OAM as the evaluation left it; an empty slot fetches tile $FF.
+uint16_t SpritePatternAddress(int slot) {
+    const uint8_t* s = &consoleState.secondary[4 * slot];
+    const int height = SpriteHeight();
+    int row = (scanline - s[0]) & (height - 1);
+    if (s[2] & ATTR_FLIP_V) row = height - 1 - row;
+    unsigned tile = s[1], table = ctrl & CTRL_SPRITE_TABLE ? 0x1000 : 0;
+    if (height == 16) {
+        table = (tile & 1) << 12;
+        tile = (tile & 0xFE) + (row >= 8 ? 1 : 0);
+        row &= 7;
+    }
+    return uint16_t(table + tile * 16 + unsigned(row));
+}
+
+// What the fetch of the rendered line reads at dot ppuCycle: the fetch
+// address was put on the bus at the dot before (renderAddress); in dots
+// 258-320 each sprite slot reads the nametable twice (the first slot's
+// first read at v before the horizontal copy, which dot 257 left in
+// renderAddress), then its two pattern planes.
+uint8_t FetchBusRead() {
+    const int d = ppuCycle;
+    if (d > Dots::kSpriteEvalDot && d < Dots::kSpriteFetchDot) {
+        const int slot = (d - Dots::kSpriteEvalDot) >> 3, step = (d - Dots::kSpriteEvalDot) & 7;
+        if (step < 4) return PeekMemory(slot == 0 && step < 2 ? renderAddress : NameTableAddress());
+        return PeekMemory(uint16_t(SpritePatternAddress(slot) + (step >= 6 ? 8 : 0)));
+    }
+    return PeekMemory(renderAddress);
 }
 
 void ReadData() {
@@ -178,6 +230,54 @@ void ReadData() {
 }
 
 }  // namespace
+
+void FillReadBuffer() {
+    ConsoleState& c = consoleState;
+    c.readDelay = 0;
+    if (!EitherRendering() || scanline > Dots::kLastVisibleLine) {
+        memBuffer = read8(c.readAddress);
+    } else if (const int d = ppuCycle;
+               (d & 1) && ((d > Dots::kFirstPixelDot && d <= Dots::kLastFetchPixelDot) ||
+                           (d > Dots::kFirstPrefetchDot && d <= Dots::kLastPrefetchDot))) {
+        // The background fetch latches its next address at this dot: the
+        // latch takes the byte on the bus, the last fetch's, and so does the buffer.
+        memBuffer = c.aleLatch = PeekMemory(renderAddress);
+        c.readDelay = kLatchHeld;
+        c.dotWork = true;
+    } else {
+        memBuffer = FetchBusRead();
+    }
+    IncrementVRam();
+}
+
+void DotWork() {
+    ConsoleState& c = consoleState;
+    if (c.readDelay) ReadBufferDot();
+    if (c.bgDelay) c.bgDelay--;  // the background sees $2001 from this dot on
+    if (c.vDelay && --c.vDelay == 0) ArriveAddress();
+    c.dotWork = AnyDotWork();
+}
+
+void ArriveAddress() {
+    ConsoleState& c = consoleState;
+    vRamAddr.addr = c.pendingV;
+    const int d = ppuCycle;
+    if (EitherRendering() && scanline <= Dots::kLastVisibleLine && (d & 7) == 2 &&
+        ((d >= Dots::kFirstPixelDot && d <= Dots::kLastFetchPixelDot) ||
+         (d >= Dots::kFirstPrefetchDot && d <= Dots::kLastPrefetchDot)))
+        renderAddress = uint16_t((NameTableAddress() & 0xFF00) | (renderAddress & 0x00FF));
+    VRamOnBus();
+}
+
+void ReadBufferDot() {
+    ConsoleState& c = consoleState;
+    if (c.readDelay == kLatchHeld) {
+        c.readDelay = 0;
+        renderAddress = uint16_t((renderAddress & 0xFF00) | c.aleLatch);
+    } else if (--c.readDelay == 0) {
+        FillReadBuffer();
+    }
+}
 
 uint8_t WriteMemory(uint16_t address, uint8_t val) {
     // The lazily run PPU first runs the dots it owes, unless the write
@@ -195,7 +295,12 @@ uint8_t WriteMemory(uint16_t address, uint8_t val) {
             const bool greyscaleChanged =
                 (mask ^ val) & (CPU::consoleTiming ? MASK_GREYSCALE | MASK_EMPHASIS : MASK_GREYSCALE);
             if (CPU::consoleTiming) {
-                if ((mask ^ val) & kRenderingEnables) SyncEvaluation();
+                if ((mask ^ val) & kRenderingEnables) {
+                    SyncEvaluation();
+                    consoleState.bgWasRendering = BackgroundSeesRendering(EitherRendering());
+                    consoleState.bgDelay = kBackgroundEnableDots;
+                    consoleState.dotWork = true;
+                }
                 // The evaluation stops with rendering: an overflow not yet found never is.
                 SetDueOverflow();
                 if (!(val & kRenderingEnables)) consoleState.overflowDot = -1;

@@ -1,7 +1,7 @@
 // Console timing's part of a save state: the "CONS" section of the record's
-// extension (machine/record_extension.h), 106 bytes (layout 3; layout 2, the
-// first 56, and layout 1, the first 20, still load, with what they lack as
-// at power-on):
+// extension (machine/record_extension.h), 115 bytes (layout 4; layout 3, the
+// first 106, layout 2, the first 56, and layout 1, the first 20, still load,
+// with what they lack as at power-on):
 //   0  1  layout version (3)
 //   1  8  the interrupt poll now, before; two zero bytes; the sound unit's
 //         IRQ output; jammed; no poll after an entry; a sample fetch
@@ -27,6 +27,16 @@
 // 103  1  slots filled (0-8)
 // 104  1  slots fetched before a $2000 write during the fetches (0-8)
 // 105  1  the control register they were fetched with
+// 106  1  dots until a $2007 read during rendering fills the read buffer
+//         (0: none waiting; at most 5), or $80: the next fetch reads with
+//         the address latch held
+// 107  2  the address that read takes when the PPU no longer fetches then
+//         (below $3F00)
+// 109  1  the byte the address latch holds
+// 110  1  dots until a $2001 write reaches the background (at most 4)
+// 111  1  whether the background rendered before it (0 or 1)
+// 112  1  dots until a second $2006 write during rendering reaches v (at most 4)
+// 113  2  the address it brings (15 bits)
 // The sound unit's next event and the fetch count are found again when the
 // next frame starts.
 #include "core/cpu/console/record.h"
@@ -40,9 +50,10 @@ namespace CPU::ConsoleTiming {
 
 namespace {
 
-constexpr uint8_t kLayout = 3;
+constexpr uint8_t kLayout = 4;
 constexpr size_t kLayout1Size = 20;
 constexpr size_t kLayout2Size = 56;
+constexpr size_t kLayout3Size = 106;
 
 void Put32(std::vector<uint8_t>& out, int32_t v) {
     for (int i = 0; i < 4; i++) out.push_back(uint8_t(uint32_t(v) >> (8 * i)));
@@ -78,12 +89,24 @@ void SaveState(std::vector<uint8_t>& out) {
     for (uint8_t b : {ppu.oamBuffer, ppu.secAddress, ppu.evalFlags, ppu.overflowBytes, ppu.slots, ppu.fetchedBefore,
                       ppu.fetchCtrl})
         out.push_back(b);
+    out.push_back(ppu.readDelay);
+    out.push_back(uint8_t(ppu.readAddress));
+    out.push_back(uint8_t(ppu.readAddress >> 8));
+    out.push_back(ppu.aleLatch);
+    out.push_back(ppu.bgDelay);
+    out.push_back(ppu.bgWasRendering ? 1 : 0);
+    out.push_back(ppu.vDelay);
+    out.push_back(uint8_t(ppu.pendingV));
+    out.push_back(uint8_t(ppu.pendingV >> 8));
 }
 
 bool CheckState(std::span<const uint8_t> bytes, std::string& reason) {
     if (bytes.empty() || bytes[0] < 1 || bytes[0] > kLayout)
         return reason = "the console timing section has an unknown layout", false;
-    const size_t size = bytes[0] == 1 ? kLayout1Size : bytes[0] == 2 ? kLayout2Size : kStateSize;
+    const size_t size = bytes[0] == 1   ? kLayout1Size
+                        : bytes[0] == 2 ? kLayout2Size
+                        : bytes[0] == 3 ? kLayout3Size
+                                        : kStateSize;
     if (bytes.size() != size)
         return reason = "the console timing section is " + std::to_string(bytes.size()) + " bytes, not " +
                         std::to_string(size),
@@ -106,6 +129,13 @@ bool CheckState(std::span<const uint8_t> bytes, std::string& reason) {
                 bytes[102] <= 3 && bytes[103] <= 8 && bytes[104] <= 8;
     for (int i = 91; i < 99; i++) good = good && bytes[i] < 64;
     if (!good) return reason = "the console timing section holds an impossible sprite evaluation", false;
+    if (bytes[0] == 3) return true;
+    if ((bytes[106] > PPU::kReadBufferDots && bytes[106] != PPU::kLatchHeld) || (bytes[107] | bytes[108] << 8) >= 0x3F00)
+        return reason = "the console timing section holds an impossible $2007 read", false;
+    if (bytes[110] > PPU::kBackgroundEnableDots || bytes[111] > 1)
+        return reason = "the console timing section holds an impossible $2001 write", false;
+    if (bytes[112] > PPU::kBackgroundEnableDots || bytes[114] > 0x7F)
+        return reason = "the console timing section holds an impossible $2006 write", false;
     return true;
 }
 
@@ -148,6 +178,15 @@ void LoadState(std::span<const uint8_t> bytes) {
     ppu.slots = p[103];
     ppu.fetchedBefore = p[104];
     ppu.fetchCtrl = p[105];
+    if (p[0] == 3) return;
+    ppu.readDelay = p[106];
+    ppu.readAddress = uint16_t(p[107] | p[108] << 8);
+    ppu.aleLatch = p[109];
+    ppu.bgDelay = p[110];
+    ppu.bgWasRendering = p[111];
+    ppu.vDelay = p[112];
+    ppu.pendingV = uint16_t(p[113] | p[114] << 8);
+    ppu.dotWork = PPU::AnyDotWork();
 }
 
 }  // namespace CPU::ConsoleTiming

@@ -164,6 +164,13 @@ bool WriteLeavesOwedDots(uint16_t address, uint8_t val, bool secondWrite) {
 
 void RunDots(int32_t n) {
     while (n > 0) {
+        // A $2007 read's buffer fill or a $2001 write on its way to the
+        // background waiting: its dots one by one.
+        if (consoleState.dotWork) {
+            Execute();
+            n--;
+            continue;
+        }
         const int32_t sl = scanline, d = ppuCycle;
         if (sl >= Dots::kPreRenderLine && sl <= Dots::kLastVisibleLine && d >= 0 && d <= Dots::kLastDot) {
             const Dots::LineTable& line = Dots::RenderedLine(sl);

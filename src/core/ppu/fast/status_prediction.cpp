@@ -74,8 +74,9 @@ bool StatusSettledOver(int32_t dots) {
         end > Position(Dots::kPreRenderLine, Dots::kNameAddressDot))
         return false;
     // The pre-render clear, the vertical blank edge and the reads around it.
+    // (In console timing the sprite flags read as the dot after the read leaves them.)
     if (pos <= Position(Dots::kPreRenderLine, Dots::kSpriteClearDot) &&
-        end > Position(Dots::kPreRenderLine, Dots::kSpriteClearDot))
+        end + (CPU::consoleTiming ? 1 : 0) > Position(Dots::kPreRenderLine, Dots::kSpriteClearDot))
         return false;
     if (pos <= Position(Dots::vblankLine, Dots::kVBlankDot) && end >= Position(Dots::vblankLine, 0)) return false;
     // Console timing: a read in the cycle that sets the flag takes the NMI back.

@@ -444,10 +444,23 @@ void RunPartTile(int32_t d, int32_t stop) {
     }
     const unsigned fill = (1u << count) - 1;
     bgShiftLow = uint16_t(bgShiftLow << count);
-    bgShiftHigh = uint16_t(bgShiftHigh << count);
+    bgShiftHigh = uint16_t(unsigned(bgShiftHigh) << count | (CPU::consoleTiming ? fill : 0));  // see ShiftBackgroundConsole
     attrShiftLow = uint8_t(unsigned(attrShiftLow) << count | (attrLatchLow ? fill : 0));
     attrShiftHigh = uint8_t(unsigned(attrShiftHigh) << count | (attrLatchHigh ? fill : 0));
     FetchSteps(d, stop);
+}
+
+// Console timing, rendering off: dots d to end - 1 of a fetch run show the
+// backdrop and leave the registers as they are (nothing is fetched).
+void RunIdleSpan(int32_t d, int32_t end) {
+    if (scanline < 0) return;
+    TileComposer composer;
+    while (d < end && d <= Dots::kLastFetchPixelDot) {
+        const int32_t stop = std::min(end, d + 8 - ((d - Dots::kFirstPixelDot) & 7));
+        const unsigned x0 = unsigned(d - Dots::kFirstPixelDot);
+        composer.Tile(&pixelBuffer[scanline * 256 + x0], x0, 0, unsigned(stop - d));
+        d = stop;
+    }
 }
 
 }  // namespace
@@ -463,6 +476,11 @@ void RefreshBackgroundColors() {
 void RunFetchSpan(int32_t count) {
     int32_t d = ppuCycle;
     const int32_t end = d + count;
+    if (BackgroundIdle()) {
+        RunIdleSpan(d, end);
+        ppuCycle = end;
+        return;
+    }
     Mapper* board = Cartridge::GetMapper();
     // A board watching A12 hears each fetch at its dot, unless every fetch
     // of the span leaves the line low, as it is.
@@ -499,20 +517,25 @@ void RunFetchSpan(int32_t count) {
 // high pattern byte and steps Y in place of coarse X.
 void RunLineTail() {
     constexpr int32_t d = Dots::kLastTileDot;
-    if (scanline >= 0) TileComposer().Tile(&pixelBuffer[scanline * 256 + 248], 248, ShownNibbles());
-    bgShiftLow = uint16_t(bgShiftLow << 8);
-    bgShiftHigh = uint16_t(bgShiftHigh << 8);
-    attrShiftLow = attrLatchLow ? 0xFF : 0x00;
-    attrShiftHigh = attrLatchHigh ? 0xFF : 0x00;
-    FetchSteps(d, Dots::kVertScrollDot);
+    const bool idle = BackgroundIdle();
+    if (scanline >= 0) TileComposer().Tile(&pixelBuffer[scanline * 256 + 248], 248, idle ? 0 : ShownNibbles());
+    if (!idle) {
+        bgShiftLow = uint16_t(bgShiftLow << 8);
+        bgShiftHigh = uint16_t(bgShiftHigh << 8);
+        attrShiftLow = attrLatchLow ? 0xFF : 0x00;
+        attrShiftHigh = attrLatchHigh ? 0xFF : 0x00;
+        FetchSteps(d, Dots::kVertScrollDot);
+        ppuCycle = Dots::kVertScrollDot;
+        bgHigh = read8(renderAddress);
+    }
     ppuCycle = Dots::kVertScrollDot;
-    bgHigh = read8(renderAddress);
     VertScroll();
     ppuCycle = Dots::kSpriteEvalDot;
     EvaluateSprites();
     if (EitherRendering()) oamAddress = 0;
     FetchOnBus(0x2000);
-    ReloadShift();
+    if (!idle) ReloadShift();
+    if (CPU::consoleTiming && EitherRendering()) renderAddress = SpriteNameTableAddress();  // as the pipeline's dot 257
     HorUpdate();
     ppuCycle = Dots::kSpriteEvalDot + 1;
 }
