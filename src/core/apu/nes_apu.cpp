@@ -29,17 +29,8 @@ constexpr int32_t kResetSequenceTime = -10;
 constexpr int kVolumeRampSteps = 64;
 constexpr int32_t kVolumeRampSpacing = 2048;
 
-constexpr uint8_t kLengthTable[32] = {10, 254, 20, 2,  40, 4,  80, 6,  160, 8,  60,
-                                      10, 14,  12, 26, 14, 12, 16, 24, 18,  48, 20,
-                                      96, 22,  192, 24, 72, 26, 16, 28, 32,  30};
-// The duty sequences indexed by the sequencer's step. A $4003/$4007 write
-// sets the step to 0 and each timer clock counts it down (0, 7, 6, ..., 1),
-// so what follows the write is 0 1 0 0 0 0 0 0 (12.5%), 0 1 1 0 0 0 0 0
-// (25%), 0 1 1 1 1 0 0 0 (50%) and 1 0 0 1 1 1 1 1 (25% negated).
-constexpr uint8_t kDuty[4][8] = {{0, 0, 0, 0, 0, 0, 0, 1},
-                                 {0, 0, 0, 0, 0, 0, 1, 1},
-                                 {0, 0, 0, 0, 1, 1, 1, 1},
-                                 {1, 1, 1, 1, 1, 1, 0, 0}};
+using APU::kLengthTable;
+constexpr auto& kDuty = APU::kPulseDuty;
 constexpr uint16_t kNoisePeriods[16] = {4,   8,   16,  32,  64,  96,   128,  160,
                                         202, 254, 380, 508, 762, 1016, 2034, 4068};
 constexpr uint16_t kDmcRates[16] = {428, 380, 340, 320, 286, 254, 226, 214,
@@ -120,22 +111,6 @@ struct Nes_Apu::MixTables {
 };
 
 // ---- Channel units ---------------------------------------------------------
-
-void Nes_Apu::Envelope::Clock() {
-    if (start) {
-        start = false;
-        decay = 15;
-        divider = volume;
-    } else if (divider == 0) {
-        divider = volume;
-        if (decay)
-            --decay;
-        else if (loop)
-            decay = 15;
-    } else {
-        --divider;
-    }
-}
 
 void Nes_Apu::Length::Clock(int32_t time) {
     if (time == raceAt) {

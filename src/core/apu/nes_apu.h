@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "core/apu/pulse_units.h"
+
 class Blip_Buffer;
 
 class Nes_Apu {
@@ -86,13 +88,7 @@ public:
     void press_reset(int32_t time);
 
 private:
-    struct Envelope {
-        uint8_t volume = 0;  // period / constant volume
-        bool loop = false, constant = false, start = false;
-        uint8_t divider = 0, decay = 0;
-        int Output() const { return constant ? volume : decay; }
-        void Clock();
-    };
+    using Envelope = APU::Envelope;
     struct Length {
         uint8_t counter = 0;
         bool halt = false;

@@ -6,41 +6,18 @@
 #include <algorithm>
 
 #include "core/apu/chips/chip_state.h"
+#include "core/apu/pulse_units.h"
 
 namespace APU {
 
 namespace {
 
-constexpr uint8_t kLengthTable[32] = {10, 254, 20, 2,  40, 4,  80, 6,  160, 8,  60,
-                                      10, 14,  12, 26, 14, 12, 16, 24, 18,  48, 20,
-                                      96, 22,  192, 24, 72, 26, 16, 28, 32,  30};
-// By sequencer step, as the console's: the step counts down from 0 after a
-// write to the high period register.
-constexpr uint8_t kDuty[4][8] = {{0, 0, 0, 0, 0, 0, 0, 1},
-                                 {0, 0, 0, 0, 0, 0, 1, 1},
-                                 {0, 0, 0, 0, 1, 1, 1, 1},
-                                 {1, 1, 1, 1, 1, 1, 0, 0}};
+constexpr auto& kDuty = kPulseDuty;
 constexpr uint8_t kStateVersion = 1;
 
 }  // namespace
 
-int Mmc5Sound::Pulse::Level() const { return length && kDuty[duty][phase] ? Envelope() : 0; }
-
-void Mmc5Sound::Pulse::ClockEnvelope() {
-    if (start) {
-        start = false;
-        decay = 15;
-        divider = volume;
-    } else if (divider == 0) {
-        divider = volume;
-        if (decay)
-            --decay;
-        else if (loop)
-            decay = 15;
-    } else {
-        --divider;
-    }
-}
+int Mmc5Sound::Pulse::Level() const { return length && kDuty[duty][phase] ? env.Output() : 0; }
 
 const char* Mmc5Sound::ChannelName(int channel) const {
     static const char* const kNames[3] = {"MMC5 Pulse 1", "MMC5 Pulse 2", "MMC5 PCM"};
@@ -96,8 +73,8 @@ void Mmc5Sound::RunTo(int32_t time) {
         if (frameTimer_ == 0) {
             frameTimer_ = kFrameDivider;
             for (Pulse& p : pulse_) {
-                p.ClockEnvelope();
-                if (p.length && !p.loop) --p.length;
+                p.env.Clock();
+                if (p.length && !p.env.loop) --p.length;
             }
         }
         Emit(now_, Mix());
@@ -122,9 +99,9 @@ void Mmc5Sound::WriteRegister(uint16_t address, uint8_t value) {
         case 0x5004: {
             Pulse& p = pulse_[(address >> 2) & 1];
             p.duty = value >> 6;
-            p.loop = value & 0x20;
-            p.constant = value & 0x10;
-            p.volume = value & 0x0F;
+            p.env.loop = value & 0x20;
+            p.env.constant = value & 0x10;
+            p.env.volume = value & 0x0F;
             break;
         }
         case 0x5002:
@@ -140,7 +117,7 @@ void Mmc5Sound::WriteRegister(uint16_t address, uint8_t value) {
             p.period = uint16_t((p.period & 0xFF) | (value & 7) << 8);
             if (enabled_ & (1 << i)) p.length = kLengthTable[value >> 3];
             p.phase = 0;
-            p.start = true;
+            p.env.start = true;
             break;
         }
         case 0x5010:
@@ -179,10 +156,10 @@ void Mmc5Sound::Save(std::vector<uint8_t>& out) const {
     for (const Pulse& p : pulse_) {
         w.U8(p.duty);
         w.U8(p.phase);
-        w.U8(uint8_t(p.loop | p.constant << 1 | p.start << 2));
-        w.U8(p.volume);
-        w.U8(p.divider);
-        w.U8(p.decay);
+        w.U8(uint8_t(p.env.loop | p.env.constant << 1 | p.env.start << 2));
+        w.U8(p.env.volume);
+        w.U8(p.env.divider);
+        w.U8(p.env.decay);
         w.U8(p.length);
         w.U16(p.period);
         w.I32(p.timer);
@@ -201,12 +178,12 @@ bool Mmc5Sound::Load(const uint8_t* data, size_t size) {
         p.duty = r.U8(0, 3);
         p.phase = r.U8(0, 7);
         const uint8_t flags = r.U8(0, 7);
-        p.loop = flags & 1;
-        p.constant = flags & 2;
-        p.start = flags & 4;
-        p.volume = r.U8(0, 15);
-        p.divider = r.U8(0, 15);
-        p.decay = r.U8(0, 15);
+        p.env.loop = flags & 1;
+        p.env.constant = flags & 2;
+        p.env.start = flags & 4;
+        p.env.volume = r.U8(0, 15);
+        p.env.divider = r.U8(0, 15);
+        p.env.decay = r.U8(0, 15);
         p.length = r.U8();
         p.period = r.U16(0, 0x7FF);
         p.timer = r.I32(1, 2 * 0x800);

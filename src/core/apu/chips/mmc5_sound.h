@@ -16,6 +16,7 @@
 // polarity is the console's reversed.
 #pragma once
 
+#include "core/apu/pulse_units.h"
 #include "core/apu/sound_chip.h"
 
 namespace APU {
@@ -52,14 +53,11 @@ protected:
 private:
     struct Pulse {
         uint8_t duty = 0, phase = 0;
-        bool loop = false, constant = false, start = false;
-        uint8_t volume = 0, divider = 0, decay = 0;
+        Envelope env;
         uint8_t length = 0;
         uint16_t period = 0;
         int32_t timer = 2;  // clocks to the next sequencer step
-        int Envelope() const { return constant ? volume : decay; }
         int Level() const;
-        void ClockEnvelope();
     };
 
     void LoadPcm(uint8_t value);
