@@ -399,40 +399,14 @@ INSTANTIATE_TEST_SUITE_P(Programs, PublicProgram, ::testing::ValuesIn(kPrograms)
 
 // AccuracyCoin in console timing: Start at its menu runs every test, each
 // leaving a byte at $0400-$04FF (bit 0 set or 1: a pass, otherwise the error
-// code times 4). The sprite evaluation's tests, by their result addresses.
-TEST(AccuracyCoin, TheSpriteEvaluationTestsPassInConsoleTiming) {
+// code times 4); the suite reaches its last tests past frame 4000. One run
+// for every pinned result, by result address.
+TEST(AccuracyCoin, ThePictureUnitsTestsPassInConsoleTiming) {
     std::string looked;
     const std::string rom = FindProgram("AccuracyCoin/AccuracyCoin.nes", looked);
     ASSERT_FALSE(rom.empty()) << "test program missing; looked for" << looked;
-    const std::string script = ::testing::TempDir() + "accuracycoin_sprites.input";
-    const std::string ram = ::testing::TempDir() + "accuracycoin_sprites.ram";
-    std::ofstream(script) << "60 08\n66 00\n";
-    const RunResult r = RunRunner("--console --input " + Quote(script) + " --frames 4000 --ram " + Quote(ram) +
-                                  " " + Quote(rom));
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-    const std::vector<uint8_t> bytes = ReadAll(ram);
-    ASSERT_EQ(bytes.size(), 2048u);
-    const struct {
-        const char* test;
-        int address;
-    } kSpriteTests[] = {
-        {"Arbitrary Sprite zero", 0x458},   {"Misaligned OAM behavior", 0x45A}, {"Address $2004 behavior", 0x45B},
-        {"Sprites On Scanline 0", 0x484},   {"Suddenly Resize Sprite", 0x489},
-    };
-    for (const auto& t : kSpriteTests) {
-        const uint8_t b = bytes[size_t(t.address)];
-        EXPECT_TRUE((b & 1) || b == 1) << t.test << ": error code " << (b >> 2);
-    }
-}
-
-// AccuracyCoin's background and data port tests in console timing (the
-// suite reaches them past frame 4000 once the data port test passes).
-TEST(AccuracyCoin, TheBackgroundAndDataPortTestsPassInConsoleTiming) {
-    std::string looked;
-    const std::string rom = FindProgram("AccuracyCoin/AccuracyCoin.nes", looked);
-    ASSERT_FALSE(rom.empty()) << "test program missing; looked for" << looked;
-    const std::string script = ::testing::TempDir() + "accuracycoin_background.input";
-    const std::string ram = ::testing::TempDir() + "accuracycoin_background.ram";
+    const std::string script = ::testing::TempDir() + "accuracycoin.input";
+    const std::string ram = ::testing::TempDir() + "accuracycoin.ram";
     std::ofstream(script) << "60 08\n66 00\n";
     const RunResult r = RunRunner("--console --input " + Quote(script) + " --frames 4400 --ram " + Quote(ram) +
                                   " " + Quote(rom));
@@ -443,9 +417,11 @@ TEST(AccuracyCoin, TheBackgroundAndDataPortTestsPassInConsoleTiming) {
         const char* test;
         int address;
     } kTests[] = {
-        {"$2007 Stress Test", 0x48E},
-        {"ALE + Read", 0x491},
-        {"BG Serial In", 0x487},
+        // the sprite evaluation
+        {"Arbitrary Sprite zero", 0x458},   {"Misaligned OAM behavior", 0x45A}, {"Address $2004 behavior", 0x45B},
+        {"Sprites On Scanline 0", 0x484},   {"Suddenly Resize Sprite", 0x489},
+        // the background and the data port
+        {"$2007 Stress Test", 0x48E},       {"ALE + Read", 0x491},              {"BG Serial In", 0x487},
         {"Hybrid Addresses", 0x492},
     };
     for (const auto& t : kTests) {
