@@ -45,6 +45,11 @@ void ScheduleApu() {
     state.apuEventCycle = int32_t(uint32_t(BusCycle()) + uint32_t(ahead < 1 ? 1 : ahead));
 }
 
+bool GetCycleAt(int32_t cycle) {
+    const int32_t time = APU::SoundTimeNow() - int32_t(uint32_t(BusCycle()) - uint32_t(cycle));
+    return APU::kestrelAPU.even_clock(time);
+}
+
 void RunHook() {
     switch (hook) {
         case Hook::NONE: break;
@@ -80,16 +85,11 @@ namespace {
 bool strobeLatch = false;
 int32_t strobeWrittenAt = INT32_MIN;
 
-bool PutCycle(int32_t cycle) {
-    const int32_t time = APU::SoundTimeNow() - int32_t(uint32_t(BusCycle()) - uint32_t(cycle));
-    return !APU::kestrelAPU.even_clock(time);
-}
-
 // The pins as they stand at bus cycle `upTo`.
 void FollowStrobe(int32_t upTo) {
     if (strobeLatch == Joypad::strobe || strobeWrittenAt == INT32_MIN) return;
     int32_t put = int32_t(uint32_t(strobeWrittenAt) + 1u);
-    if (!PutCycle(put)) put = int32_t(uint32_t(put) + 1u);
+    if (GetCycleAt(put)) put = int32_t(uint32_t(put) + 1u);
     if (int32_t(uint32_t(upTo) - uint32_t(put)) >= 0) Joypad::ToggleStrobe(strobeLatch);
 }
 }  // namespace

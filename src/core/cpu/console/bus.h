@@ -59,6 +59,10 @@ void ServiceApu();
 // Brings the next sound-unit event into state.apuEventCycle (after any
 // access that may have changed it).
 void ScheduleApu();
+// Whether bus cycle `cycle` is a get cycle: the first half of one of the
+// sound unit's cycles (its even clocks), when DMA may read; the other half
+// is a put cycle, when DMA writes and the controllers' strobe follows.
+bool GetCycleAt(int32_t cycle);
 // Serves pending DMA on the read cycle at `haltAddress` (dma.cpp).
 void RunDma(uint16_t haltAddress);
 

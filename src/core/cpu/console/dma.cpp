@@ -19,10 +19,8 @@ namespace CPU::ConsoleTiming {
 
 namespace {
 
-constexpr bool kGetOnEven = true;
-
-// The cycle about to run is a get cycle: DMA runs on the sound unit's clock.
-inline bool GetCycle() { return APU::kestrelAPU.even_clock(APU::SoundTimeNow() + 1) == kGetOnEven; }
+// The cycle about to run is a get cycle.
+inline bool GetCycle() { return GetCycleAt(int32_t(uint32_t(BusCycle()) + 1u)); }
 
 // A cycle the DMA does not use: the halted CPU repeats its read.
 inline void RepeatHaltedRead(uint16_t address) {
