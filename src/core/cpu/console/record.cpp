@@ -43,6 +43,7 @@
 
 #include <cstring>
 
+#include "core/apu/chips/chip_state.h"
 #include "core/cpu/console/bus.h"
 #include "core/ppu/console.h"
 
@@ -55,49 +56,39 @@ constexpr size_t kLayout1Size = 20;
 constexpr size_t kLayout2Size = 56;
 constexpr size_t kLayout3Size = 106;
 
-void Put32(std::vector<uint8_t>& out, int32_t v) {
-    for (int i = 0; i < 4; i++) out.push_back(uint8_t(uint32_t(v) >> (8 * i)));
-}
 int32_t Get32(const uint8_t* p) { return int32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); }
 
 }  // namespace
 
 void SaveState(std::vector<uint8_t>& out) {
     out.clear();
-    out.push_back(kLayout);
+    APU::ChipState::Writer w(out);
+    w.U8(kLayout);
     for (bool b : {state.pollNow, state.pollBefore, false, false, state.apuIrq, state.jammed, state.skipPoll,
                    state.dmcDmaPending})
-        out.push_back(b ? 1 : 0);
-    const uint16_t page = state.oamDmaPage < 0 ? 0xFFFF : uint16_t(state.oamDmaPage);
-    out.push_back(uint8_t(page));
-    out.push_back(uint8_t(page >> 8));
-    out.push_back(openBus);
-    Put32(out, PortReadCycle(0));
-    Put32(out, PortReadCycle(1));
+        w.U8(b ? 1 : 0);
+    w.U16(state.oamDmaPage < 0 ? 0xFFFF : uint16_t(state.oamDmaPage));
+    w.U8(openBus);
+    w.I32(PortReadCycle(0));
+    w.I32(PortReadCycle(1));
     const PPU::ConsoleState& ppu = PPU::consoleState;
-    out.push_back(ppu.skipLastDot ? 1 : 0);
-    out.push_back(ppu.vblankSuppressed ? 1 : 0);
-    const uint16_t dot = ppu.overflowDot < 0 ? 0xFFFF : uint16_t(ppu.overflowDot);
-    out.push_back(uint8_t(dot));
-    out.push_back(uint8_t(dot >> 8));
-    for (uint32_t driven : ppu.latchDriven) Put32(out, int32_t(driven));
-    out.push_back(ppu.evalStepping ? 1 : 0);
-    out.push_back(uint8_t(ppu.evalDot));
-    out.push_back(uint8_t(ppu.evalDot >> 8));
-    out.insert(out.end(), ppu.secondary, ppu.secondary + 32);
-    out.insert(out.end(), ppu.slotEntry, ppu.slotEntry + 8);
+    w.U8(ppu.skipLastDot ? 1 : 0);
+    w.U8(ppu.vblankSuppressed ? 1 : 0);
+    w.U16(ppu.overflowDot < 0 ? 0xFFFF : uint16_t(ppu.overflowDot));
+    for (uint32_t driven : ppu.latchDriven) w.U32(driven);
+    w.U8(ppu.evalStepping ? 1 : 0);
+    w.U16(uint16_t(ppu.evalDot));
+    for (uint8_t b : ppu.secondary) w.U8(b);
+    for (uint8_t b : ppu.slotEntry) w.U8(b);
     for (uint8_t b : {ppu.oamBuffer, ppu.secAddress, ppu.evalFlags, ppu.overflowBytes, ppu.slots, ppu.fetchedBefore,
-                      ppu.fetchCtrl})
-        out.push_back(b);
-    out.push_back(ppu.readDelay);
-    out.push_back(uint8_t(ppu.readAddress));
-    out.push_back(uint8_t(ppu.readAddress >> 8));
-    out.push_back(ppu.aleLatch);
-    out.push_back(ppu.bgDelay);
-    out.push_back(ppu.bgWasRendering ? 1 : 0);
-    out.push_back(ppu.vDelay);
-    out.push_back(uint8_t(ppu.pendingV));
-    out.push_back(uint8_t(ppu.pendingV >> 8));
+                      ppu.fetchCtrl, ppu.readDelay})
+        w.U8(b);
+    w.U16(uint16_t(ppu.readAddress));
+    w.U8(ppu.aleLatch);
+    w.U8(ppu.bgDelay);
+    w.U8(ppu.bgWasRendering ? 1 : 0);
+    w.U8(ppu.vDelay);
+    w.U16(uint16_t(ppu.pendingV));
 }
 
 bool CheckState(std::span<const uint8_t> bytes, std::string& reason) {
